@@ -1,0 +1,48 @@
+// Reads arbitrary bytes as a text style file over a default style: nothing
+// may be read or written outside the text and the record, the fields the
+// reader bounds stay bounded, and the writer can write the result.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "fuzz/quiet_platform.h"
+#include "style/music_style.h"
+#include "style/style_text.h"
+
+namespace {
+
+const MusicStyle& BaseStyle() {
+    static const std::unique_ptr<MusicStyle> base = [] {
+        auto style = std::make_unique<MusicStyle>();
+        InitMusicStyle(*style);
+        FinishMusicStyle(*style);
+        return style;
+    }();
+    return *base;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_support::QuietPlatform();
+    auto style = std::make_unique<MusicStyle>(BaseStyle());
+    ReadStyleText(data, size, *style);
+
+    // The chord list keeps its end mark, the texts their terminators, and
+    // the mix bytes the text sets stay inside 0..127.
+    if (style->harmonyStructure[4092] != 0 || style->harmonyStructure[4093] != 0) std::abort();
+    if (style->title[20] != 0 || style->scaleNotes[16] != 0) std::abort();
+    if (style->knowledgeBase[127] != 0 || style->resolutionKnowledgeBase[127] != 0) std::abort();
+    for (int part = 1; part <= 9; ++part) {
+        const auto* mix = reinterpret_cast<const std::uint8_t*>(&style->mix[part]);
+        for (int byte = 0; byte < 9; ++byte) {
+            if (mix[byte] > 127) std::abort();
+        }
+    }
+
+    // Whatever the reader stored, the writer can put into words.
+    std::string text;
+    if (WriteStyleText(*style, text) != text.size()) std::abort();
+    return 0;
+}
