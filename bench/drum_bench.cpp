@@ -1,0 +1,87 @@
+// Drum tracks: each of the 39 styles over a 40-bar 4/4 label list (one
+// chord per bar, blocks of eight bars, the closing entries), straight and
+// triplet, in microseconds per track. The goal is under 1 ms a track, which
+// leaves the 20 ms of a whole tune its room. Each run checks it wrote notes
+// up to the end of the label list.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "accomp/drum_track.h"
+#include "core/settings.h"
+#include "core/shell_services.h"
+#include "core/utilities.h"
+#include "style/style_table.h"
+
+namespace {
+
+void FortyBars(NoteList& labels) {
+    labels.Clear();
+    for (int bar = 0; bar < 40; ++bar) {
+        const char label[4] = {static_cast<char>('A' + bar / 8), bar % 8 == 7 ? 'E' : 'X', 'X',
+                               'X'};
+        labels.AppendLabel(384, label);
+    }
+    const char last[4] = {'E', 'E', 'X', 'X'};
+    labels.AppendLabel(384, last);
+    labels.AppendLabel(384, last);
+}
+
+void SetUpStyle(int style, int beat) {
+    InitMusicStyle(WorkingStyle);
+    WorkingStyle.rhythmPattern = style;
+    WorkingStyle.basicBeat = beat;
+    WorkingStyle.timeSignature = kMetre44;
+    WorkingStyle.voice[kPartDrum] = kElectricSet;
+    WorkingStyle.density[kPartDrum] = 100;
+    GridPart& grid = WorkingStyle.customHarmony.grid[0][kGridDrum];
+    for (int step = 0; step < kGridSteps; step += 2)
+        grid.Cell(step % kGridRows, step) = 1;
+    std::lock_guard<std::mutex> lock(CreatedDrumPatternsMutex());
+    for (auto& row : CreatedDrumPatterns)
+        for (int& k : row)
+            k = RandomInRange(1, 50);
+}
+
+// One whole drum track as the composer builds it: frame, style, end.
+void BM_DrumTrack(benchmark::State& state) {
+    const int style = static_cast<int>(state.range(0));
+    const int beat = static_cast<int>(state.range(1));
+    SeedRandomWith(1);
+    SetUpStyle(style, beat);
+    FortyBars(ComposeInfo.labels);
+    const long long tune = 42 * 384;
+    for (auto _ : state) {
+        std::vector<ComposeTrackData*> tracks;
+        int count = 0;
+        BuildDrumTrack(tracks, count);
+        if (count != 1 || tracks[0]->GetTotalTicks() < tune - 384) {
+            state.SkipWithError("the track does not reach the end of the tune");
+        }
+        benchmark::DoNotOptimize(tracks[0]->EventCount());
+        for (ComposeTrackData* t : tracks)
+            delete t;
+    }
+    state.SetLabel(std::string(beat == kTripletBeat ? "triplet" : "straight"));
+}
+
+// The baseline of the same run: a track with its channel set up and closed,
+// without a style.
+void BM_DrumTrackFrameOnly(benchmark::State& state) {
+    SetUpStyle(2, 0);
+    for (auto _ : state) {
+        ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
+        SetupChannel(track, kDrumChannel, 0, WorkingStyle.mix[kPartDrum], 0);
+        PadTrackEnd(track);
+        benchmark::DoNotOptimize(track.EventCount());
+    }
+}
+
+BENCHMARK(BM_DrumTrackFrameOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrumTrack)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kDrumStyleCount, 1), {0, kTripletBeat}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
