@@ -1,7 +1,34 @@
-// Entry point of the program.
+// Entry point of the program: the desktop's UI layer, then the application
+// object's start-up, panel and shut-down.
 #include <cstdio>
+#include <cstdlib>
 
-int main() {
-    std::fprintf(stderr, "zaw: the main panel is not built yet.\n");
-    return 2;
+#include "app/application.h"
+#include "platform/file_chooser.h"
+#include "platform/message_sink.h"
+#include "platform/ui/fltk/fltk_backend.h"
+#include "platform/ui/ui.h"
+
+int main(int argc, char** argv) {
+    std::shared_ptr<platform::ui::Backend> backend = platform::ui::MakeFltkBackend();
+    if (!backend) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "zaw: no display: cannot open the X display \"%s\".\n",
+                     display ? display : "");
+        return 1;
+    }
+    platform::ui::InstallBackend(backend);
+    platform::SetMessageSink(std::make_shared<platform::ui::UiMessageSink>());
+    platform::SetFileChooser(std::make_shared<platform::ui::UiFileChooser>());
+    int status = 0;
+    {
+        ZawApplication app(ArgumentWords(argc, argv));
+        status = app.InitInstance() ? 0 : 1;
+        app.ExitInstance();
+    }
+    platform::ui::BeginShutdown();
+    platform::SetFileChooser(nullptr);
+    platform::SetMessageSink(nullptr);
+    platform::ui::InstallBackend(nullptr);
+    return status;
 }
