@@ -6,8 +6,8 @@
 
 #include "app/number_box.h"
 #include "compose/compose_control.h"
+#include "compose/composer_state.h"
 #include "compose/tune_structure.h"
-#include "core/conversion_services.h"
 #include "core/output_formats.h"
 #include "core/shell_services.h"
 #include "midi/f0_data.h"
@@ -134,7 +134,7 @@ void ZaChanelRole::OnInitDialog() {
     Find(kRoleStartUpDown).SetRange(1, bars);
     Find(kRoleEndUpDown).SetRange(1, bars);
     const std::array<int, 2> window =
-        InitialBarWindow(FormatOf(OutputType.load()).family == FormatFamily::Ringtone,
+        InitialBarWindow(FormatOf(TheComposerState.outputType).family == FormatFamily::Ringtone,
                          song_.GetTicksBeforeFirstNote(), song_.division, bars);
     start.SetText(std::to_string(window[0]));
     end.SetText(std::to_string(window[1]));

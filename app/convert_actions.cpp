@@ -85,24 +85,22 @@ int SelectedConvertStyles() {
 }
 
 // The music-style road: the tune composed from the input at "sty_conv.mid",
-// then delivered to the chosen output type. The working file goes whatever
-// happens.
-int ConvertInStyle(const std::string& input, int type) {
-    const std::string chosen = LastOutputPath.Get();
+// then delivered to the chosen output type at target. The working file goes
+// whatever happens.
+ConversionOutcome ConvertInStyle(const std::string& input, int type, const std::string& target) {
     const std::string composed = FolderSetting(FolderKind::Output) + kStyleConversionFile;
     ConversionOutputPath.Set(composed);
-    int done = ComposeInMidiStyle(input, type);
-    LastOutputPath.Set(chosen);
-    if (done) {
+    ConversionOutcome outcome{ComposeInMidiStyle(input, type), target};
+    if (outcome.written) {
         const FormatFamily family = FormatOf(type).family;
         if (family == FormatFamily::Smf || family == FormatFamily::None)
-            done = CopyFileBytes(composed, chosen);
+            outcome.written = CopyFileBytes(composed, target);
         else
-            done = ConvertTuneFile(composed, type);
+            outcome = ConvertTuneFile(composed, type, target);
     }
     std::error_code ignored;
     std::filesystem::remove(composed, ignored);
-    return done;
+    return outcome;
 }
 
 void ConvertWave(const std::string& input) {
@@ -146,38 +144,32 @@ std::string SaveDialogFilter() {
     return filter;
 }
 
-int OutputTypeForFilter(int filterIndex) {
+std::optional<int> OutputTypeForFilter(int filterIndex) {
     if (filterIndex < 1 || filterIndex > kSaveFilterCount) {
         ShowErrorMessage(kWrongFileTypeError);
-        return 0;
+        return std::nullopt;
     }
     const int type = SaveRowType(filterIndex);
     if (FormatOf(type).RendersAudio() && QuickTimeAvailable.load() == 0) {
         ShowErrorMessage(kNeedsQuickTimeError);
-        return 0;
+        return std::nullopt;
     }
     switch (type) {
         case kComposeFlavourRow: {
             const int flavour = AppSettings.ComposeOutputType;
-            OutputType = FormatOf(flavour).family == FormatFamily::Smf ? flavour : kGmSmfType;
-            break;
+            return FormatOf(flavour).family == FormatFamily::Smf ? flavour : kGmSmfType;
         }
         case kKeepTypeRow:
-            break;
+            return OutputType.load();
         case kDocomoMenuType:
-            OutputType = ChooseDocomoTerminal();
-            break;
+            return ChooseDocomoTerminal();
         case kSoftbankMenuType:
-            OutputType = ChooseSoftbankTerminal();
-            break;
+            return ChooseSoftbankTerminal();
         case kAuMenuType:
-            OutputType = ChooseAuTerminal();
-            break;
+            return ChooseAuTerminal();
         default:
-            OutputType = type;
-            break;
+            return type;
     }
-    return 1;
 }
 
 int ChooseDocomoTerminal() {
@@ -203,7 +195,7 @@ bool ChooseInputFile(std::string& path) {
     return true;
 }
 
-bool ChooseOutputFile(const std::string& input, std::string& path) {
+bool ChooseOutputFile(const std::string& input, std::string& path, int& type) {
     std::string name = input;
     StripExtension(name);
     platform::FileChooserRequest request;
@@ -229,7 +221,9 @@ bool ChooseOutputFile(const std::string& input, std::string& path) {
         return false;
     }
     index = answer.filterIndex;
-    if (!OutputTypeForFilter(answer.filterIndex)) return false;
+    const std::optional<int> chosen = OutputTypeForFilter(answer.filterIndex);
+    if (!chosen) return false;
+    type = *chosen;
     path = answer.path;
     return true;
 }
@@ -300,15 +294,49 @@ bool SameFile(const std::string& a, const std::string& b) {
     return error ? a == b : same;
 }
 
-int ConvertTuneFile(const std::string& path, int outputType) {
-    if (!IsMidiInput(path)) return 0;
-    std::string input = path;
-    return ConvertToOutputFormat(input, AppSettings.AdjustVoice, outputType);
+ConversionOutcome ConvertTuneFile(const std::string& path, int outputType,
+                                  const std::string& target) {
+    if (!IsMidiInput(path)) return {0, target};
+    return ConvertToOutputFormat(MakeConversionRequest(outputType, path, target));
 }
 
 int ConvertWaveFile(const std::string& path, int ringVoiceFormat) {
     return ConvertWavToRingVoice(path, ringVoiceFormat);
 }
+
+namespace {
+
+// Converts the input as chosen: a recording to a ring voice, a tune to the
+// type, as it is or composed again in the style. Gives the file the
+// panel's Play plays afterwards, none when a refusal came first.
+std::optional<ConversionOutcome> ConvertChosen(const std::string& input, const std::string& first,
+                                               std::string output, int type, bool wav) {
+    std::string outputExtension;
+    GetLowerExtension(output, outputExtension);
+    if (wav && outputExtension != "mld") {
+        // The file may be named as a tune: the box says which file holds the
+        // recording.
+        ShowErrorBox(std::string(kWavNeedsMldText) + "\n" + first + " is a WAV file.");
+        return std::nullopt;
+    }
+    if (SameFile(input, output)) {
+        StripExtension(output);
+        output += kSameNameSuffix;
+        ShowErrorMessage(kSameFileNameError);
+    }
+    if (FormatOf(type).converter == Converter::WavOnly && !wav) {
+        ShowErrorBox(kLoadWavForVoiceText);
+        return ConversionOutcome{0, output};
+    }
+    if (wav) {
+        ConvertWave(input);
+        return ConversionOutcome{0, output};
+    }
+    return ConvertStyleSelection[0] == 1 ? ConvertTuneFile(input, type, output)
+                                         : ConvertInStyle(input, type, output);
+}
+
+}  // namespace
 
 void ConvertInput(const std::string& given) {
     if (PlayingActive.load() == 1) {
@@ -326,35 +354,16 @@ void ConvertInput(const std::string& given) {
     const std::optional<InputYield> yields = ReadRingtoneBack(input);
     if (!yields) return;
     std::string output;
-    if (!ChooseOutputFile(first, output)) return;
-    std::string outputExtension;
-    GetLowerExtension(output, outputExtension);
-    const bool wav = *yields == InputYield::Wave;
-    if (wav && outputExtension != "mld") {
-        // The file may be named as a tune: the box says which file holds the
-        // recording.
-        ShowErrorBox(std::string(kWavNeedsMldText) + "\n" + first + " is a WAV file.");
-        return;
-    }
-    if (SameFile(input, output)) {
-        StripExtension(output);
-        output += kSameNameSuffix;
-        ShowErrorMessage(kSameFileNameError);
-    }
-    LastOutputPath.Set(output);
-    // The type the save dialog chose, handed to the conversion.
-    const int type = OutputType.load();
-    if (FormatOf(type).converter == Converter::WavOnly && !wav) {
-        ShowErrorBox(kLoadWavForVoiceText);
-        return;
-    }
-    if (wav) {
-        ConvertWave(input);
-        return;
-    }
-    const int done =
-        ConvertStyleSelection[0] == 1 ? ConvertTuneFile(input, type) : ConvertInStyle(input, type);
-    if (!done) return;
+    int type = 0;
+    if (!ChooseOutputFile(first, output, type)) return;
+    const std::optional<ConversionOutcome> outcome =
+        ConvertChosen(input, first, output, type, *yields == InputYield::Wave);
+    // The panel's last result is told once, when the conversion is over:
+    // the type the save dialog chose, and the file Play plays.
+    OutputType = type;
+    if (!outcome) return;
+    LastOutputPath.Set(outcome->resultFile);
+    if (!outcome->written) return;
     GetShellServices()->SetWaitCursor(true);
     PlayOrStopResult();
     GetShellServices()->SetWaitCursor(false);

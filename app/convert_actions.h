@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert/input_types.h"
+#include "core/conversion_services.h"
 #include "core/reporters.h"
 #include "core/settings.h"
 
@@ -52,8 +53,9 @@ constexpr int kComposeFlavourRow = -1;
 constexpr int kKeepTypeRow = -2;
 // The filter texts of the 13 rows, in dialog order.
 std::string SaveDialogFilter();
-// Sets OutputType for the 1-based filter index; 0 when refused.
-int OutputTypeForFilter(int filterIndex);
+// The output type of the 1-based filter index (a carrier's row asks for a
+// handset); nothing when refused.
+std::optional<int> OutputTypeForFilter(int filterIndex);
 
 // ---- Carriers ----
 // The selected handset's type when it is the carrier's, else the terminal
@@ -64,7 +66,8 @@ int ChooseAuTerminal();
 
 // ---- Files ----
 bool ChooseInputFile(std::string& path);
-bool ChooseOutputFile(const std::string& input, std::string& path);
+// The output file and the type its filter names.
+bool ChooseOutputFile(const std::string& input, std::string& path, int& type);
 // The input's kind, its first bytes or else its extension deciding; a
 // ringtone (MFi, PMD, SMAF, MFM) is read back into WorkFolder + "temp.mid",
 // which replaces the path, and is a tune from then on. Nothing when the
@@ -74,6 +77,8 @@ std::optional<InputYield> ReadRingtoneBack(std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 
 // ---- Conversions ----
-// The tune converted to outputType through the installed dispatcher.
-int ConvertTuneFile(const std::string& path, int outputType);
+// The tune converted to outputType at target through the installed
+// dispatcher.
+ConversionOutcome ConvertTuneFile(const std::string& path, int outputType,
+                                  const std::string& target);
 int ConvertWaveFile(const std::string& path, int ringVoiceFormat);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "bench/ringtone_song.h"
@@ -25,7 +24,7 @@ struct Case {
     const char* name;
     OutputFormat format;  // its voice count decides the channels kept
     const char* tag;      // the first four bytes of the file written
-    std::function<int(const std::string&, const OutputFormat&)> convert;
+    int (*convert)(const ConversionRequest&);
 };
 
 // The type's row with another voice count.
@@ -35,73 +34,61 @@ OutputFormat WithVoices(int type, int voices) {
     return format;
 }
 
-const std::string& InputPath() {
-    static const std::string path = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "zaw_driver_bench";
-        std::filesystem::create_directories(dir);
-        const std::string in = (dir / "in.mid").string();
+// Where the song is, and where each driver writes.
+const std::filesystem::path& BenchFolder() {
+    static const std::filesystem::path dir = [] {
+        const auto folder = std::filesystem::temp_directory_path() / "zaw_driver_bench";
+        std::filesystem::create_directories(folder);
         const auto song = ringtone_bench::MakeSong();
-        std::ofstream(in, std::ios::binary)
+        std::ofstream((folder / "in.mid").string(), std::ios::binary)
             .write(reinterpret_cast<const char*>(song.bytes.data()),
                    static_cast<std::streamsize>(song.bytes.size()));
-        LastOutputPath.Set((dir / "out.bin").string());
         platform::SetMessageSink(std::make_shared<platform::RecordingMessageSink>());
         // A warning box pauses half a second on the clock; the fake one
         // keeps that out of the timing.
         platform::SetClock(std::make_shared<platform::FakeClock>());
         InitDefaultSettings();
         AppSettings.RingtoneSizeLimit = 1 << 30;
-        return in;
+        return folder;
     }();
-    return path;
+    return dir;
 }
 
 void BM_Driver(benchmark::State& state, const Case& c) {
-    const std::string& in = InputPath();
-    std::filesystem::remove(LastOutputPath.Get());
+    ConversionRequest request{};
+    request.format = c.format;
+    request.source = (BenchFolder() / "in.mid").string();
+    request.target = (BenchFolder() / "out.bin").string();
+    request.adjustVoice = 1;
+    std::filesystem::remove(request.target);
     int written = 0;
     for (auto _ : state) {
-        written = c.convert(in, c.format);
+        written = c.convert(request);
         benchmark::DoNotOptimize(written);
     }
     char tag[4] = {};
-    std::ifstream(LastOutputPath.Get(), std::ios::binary).read(tag, sizeof tag);
+    std::ifstream(request.target, std::ios::binary).read(tag, sizeof tag);
     if (written != 1 || std::string(tag, sizeof tag) != c.tag)
         state.SkipWithError("the driver wrote no file of its format");
 }
 
 const Case kCases[] = {
-    {"MFi1", FormatOf(9), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMfi(f, p, 1); }},
-    {"MFi4", FormatOf(3), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMfi(f, p, 1); }},
-    {"MFi5", FormatOf(13), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMfi(f, p, 1); }},
-    {"MFi252", FormatOf(11), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMfi(f, p, 1); }},
-    {"MFi254", FormatOf(5), "cmid",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMfi(f, p, 1); }},
-    {"Multi6", FormatOf(14), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMultiMfi(f, p, 1, 0); }},
-    {"Multi7", FormatOf(15), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMultiMfi(f, p, 1, 0); }},
-    {"Multi8", FormatOf(16), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMultiMfi(f, p, 1, 0); }},
-    {"Multi9", FormatOf(24), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMultiMfi(f, p, 1, 0); }},
-    {"Multi32", FormatOf(18), "melo",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMultiMfi(f, p, 1, 0); }},
-    {"Smaf16", FormatOf(4), "MMMD",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToSmaf(f, p, 1); }},
-    {"Smaf4", FormatOf(7), "MMMD",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToSmaf(f, p, 1); }},
-    {"Ma3_32", FormatOf(17), "MMMD",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToSmafMa3(f, p, 1); }},
-    {"Ma3_33", FormatOf(19), "MMMD",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToSmafMa3(f, p, 1); }},
+    {"MFi1", FormatOf(9), "melo", ConvertToMfi},
+    {"MFi4", FormatOf(3), "melo", ConvertToMfi},
+    {"MFi5", FormatOf(13), "melo", ConvertToMfi},
+    {"MFi252", FormatOf(11), "melo", ConvertToMfi},
+    {"MFi254", FormatOf(5), "cmid", ConvertToMfi},
+    {"Multi6", FormatOf(14), "melo", ConvertToMultiMfi},
+    {"Multi7", FormatOf(15), "melo", ConvertToMultiMfi},
+    {"Multi8", FormatOf(16), "melo", ConvertToMultiMfi},
+    {"Multi9", FormatOf(24), "melo", ConvertToMultiMfi},
+    {"Multi32", FormatOf(18), "melo", ConvertToMultiMfi},
+    {"Smaf16", FormatOf(4), "MMMD", ConvertToSmaf},
+    {"Smaf4", FormatOf(7), "MMMD", ConvertToSmaf},
+    {"Ma3_32", FormatOf(17), "MMMD", ConvertToSmafMa3},
+    {"Ma3_33", FormatOf(19), "MMMD", ConvertToSmafMa3},
     // The sixteen voices of an MFi type, which MFM rows do not count.
-    {"Mfm", WithVoices(20, 16), "mfmp",
-     [](const std::string& p, const OutputFormat& f) { return ConvertToMfm(f, p, 1); }},
+    {"Mfm", WithVoices(20, 16), "mfmp", ConvertToMfm},
 };
 
 const int kRegistered = [] {

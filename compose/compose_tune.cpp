@@ -102,9 +102,11 @@ int DeliverTune(const std::string& temp) {
     std::string target = folder + OutputFileName.Get();
     StripExtension(target);
     target += std::string(".") + (format.extension ? format.extension : "");
-    LastOutputPath.Set(target);
-    std::string source = temp;
-    return ConvertToOutputFormat(source, AppSettings.AdjustVoice, type) == 1 ? 1 : 0;
+    const ConversionOutcome outcome =
+        ConvertToOutputFormat(MakeConversionRequest(type, temp, target));
+    // The panel's Play plays the tune converted last.
+    LastOutputPath.Set(outcome.resultFile);
+    return outcome.written == 1 ? 1 : 0;
 }
 
 }  // namespace

@@ -12,6 +12,6 @@ constexpr std::size_t kMelodyMailWarnLength = 300;
 constexpr std::size_t kMelodyMailReadLimit = 0xF0000;
 constexpr std::uint32_t kMelodyMailTooBig = 0xFF010124u;  // "Text is too big for melody mail!"
 
-// The mail text of the MFi file at LastOutputPath written to outputPath.
-// 1 when the text file was written.
-int EncodeMelodyMailText(const std::string& outputPath);
+// The mail text of the MFi file at mfiPath written to textPath. 1 when the
+// text file was written.
+int EncodeMelodyMailText(const std::string& mfiPath, const std::string& textPath);

@@ -42,56 +42,59 @@ void RunPrePass(std::string& path, const char* fileName, Pass pass) {
     if (song->SaveFile(written)) path = written;
 }
 
-// The melody-mail types: the MFi file "mmail.mld" in the output folder,
-// which LastOutputPath names afterwards, and its text at the path the
-// caller chose, shown to the user.
-int ConvertToMelodyMail(const OutputFormat& format, const std::string& path, int adjustVoice) {
-    const std::string textPath = LastOutputPath.Get();
-    LastOutputPath.Set(InFolder(FolderSetting(FolderKind::Output), kMelodyMailFile));
-    if (ConvertToMfi(format, path, adjustVoice) == 0) return 0;
-    if (EncodeMelodyMailText(textPath) == 0) return 0;
-    GetConversionDialogs()->ShowMelodyMailText(textPath);
+// The melody-mail types: an MFi file "mmail.mld" in the output folder, the
+// result the panel plays, and its text at the target, shown to the user.
+int ConvertToMelodyMail(const ConversionRequest& request, ConversionOutcome& outcome) {
+    ConversionRequest mfi = request;
+    mfi.target = InFolder(FolderSetting(FolderKind::Output), kMelodyMailFile);
+    mfi.textTarget = request.target;
+    outcome.resultFile = mfi.target;
+    if (ConvertToMfi(mfi) == 0) return 0;
+    if (EncodeMelodyMailText(mfi.target, mfi.textTarget) == 0) return 0;
+    GetConversionDialogs()->ShowMelodyMailText(mfi.textTarget);
     return 1;
 }
 
-int CopyAndWatermark(const std::string& path) {
-    const std::string target = LastOutputPath.Get();
-    if (CopyFileBytes(path, target) != 1) return 0;
-    WatermarkSmfFile(target);
+int CopyAndWatermark(const ConversionRequest& request) {
+    if (CopyFileBytes(request.source, request.target) != 1) return 0;
+    WatermarkSmfFile(request.target);
     return 1;
 }
 
-int Export(bool toWav, const std::string& path, const ExportProgress& progress) {
-    const int written =
-        toWav ? ExportToWavViaAiff(path, FolderSetting(FolderKind::Work), LastOutputPath.Get(), progress)
-              : ExportToOutputFile(path, LastOutputPath.Get(), progress);
+int Export(bool toWav, const ConversionRequest& request, const ExportProgress& progress) {
+    const int written = toWav ? ExportToWavViaAiff(request.source, FolderSetting(FolderKind::Work),
+                                                   request.target, progress)
+                              : ExportToOutputFile(request.source, request.target, progress);
     // A failed export has told the user already, in one box that names the
     // file and why (a quit that ended it, in none).
     return written == 1 ? 1 : 0;
 }
 
-// Runs the converter of the type's row; the drivers take the row, whose
+// Runs the converter of the request's row; the drivers take the row, whose
 // voice count fits the channels.
-int RunConverter(const OutputFormat& format, const std::string& path, int adjustVoice,
+int RunConverter(const ConversionRequest& request, ConversionOutcome& outcome,
                  const ExportProgress& progress) {
-    switch (format.converter) {
-        case Converter::SmfCopy: return CopyAndWatermark(path);
+    switch (request.format.converter) {
+        case Converter::SmfCopy:
+            return CopyAndWatermark(request);
         case Converter::Mfi:
-            return ConvertToMfi(format, path, adjustVoice);
+            return ConvertToMfi(request);
         case Converter::Smaf:
-            return ConvertToSmaf(format, path, adjustVoice);
+            return ConvertToSmaf(request);
         case Converter::Ma1:
-            return ConvertToMa1(format, path);
+            return ConvertToMa1(request);
         case Converter::MelodyMail:
-            return ConvertToMelodyMail(format, path, adjustVoice);
+            return ConvertToMelodyMail(request, outcome);
         case Converter::MultiMfi:
-            return ConvertToMultiMfi(format, path, adjustVoice, GetSelectedTerminalId());
+            return ConvertToMultiMfi(request);
         case Converter::SmafMa3:
-            return ConvertToSmafMa3(format, path, adjustVoice);
+            return ConvertToSmafMa3(request);
         case Converter::Mfm:
-            return ConvertToMfm(format, path, adjustVoice);
-        case Converter::AiffExport: return Export(false, path, progress);
-        case Converter::WavExport: return Export(true, path, progress);
+            return ConvertToMfm(request);
+        case Converter::AiffExport:
+            return Export(false, request, progress);
+        case Converter::WavExport:
+            return Export(true, request, progress);
         case Converter::WavOnly: ShowErrorMessage(dispatch_code::kLoadWav); return 0;
         case Converter::WrongType: break;
     }
@@ -109,20 +112,22 @@ void RemovePitchPassFile(const std::string& path) {
 
 OutputDispatcher::OutputDispatcher(ExportProgress progress) : progress_(std::move(progress)) {}
 
-int OutputDispatcher::ConvertToOutputFormat(std::string& path, int adjustVoice, int outputType) {
+ConversionOutcome OutputDispatcher::ConvertToOutputFormat(const ConversionRequest& request) {
+    ConversionOutcome outcome{0, request.target};
     // A damaged or oversized file is refused whole, before any reader has
     // read part of it.
-    if (!CheckMidiInputFile(path, MidiFileLoader::kMaxFileLength)) return 0;
-    if (AppSettings.ConvertPitchbend == 1) ApplyPitchBendPrePass(path);
-    if (AppSettings.Fit16Channels == 1) FitTo16ChannelsPrePass(path);
-    const OutputFormat& format = FormatOf(outputType);
-    const int result = RunConverter(format, path, adjustVoice, progress_);
+    if (!CheckMidiInputFile(request.source, MidiFileLoader::kMaxFileLength)) return outcome;
+    ConversionRequest prepared = request;
+    if (AppSettings.ConvertPitchbend == 1) ApplyPitchBendPrePass(prepared.source);
+    if (AppSettings.Fit16Channels == 1) FitTo16ChannelsPrePass(prepared.source);
+    const OutputFormat& format = prepared.format;
+    outcome.written = RunConverter(prepared, outcome, progress_);
     // The copied types keep the pre-passes' files, as do failed conversions
     // but for the few that tidy up after themselves.
-    if (format.converter == Converter::SmfCopy) return result;
-    if (result == 0 && !format.cleanUpAfterFailure) return 0;
-    RemovePitchPassFile(path);
-    return result;
+    if (format.converter == Converter::SmfCopy) return outcome;
+    if (outcome.written == 0 && !format.cleanUpAfterFailure) return outcome;
+    RemovePitchPassFile(prepared.source);
+    return outcome;
 }
 
 void ApplyPitchBendPrePass(std::string& path) {

@@ -1,6 +1,6 @@
 // The output dispatcher: the one road by which a Standard MIDI File (a
 // composed tune, a style conversion's tune or a user's file) becomes the
-// output format of the type asked for at LastOutputPath. It runs the optional
+// output format a request asks for, at its target. It runs the optional
 // pre-passes (pitch bends into notes, a 32-channel song fitted to 16), then
 // the converter of the type, and removes the pitch pre-pass's working file.
 // ConvertWavToRingVoice is the road of a WAV input.
@@ -34,8 +34,8 @@ class OutputDispatcher : public ConversionServices {
 public:
     // progress is told how far the wave exports have come.
     explicit OutputDispatcher(ExportProgress progress = {});
-    // 1 when the output was written, 0 after the reason was shown.
-    int ConvertToOutputFormat(std::string& path, int adjustVoice, int outputType) override;
+    // Written 1 when the output was, 0 after the reason was shown.
+    ConversionOutcome ConvertToOutputFormat(const ConversionRequest& request) override;
 
 private:
     ExportProgress progress_;

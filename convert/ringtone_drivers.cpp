@@ -162,12 +162,14 @@ bool AskCopyrightIfSet(MobileData& model) {
     return GetConversionDialogs()->AskCopyright(model);
 }
 
-// Saves the image, after the size check when asked; 1 when written.
-int SaveImage(MusicData& image, bool checkSize, InputSizeNotice& notice) {
+// Saves the image at the target, after the size check when asked; 1 when
+// written.
+int SaveImage(MusicData& image, const std::string& target, bool checkSize,
+              InputSizeNotice& notice) {
     if (image.Length() <= 0) return 0;
     if (checkSize && image.CheckSizeLimit(AppSettings.RingtoneSizeLimit, kRingtoneTooLarge) == 0)
         notice.Told();
-    return image.SaveFile(LastOutputPath.Get()) ? 1 : 0;
+    return image.SaveFile(target) ? 1 : 0;
 }
 
 // ---- Single-model drivers (MFi, MA-1, SMAF) ----
@@ -176,6 +178,7 @@ struct SingleJob {
     Driver driver;
     const OutputFormat& format;  // its argument is the MFi voice type or SMAF voices
     int adjustVoice;
+    const std::string& target;
     int Type() const { return format.converterArgument; }
 };
 
@@ -201,19 +204,19 @@ int WriteSingle(const SingleJob& job, MobileData& part, InputSizeNotice& notice)
             return 0;
         }
         MA1 ma1(part);
-        return SaveImage(ma1, false, notice);
+        return SaveImage(ma1, job.target, false, notice);
     }
     if (job.driver == Driver::Smaf) {
         SmafData smaf(part, job.Type());
         smaf.Write(job.Type());
-        return SaveImage(smaf, true, notice);
+        return SaveImage(smaf, job.target, true, notice);
     }
     MFiData mfi(part, job.Type());
     mfi.EnsureMasterVolume();
     mfi.SplitLongDeltas();
     // The handset's own arrangement is the multi-track writer's.
     mfi.Serialise(0);
-    return SaveImage(mfi, true, notice);
+    return SaveImage(mfi, job.target, true, notice);
 }
 
 int RunSingle(const SingleJob& job, const std::string& path) {
@@ -260,6 +263,7 @@ struct MultiJob {
     const OutputFormat& format;  // its argument is the multi-track MFi type or MA-3 variant
     int adjustVoice;
     int terminalId;
+    const std::string& target;
     int Type() const { return format.converterArgument; }
 };
 
@@ -268,18 +272,18 @@ int WriteMulti(const MultiJob& job, MultiMobileTrackData& part, InputSizeNotice&
         MFMData mfm(part);
         mfm.SplitLongWaits();
         mfm.Serialise();
-        return SaveImage(mfm, false, notice);
+        return SaveImage(mfm, job.target, false, notice);
     }
     if (job.driver == Driver::SmafMa3) {
         SmafMa3Data smaf(part, job.Type());
         smaf.Write(job.Type());
-        return SaveImage(smaf, true, notice);
+        return SaveImage(smaf, job.target, true, notice);
     }
     MultiMFiData mfi(part, job.Type());
     mfi.ArrangeForTerminal(job.terminalId);
     mfi.SplitLongDeltas();
     mfi.Serialise(job.terminalId);
-    return SaveImage(mfi, true, notice);
+    return SaveImage(mfi, job.target, true, notice);
 }
 
 int RunMulti(const MultiJob& job, const std::string& path) {
@@ -380,28 +384,27 @@ void LimitSlotsByPolyphony(MultiMobileTrackData& model, const OutputFormat& form
     }
 }
 
-int ConvertToMfi(const OutputFormat& format, const std::string& path, int adjustVoice) {
-    return RunSingle({Driver::Mfi, format, adjustVoice}, path);
+int ConvertToMfi(const ConversionRequest& r) {
+    return RunSingle({Driver::Mfi, r.format, r.adjustVoice, r.target}, r.source);
 }
 
-int ConvertToMa1(const OutputFormat& format, const std::string& path) {
+int ConvertToMa1(const ConversionRequest& r) {
     // MA-1 never fits the channels by voice count: the user chooses them.
-    return RunSingle({Driver::Ma1, format, 0}, path);
+    return RunSingle({Driver::Ma1, r.format, 0, r.target}, r.source);
 }
 
-int ConvertToSmaf(const OutputFormat& format, const std::string& path, int adjustVoice) {
-    return RunSingle({Driver::Smaf, format, adjustVoice}, path);
+int ConvertToSmaf(const ConversionRequest& r) {
+    return RunSingle({Driver::Smaf, r.format, r.adjustVoice, r.target}, r.source);
 }
 
-int ConvertToMultiMfi(const OutputFormat& format, const std::string& path, int adjustVoice,
-                      int terminalId) {
-    return RunMulti({Driver::MultiMfi, format, adjustVoice, terminalId}, path);
+int ConvertToMultiMfi(const ConversionRequest& r) {
+    return RunMulti({Driver::MultiMfi, r.format, r.adjustVoice, r.terminalId, r.target}, r.source);
 }
 
-int ConvertToSmafMa3(const OutputFormat& format, const std::string& path, int adjustVoice) {
-    return RunMulti({Driver::SmafMa3, format, adjustVoice, 0}, path);
+int ConvertToSmafMa3(const ConversionRequest& r) {
+    return RunMulti({Driver::SmafMa3, r.format, r.adjustVoice, 0, r.target}, r.source);
 }
 
-int ConvertToMfm(const OutputFormat& format, const std::string& path, int adjustVoice) {
-    return RunMulti({Driver::Mfm, format, adjustVoice, 0}, path);
+int ConvertToMfm(const ConversionRequest& r) {
+    return RunMulti({Driver::Mfm, r.format, r.adjustVoice, 0, r.target}, r.source);
 }

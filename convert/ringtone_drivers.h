@@ -1,5 +1,5 @@
 // The ringtone conversion drivers: each turns one Standard MIDI File into
-// one ringtone file at LastOutputPath. They load the song, clean it for the
+// one ringtone file at a request's target. They load the song, clean it for the
 // handset, build the ringtone model, let the user (or the voice count)
 // choose the channels and range, ask for the copyright when the settings
 // say so, check voices and size, and have the format write the file.
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/conversion_services.h"
 #include "core/output_formats.h"
 
 class MobileData;
@@ -31,16 +32,17 @@ constexpr int kDriverInputWarnBytes = 20000;
 // The size-limit notice.
 extern const char* const kRingtoneTooLarge;
 
-// Each writes the ringtone of the format's row, its argument the MFi voice
+// Each writes the ringtone of the request's row, its argument the MFi voice
 // type, SMAF voices or MA-3 variant: with adjustVoice 1 the row's voice
 // count decides which channels are kept, else the user chooses them.
-int ConvertToMfi(const OutputFormat& format, const std::string& path, int adjustVoice);
-int ConvertToMultiMfi(const OutputFormat& format, const std::string& path, int adjustVoice,
-                      int terminalId);
-int ConvertToMa1(const OutputFormat& format, const std::string& path);
-int ConvertToSmaf(const OutputFormat& format, const std::string& path, int adjustVoice);
-int ConvertToSmafMa3(const OutputFormat& format, const std::string& path, int adjustVoice);
-int ConvertToMfm(const OutputFormat& format, const std::string& path, int adjustVoice);
+int ConvertToMfi(const ConversionRequest& request);
+// Arranged for the request's handset.
+int ConvertToMultiMfi(const ConversionRequest& request);
+// The user always chooses the channels of an MA-1 file.
+int ConvertToMa1(const ConversionRequest& request);
+int ConvertToSmaf(const ConversionRequest& request);
+int ConvertToSmafMa3(const ConversionRequest& request);
+int ConvertToMfm(const ConversionRequest& request);
 
 // Keeps the first format.voices enabled slots and disables the later ones.
 // A count of 0 changes nothing; it is reported unless the type carries none

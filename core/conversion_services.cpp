@@ -1,6 +1,8 @@
 #include "core/conversion_services.h"
 
+#include "core/app_utilities.h"
 #include "core/service_slot.h"
+#include "core/settings.h"
 
 std::atomic<int> OutputType{0};
 SharedText LastOutputPath;
@@ -12,11 +14,22 @@ std::shared_ptr<ConversionServices> Services() {
 }
 }  // namespace
 
-int RecordingConversionServices::ConvertToOutputFormat(std::string& path, int adjustVoice,
-                                                       int outputType) {
+ConversionRequest MakeConversionRequest(int outputType, const std::string& source,
+                                        const std::string& target) {
+    ConversionRequest request{};
+    request.format = FormatOf(outputType);
+    request.source = source;
+    request.target = target;
+    request.adjustVoice = AppSettings.AdjustVoice;
+    request.terminalId = GetSelectedTerminalId();
+    return request;
+}
+
+ConversionOutcome RecordingConversionServices::ConvertToOutputFormat(
+    const ConversionRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(Call{path, adjustVoice, outputType});
-    return result_;
+    calls_.push_back(request);
+    return {result_, request.target};
 }
 
 void RecordingConversionServices::SetResult(int result) {
@@ -24,7 +37,7 @@ void RecordingConversionServices::SetResult(int result) {
     result_ = result;
 }
 
-std::vector<RecordingConversionServices::Call> RecordingConversionServices::Calls() const {
+std::vector<ConversionRequest> RecordingConversionServices::Calls() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return calls_;
 }
@@ -38,6 +51,6 @@ std::shared_ptr<ConversionServices> GetConversionServices() {
     return Services();
 }
 
-int ConvertToOutputFormat(std::string& path, int adjustVoice, int outputType) {
-    return Services()->ConvertToOutputFormat(path, adjustVoice, outputType);
+ConversionOutcome ConvertToOutputFormat(const ConversionRequest& request) {
+    return Services()->ConvertToOutputFormat(request);
 }

@@ -12,52 +12,73 @@
 #include <string>
 #include <vector>
 
+#include "core/output_formats.h"
 #include "core/shell_services.h"
 
-// The output type chosen last, 0..25 (core/output_formats.h says what each
-// is): the Standard MIDI Files 0 (XG), 1 (GS) and 2 (GM) are copied, every
-// other type goes through ConvertToOutputFormat. Copied from the settings when composing
-// starts, set by the conversion's save dialog; the panel's Play reads it to
-// know what it plays. Conversions and the composer are handed the type.
+// The output type of the panel's last result, 0..25 (core/output_formats.h
+// says what each is): the Standard MIDI Files 0 (XG), 1 (GS) and 2 (GM) are
+// copied, every other type goes through ConvertToOutputFormat. Copied from
+// the settings when composing starts, told by the Convert action once its
+// conversion is over; the panel's Play reads it to know what it plays.
 extern std::atomic<int> OutputType;
 
-// The output path a conversion writes: the composer names the numbered file
-// with the output type's extension here before it converts.
+// The file the panel's Play plays: the last conversion's result, told by the
+// caller once the conversion is over, or the tune in hand.
 extern SharedText LastOutputPath;
+
+// One conversion, built once where it starts (the Convert action, a
+// composed tune's delivery) and handed whole to the converter, which writes
+// its target.
+struct ConversionRequest {
+    OutputFormat format;     // the output type's row
+    std::string source;      // the Standard MIDI File converted
+    std::string target;      // the file written
+    std::string textTarget;  // melody mail's text; its MFi file is the target
+    int adjustVoice = 0;     // 1: the type's voice count keeps the channels, else the user chooses
+    int terminalId = 0;      // the handset a multi-track MFi file is arranged for
+};
+
+// The request of a conversion of source into the type, written to target;
+// Adjust Voice and the handset come from the settings.
+ConversionRequest MakeConversionRequest(int outputType, const std::string& source,
+                                        const std::string& target);
+
+// What a conversion left behind: whether its result was written, and the
+// file the panel's Play plays afterwards, the target but for melody mail,
+// whose MFi file it is once that conversion has begun.
+struct ConversionOutcome {
+    int written = 0;
+    std::string resultFile;
+};
 
 class ConversionServices {
 public:
     virtual ~ConversionServices() = default;
-    // Converts the Standard MIDI File at path into the format of outputType,
-    // writing the output path the caller prepared. The pre-passes may replace
-    // path by the file they wrote. 1 when a result was written.
-    virtual int ConvertToOutputFormat(std::string& path, int adjustVoice, int outputType) = 0;
+    // Converts the request's source into its format. The pre-passes may
+    // convert a file they wrote in its place.
+    virtual ConversionOutcome ConvertToOutputFormat(const ConversionRequest& request) = 0;
 };
 
 // No converter is present: every conversion fails.
 class HeadlessConversionServices : public ConversionServices {
 public:
-    int ConvertToOutputFormat(std::string&, int, int) override { return 0; }
+    ConversionOutcome ConvertToOutputFormat(const ConversionRequest& request) override {
+        return {0, request.target};
+    }
 };
 
 // Keeps every conversion asked for and answers with a set result (0 unless
 // told otherwise).
 class RecordingConversionServices : public ConversionServices {
 public:
-    struct Call {
-        std::string path;
-        int adjustVoice;
-        int outputType;
-    };
-
-    int ConvertToOutputFormat(std::string& path, int adjustVoice, int outputType) override;
+    ConversionOutcome ConvertToOutputFormat(const ConversionRequest& request) override;
 
     void SetResult(int result);
-    std::vector<Call> Calls() const;
+    std::vector<ConversionRequest> Calls() const;
 
 private:
     mutable std::mutex mutex_;
-    std::vector<Call> calls_;
+    std::vector<ConversionRequest> calls_;
     int result_ = 0;
 };
 
@@ -68,7 +89,7 @@ std::shared_ptr<ConversionServices> SetConversionServices(
 std::shared_ptr<ConversionServices> GetConversionServices();
 
 // Converts through the installed services.
-int ConvertToOutputFormat(std::string& path, int adjustVoice, int outputType);
+ConversionOutcome ConvertToOutputFormat(const ConversionRequest& request);
 
 // ---- The ringtone model, as the tune analysis reads it ----
 

@@ -247,7 +247,8 @@ TEST_F(ComposeTune, OtherOutputTypesGoThroughTheConverterAndItsFailureIsAFailure
     converter->SetResult(1);
     ASSERT_EQ(Compose(Acoustic(), 5), 1);
     ASSERT_EQ(converter->Calls().size(), 1u);
-    EXPECT_EQ(converter->Calls()[0].path, Temp());
+    EXPECT_EQ(converter->Calls()[0].source, Temp());
+    EXPECT_EQ(converter->Calls()[0].target, folder_ + "MYMIDI07." + FormatOf(3).extension);
     EXPECT_EQ(LastOutputPath.Get(), folder_ + "MYMIDI07." + FormatOf(3).extension);
     EXPECT_FALSE(Exists(Numbered()));
 

@@ -192,20 +192,19 @@ TEST_F(PanelActionsTest, SaveRowsNameTheOutputType) {
               "midi files|*.mid|wave files|*.wav|aiff files|*.aiff|");
     EXPECT_TRUE(
         SaveDialogFilter().ends_with("DOCOMO ringtone voice files|*.mld|midi files|*.mid|"));
+    // The last row keeps the panel's type; the first is the compose
+    // flavour when it is a Standard MIDI File, else General MIDI. Choosing
+    // changes nothing of the panel's own.
     OutputType = 7;
-    EXPECT_EQ(OutputTypeForFilter(13), 1);
-    EXPECT_EQ(OutputType.load(), 7);
-    EXPECT_EQ(OutputTypeForFilter(14), 0);
-    EXPECT_EQ(OutputTypeForFilter(0), 0);
-    EXPECT_EQ(OutputType.load(), 7);
+    EXPECT_EQ(OutputTypeForFilter(13), std::optional<int>(7));
+    EXPECT_EQ(OutputTypeForFilter(14), std::nullopt);
+    EXPECT_EQ(OutputTypeForFilter(0), std::nullopt);
     AppSettings.ComposeOutputType = 1;
-    EXPECT_EQ(OutputTypeForFilter(1), 1);
-    EXPECT_EQ(OutputType.load(), 1);
+    EXPECT_EQ(OutputTypeForFilter(1), std::optional<int>(1));
     AppSettings.ComposeOutputType = 9;
-    OutputTypeForFilter(1);
-    EXPECT_EQ(OutputType.load(), 2);
-    EXPECT_EQ(OutputTypeForFilter(11), 1);
-    EXPECT_EQ(OutputType.load(), 8);
+    EXPECT_EQ(OutputTypeForFilter(1), std::optional<int>(2));
+    EXPECT_EQ(OutputTypeForFilter(11), std::optional<int>(8));
+    EXPECT_EQ(OutputType.load(), 7);
     EXPECT_EQ(testing_support::Sink().Count(), 2u);
     EXPECT_TRUE(Shown("File type is wrong!"));
 }
@@ -373,6 +372,26 @@ TEST_F(PanelActionsTest, AFileConvertedOntoItsOwnNameGetsConvAfterTheWarning) {
     EXPECT_EQ(LastOutputPath.Get(), folder_ + "/song_conv.mid");
     EXPECT_TRUE(fs::exists(folder_ + "/song_conv.mid"));
     EXPECT_TRUE(PlayedAndStopped());
+}
+
+// The last row keeps the panel's type: a melody mail writes its text where
+// the user chose and its MFi file in the output folder, which Play plays.
+TEST_F(PanelActionsTest, AMelodyMailLeavesItsMfiFileForPlay) {
+    const RealClockScope real;
+    for (const int type : {10, 12}) {
+        OutputType = type;
+        LastOutputPath.Set(song_);
+        // The row's filter names the text file .mid.
+        const std::string text = folder_ + "/mail" + std::to_string(type) + ".mid";
+        testing_support::Chooser().QueueFile(text, kSaveFilterCount);
+        Convert(song_);
+        EXPECT_EQ(OutputType.load(), type);
+        EXPECT_EQ(LastOutputPath.Get(), folder_ + "/" + kMelodyMailFile) << type;
+        ASSERT_TRUE(fs::exists(LastOutputPath.Get())) << type;
+        EXPECT_EQ(ReadBytes(LastOutputPath.Get()).at(0), 'm') << type;
+        EXPECT_EQ(testing_support::ReadFileText(text).substr(0, 7), "--B:M\r\n") << type;
+        EXPECT_TRUE(PlayedAndStopped()) << type;
+    }
 }
 
 TEST_F(PanelActionsTest, WavInputsBecomeRingVoicesOnly) {

@@ -51,35 +51,41 @@ std::vector<int> PlayedKeys() {
 
 struct Reader {
     const char* name;
-    std::function<int(const std::string&, int, int)> convert;  // into LastOutputPath
+    std::function<int(const std::string&, const std::string&, int, int)>
+        convert;  // source into target
     std::function<int(const std::string&)> play;
 };
 
 const std::vector<Reader>& Readers() {
     static const std::vector<Reader> readers = {
         {"MFi",
-         [](const std::string& p, int a, int t) {
-             return ConvertToMfi(driver_rows::Row(Converter::Mfi, 4, t), p, a);
+         [](const std::string& p, const std::string& o, int a, int t) {
+             return ConvertToMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfi, 4, t), p, o, a));
          },
          [](const std::string& p) { return PlayMfiFile(p, 4); }},
         {"MFM",
-         [](const std::string& p, int a, int t) {
-             return ConvertToMfm(driver_rows::Row(Converter::Mfm, -1, t), p, a);
+         [](const std::string& p, const std::string& o, int a, int t) {
+             return ConvertToMfm(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfm, -1, t), p, o, a));
          },
          PlayMfmFile},
         {"multi MFi",
-         [](const std::string& p, int a, int t) {
-             return ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 6, t), p, a, 0);
+         [](const std::string& p, const std::string& o, int a, int t) {
+             return ConvertToMultiMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::MultiMfi, 6, t), p, o, a, 0));
          },
          [](const std::string& p) { return PlayMultiMfiFile(p, 6); }},
         {"SMAF",
-         [](const std::string& p, int a, int t) {
-             return ConvertToSmaf(driver_rows::Row(Converter::Smaf, 16, t), p, a);
+         [](const std::string& p, const std::string& o, int a, int t) {
+             return ConvertToSmaf(
+                 driver_rows::Request(driver_rows::Row(Converter::Smaf, 16, t), p, o, a));
          },
          PlaySmafFile},
         {"SMAF MA-3",
-         [](const std::string& p, int a, int t) {
-             return ConvertToSmafMa3(driver_rows::Row(Converter::SmafMa3, 32, t), p, a);
+         [](const std::string& p, const std::string& o, int a, int t) {
+             return ConvertToSmafMa3(
+                 driver_rows::Request(driver_rows::Row(Converter::SmafMa3, 32, t), p, o, a));
          },
          PlaySmafFile},
         {"SMF", nullptr, PlaySmfFile},
@@ -105,9 +111,8 @@ protected:
             std::string out = song;
             if (r.convert) {
                 out = folder_ + r.name + ".bin";
-                LastOutputPath.Set(out);
                 // Type 3's sixteen voices choose the channels.
-                ASSERT_EQ(r.convert(song, 1, 3), 1) << r.name;
+                ASSERT_EQ(r.convert(song, out, 1, 3), 1) << r.name;
             }
             files_.push_back(out);
         }

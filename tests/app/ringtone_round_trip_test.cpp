@@ -110,12 +110,12 @@ protected:
     // Converts the file into the type, listens to the result and reads it
     // back; the boxes shown on the way.
     std::vector<std::string> RoundTrip(const std::string& in, int type, Parts* back) {
-        LastOutputPath.Set(folder_ + "out." + FormatOf(type).extension);
         OutputType = type;
         Sink().Clear();
-        std::string path = in;
-        EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, AppSettings.AdjustVoice, type), 1)
-            << type;
+        const ConversionOutcome outcome = dispatcher_.ConvertToOutputFormat(
+            MakeConversionRequest(type, in, folder_ + "out." + FormatOf(type).extension));
+        EXPECT_EQ(outcome.written, 1) << type;
+        LastOutputPath.Set(outcome.resultFile);
         PlayOrStopResult();
         WaitForListenEnd();
         StopRingtoneListen();
@@ -272,12 +272,13 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
     std::map<int, std::string> own;
     for (int type = 0; type <= 28; ++type) {
         if (type == 21 || type == 22 || type == 23 || type >= 25) continue;
-        own[type] = folder_ + "own" + std::to_string(type) + "." + FormatOf(type).extension;
-        LastOutputPath.Set(own[type]);
-        std::string path = in;
-        ASSERT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type), 1) << type;
+        ConversionRequest request = MakeConversionRequest(
+            type, in, folder_ + "own" + std::to_string(type) + "." + FormatOf(type).extension);
+        request.adjustVoice = 1;
+        const ConversionOutcome outcome = dispatcher_.ConvertToOutputFormat(request);
+        ASSERT_EQ(outcome.written, 1) << type;
         // A melody mail is listened to as its MFi file.
-        own[type] = LastOutputPath.Get();
+        own[type] = outcome.resultFile;
     }
     std::string record;
     for (int type = -1; type <= 28; ++type) {

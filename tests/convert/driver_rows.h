@@ -3,6 +3,9 @@
 // another type, as Adjust Voice fits the channels to it.
 #pragma once
 
+#include <string>
+
+#include "core/conversion_services.h"
 #include "core/output_formats.h"
 
 namespace driver_rows {
@@ -18,6 +21,18 @@ inline OutputFormat Row(Converter converter, int argument, int voicesOf) {
     }
     format.voices = FormatOf(voicesOf).voices;
     return format;
+}
+
+// A driver's request of the row: source into target.
+inline ConversionRequest Request(const OutputFormat& row, const std::string& source,
+                                 const std::string& target, int adjustVoice, int terminalId = 0) {
+    ConversionRequest request{};
+    request.format = row;
+    request.source = source;
+    request.target = target;
+    request.adjustVoice = adjustVoice;
+    request.terminalId = terminalId;
+    return request;
 }
 
 }  // namespace driver_rows

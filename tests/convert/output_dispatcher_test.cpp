@@ -25,6 +25,7 @@
 #include "tests/accomp/composer_scope.h"
 #include "tests/audio/outside_tools.h"
 #include "tests/convert/composed_tunes.h"
+#include "tests/convert/driver_rows.h"
 #include "tests/convert/smf_builder.h"
 #include "tests/support/test_support.h"
 
@@ -93,9 +94,16 @@ protected:
         const std::string out =
             std::string(AppSettings.OutputFolder) + stem + "." + (extension ? extension : "bin");
         std::remove(out.c_str());
-        LastOutputPath.Set(out);
+        target_ = out;
         type_ = type;
         return out;
+    }
+    // The source converted to the prepared type and target, as the panel asks.
+    int Convert(const std::string& source, int adjustVoice) {
+        ConversionRequest request =
+            driver_rows::Request(FormatOf(type_), source, target_, adjustVoice);
+        outcome_ = dispatcher_.ConvertToOutputFormat(request);
+        return outcome_.written;
     }
     std::string Input(const std::vector<std::uint8_t>& bytes, const std::string& name = "in.mid") {
         const std::string path = folder_ + name;
@@ -107,6 +115,8 @@ protected:
 
     AppSettingsRecord saved_{};
     int type_ = 0;  // the type Prepare chose, handed to the dispatcher
+    std::string target_;         // the file it is written to
+    ConversionOutcome outcome_;  // what the last conversion left
     std::string folder_;
     std::shared_ptr<MailDialogs> dialogs_;
     OutputDispatcher dispatcher_;
@@ -118,6 +128,8 @@ TEST_F(Dispatcher, ComposedTunesThroughEveryOutputType) {
     const auto tunes = composed_tunes::Compose(folder_, 10, 12);
     ASSERT_GE(tunes.size(), 20u);
     std::ofstream mails(folder_ + "mails.txt");
+    // The panel's result is its caller's to set: no conversion moves it.
+    LastOutputPath.Set(folder_ + "panel.mid");
     // What each conversion wrote and said, line by line, against the record
     // kept in data/: the files' bytes and the boxes, in order.
     std::string record;
@@ -133,12 +145,14 @@ TEST_F(Dispatcher, ComposedTunesThroughEveryOutputType) {
             Sink().Clear();
             dialogs_->asked.clear();
             std::string path = in;
-            const int result = dispatcher_.ConvertToOutputFormat(path, adjustVoice, type_);
+            const int result = Convert(path, adjustVoice);
             const auto messages = Sink().Texts();
             if (t == 0 && adjustVoice == 1) {
                 std::printf("type %2d: result %d, %s, %ju bytes", type, result,
-                            fs::path(LastOutputPath.Get()).filename().c_str(),
-                            Exists(LastOutputPath.Get()) ? std::uintmax_t(fs::file_size(LastOutputPath.Get())) : 0u);
+                            fs::path(outcome_.resultFile).filename().c_str(),
+                            Exists(outcome_.resultFile)
+                                ? std::uintmax_t(fs::file_size(outcome_.resultFile))
+                                : 0u);
                 std::map<std::string, int> counted;
                 for (const auto& m : messages) ++counted[m];
                 for (const auto& [m, n] : counted) std::printf(" [%s] x%d", m.c_str(), n);
@@ -147,10 +161,10 @@ TEST_F(Dispatcher, ComposedTunesThroughEveryOutputType) {
             const std::string what = tunes[t].name + " type " + std::to_string(type);
             record += what + (adjustVoice ? "" : " asked") + "\t" + std::to_string(result) + "\t" +
                       FileHash(out) + "\t" +
-                      (LastOutputPath.Get() == out ? "=" : FileHash(LastOutputPath.Get())) + dialogs_->asked;
+                      (outcome_.resultFile == out ? "=" : FileHash(outcome_.resultFile)) +
+                      dialogs_->asked;
             for (const auto& m : messages) record += "\t" + m;
             record += "\n";
-            EXPECT_EQ(path, in) << what;  // no pre-pass ran
             if (type == 23 || type == 25) {
                 EXPECT_EQ(result, 0) << what;
                 ASSERT_EQ(messages.size(), 1u) << what;
@@ -163,12 +177,13 @@ TEST_F(Dispatcher, ComposedTunesThroughEveryOutputType) {
             if (type <= 2) {
                 EXPECT_EQ(composed_tunes::ReadBytes(out), tunes[t].bytes) << what;
             } else if (type == 10 || type == 12) {
-                EXPECT_EQ(LastOutputPath.Get(), std::string(AppSettings.OutputFolder) + kMelodyMailFile);
+                EXPECT_EQ(outcome_.resultFile,
+                          std::string(AppSettings.OutputFolder) + kMelodyMailFile);
                 ASSERT_FALSE(dialogs_->shown.empty());
                 EXPECT_EQ(dialogs_->shown.back(), out);
                 // python reads the pair: the text after its header is the file.
                 const std::string copy = folder_ + "mail" + std::to_string(t) + "_" + std::to_string(step);
-                fs::copy_file(LastOutputPath.Get(), copy + ".mld");
+                fs::copy_file(outcome_.resultFile, copy + ".mld");
                 fs::copy_file(out, copy + ".txt");
                 mails << copy << "\n";
             } else {
@@ -177,6 +192,7 @@ TEST_F(Dispatcher, ComposedTunesThroughEveryOutputType) {
         }
     }
     mails.close();
+    EXPECT_EQ(LastOutputPath.Get(), folder_ + "panel.mid");
     if (std::getenv("ZAW_WRITE_GOLDEN")) std::ofstream(DataFile("composed_outputs.txt")) << record;
     const std::vector<std::uint8_t> kept = composed_tunes::ReadBytes(DataFile("composed_outputs.txt"));
     EXPECT_TRUE(std::string(kept.begin(), kept.end()) == record)
@@ -208,7 +224,7 @@ TEST_F(Dispatcher, EveryRingtoneRowWritesTheVoicesItNames) {
         if (voices == 0) continue;
         const std::string out = Prepare(type);
         std::string path = in;
-        ASSERT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 1) << type;
+        ASSERT_EQ(Convert(path, 1), 1) << type;
         EXPECT_EQ(DeclaredChannels(composed_tunes::ReadBytes(out)), std::min(voices, 16)) << type;
     }
 }
@@ -223,7 +239,7 @@ TEST_F(Dispatcher, ComposedTunesRenderedAsWavesThatSoxReads) {
         for (int type : {21, 22}) {
             const std::string out = Prepare(type);
             std::string path = in;
-            ASSERT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 1) << type;
+            ASSERT_EQ(Convert(path, 1), 1) << type;
             EXPECT_EQ(Sink().Count(), 0u);
             EXPECT_TRUE(outside::Run("sox --i " + out)) << type;
             EXPECT_EQ(outside::Capture("sox --i -r " + out), "44100");
@@ -232,10 +248,10 @@ TEST_F(Dispatcher, ComposedTunesRenderedAsWavesThatSoxReads) {
     }
     // A render that fails says so once, naming the file and why.
     Prepare(21);
-    LastOutputPath.Set(folder_ + "no/such/folder/x.aiff");
+    target_ = folder_ + "no/such/folder/x.aiff";
     std::string path = Input(tunes[0].bytes);
     Sink().Clear();
-    EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 0);
+    EXPECT_EQ(Convert(path, 1), 0);
     EXPECT_EQ(Sink().Texts(),
               std::vector<std::string>{"RARAFFFFFFFF " + folder_ +
                                        "no/such/folder/x.aiff: No such file or directory"});
@@ -249,16 +265,16 @@ TEST_F(Dispatcher, PrePassesAndTheirWorkingFiles) {
     AppSettings.Fit16Channels = 1;
     std::string out = Prepare(0);
     std::string path = in;
-    ASSERT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 1);
-    EXPECT_EQ(path, WorkFile(kChannelPassFile));
-    EXPECT_EQ(composed_tunes::ReadBytes(out), composed_tunes::ReadBytes(path));
+    ASSERT_EQ(Convert(path, 1), 1);
+    EXPECT_EQ(composed_tunes::ReadBytes(out),
+              composed_tunes::ReadBytes(WorkFile(kChannelPassFile)));
     EXPECT_TRUE(Exists(WorkFile(kPitchPassFile)));
     for (int type : {3, 4, 14}) {
         fs::remove(WorkFile(kPitchPassFile));
+        fs::remove(WorkFile(kChannelPassFile));
         Prepare(type);
-        path = in;
-        ASSERT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 1) << type;
-        EXPECT_EQ(path, WorkFile(kChannelPassFile));
+        ASSERT_EQ(Convert(in, 1), 1) << type;
+        EXPECT_TRUE(Exists(WorkFile(kChannelPassFile))) << type;
         EXPECT_TRUE(Exists(WorkFile(kPitchPassFile))) << type;
     }
     // The pitch pass alone: its file is removed after the conversion, but
@@ -266,23 +282,24 @@ TEST_F(Dispatcher, PrePassesAndTheirWorkingFiles) {
     AppSettings.Fit16Channels = 0;
     for (int type : {3, 8, 20}) {
         out = Prepare(type);
-        path = in;
-        ASSERT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 1) << type;
-        EXPECT_EQ(path, WorkFile(kPitchPassFile));
-        EXPECT_FALSE(Exists(path)) << type;
+        // A stale file of the pass goes only when the pass wrote it anew
+        // and the converter read it.
+        std::ofstream(WorkFile(kPitchPassFile)) << "stale";
+        ASSERT_EQ(Convert(in, 1), 1) << type;
+        EXPECT_FALSE(Exists(WorkFile(kPitchPassFile))) << type;
         EXPECT_TRUE(Exists(out)) << type;
     }
     Prepare(3);
-    LastOutputPath.Set(folder_ + "no/such/folder/x.mld");
+    target_ = folder_ + "no/such/folder/x.mld";
     path = in;
-    EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 0);
+    EXPECT_EQ(Convert(path, 1), 0);
     EXPECT_TRUE(Exists(WorkFile(kPitchPassFile)));
-    // An input that does not load leaves the path as it was.
+    // An input that does not load is refused before any pass.
     const std::string junk = Input({'n', 'o', 't', ' ', 'M', 'I', 'D', 'I'}, "junk.mid");
-    path = junk;
+    fs::remove(WorkFile(kPitchPassFile));
     Prepare(3);
-    EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 0);
-    EXPECT_EQ(path, junk);
+    EXPECT_EQ(Convert(junk, 1), 0);
+    EXPECT_FALSE(Exists(WorkFile(kPitchPassFile)));
 }
 
 TEST_F(Dispatcher, ASongOnTheSecondPortIsFittedToSixteenChannels) {
@@ -322,35 +339,34 @@ TEST_F(Dispatcher, RefusedTypesAndFailedConvertersReturnZero) {
     for (int type : {3, 4, 5, 8, 9, 14, 17, 20}) {
         Prepare(type);
         std::string path = junk;
-        EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 0) << type;
+        EXPECT_EQ(Convert(path, 1), 0) << type;
     }
     for (int type : {23, 26, -1, 1000}) {
         Prepare(3);
         type_ = type;
         Sink().Clear();
         std::string path = junk;
-        EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 0) << type;
+        EXPECT_EQ(Convert(path, 1), 0) << type;
         ASSERT_EQ(Sink().Count(), 1u);
         EXPECT_NE(Sink().Texts()[0].find("ZAWCFF01016D File type is wrong!"), std::string::npos);
     }
     // A copy that fails is not reported as written.
     Prepare(0);
-    LastOutputPath.Set(folder_ + "no/such/folder/x.mid");
+    target_ = folder_ + "no/such/folder/x.mid";
     std::string path = Input(smf_builder::TwoTrackSong());
-    EXPECT_EQ(dispatcher_.ConvertToOutputFormat(path, 1, type_), 0);
+    EXPECT_EQ(Convert(path, 1), 0);
 }
 
 TEST_F(Dispatcher, MelodyMailWarnsFromThreeHundredCharactersAndWritesAnyway) {
     const std::string mld = folder_ + "m.mld";
     const std::string txt = folder_ + "m.txt";
-    LastOutputPath.Set(mld);
     // 7 header characters and 4 per 3 bytes: 219 bytes make 299, 220 make 303.
     for (const auto& [bytes, warned] : {std::pair{219u, false}, std::pair{220u, true}}) {
         std::vector<std::uint8_t> image(bytes);
         for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 37);
         Input(image, "m.mld");
         Sink().Clear();
-        ASSERT_EQ(EncodeMelodyMailText(txt), 1);
+        ASSERT_EQ(EncodeMelodyMailText(mld, txt), 1);
         const std::string text = testing_support::ReadFileText(txt);
         EXPECT_EQ(text.size(), 7 + (bytes + 2) / 3 * 4);
         EXPECT_EQ(text.substr(0, 7), "--B:M\r\n");
@@ -359,9 +375,8 @@ TEST_F(Dispatcher, MelodyMailWarnsFromThreeHundredCharactersAndWritesAnyway) {
             EXPECT_EQ(Sink().Texts()[0], "ZAWCFF010124 Text is too big for melody mail!");
         }
     }
-    LastOutputPath.Set(folder_ + "missing.mld");
     fs::remove(txt);
-    EXPECT_EQ(EncodeMelodyMailText(txt), 0);
+    EXPECT_EQ(EncodeMelodyMailText(folder_ + "missing.mld", txt), 0);
     EXPECT_FALSE(Exists(txt));
 }
 

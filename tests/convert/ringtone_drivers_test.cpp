@@ -33,6 +33,11 @@
 
 namespace {
 
+// Where the driver tests write their ringtone.
+std::string Out() {
+    return testing_support::ScratchDir() + "/out.bin";
+}
+
 using testing_support::Sink;
 constexpr int kCapacity = static_cast<int>(WorkBufferSize);
 
@@ -52,63 +57,78 @@ const std::vector<DriverRun>& Runs() {
     static const std::vector<DriverRun> runs = {
         {"MFi 1", 7,
          [](const std::string& p, int a, int t) {
-             return ConvertToMfi(driver_rows::Row(Converter::Mfi, 1, t), p, a);
+             return ConvertToMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfi, 1, t), p, Out(), a));
          }},
         {"MFi 4", 3,
          [](const std::string& p, int a, int t) {
-             return ConvertToMfi(driver_rows::Row(Converter::Mfi, 4, t), p, a);
+             return ConvertToMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfi, 4, t), p, Out(), a));
          }},
         {"MFi 5", 3,
          [](const std::string& p, int a, int t) {
-             return ConvertToMfi(driver_rows::Row(Converter::Mfi, 5, t), p, a);
+             return ConvertToMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfi, 5, t), p, Out(), a));
          }},
         {"MFi 252", 7,
          [](const std::string& p, int a, int t) {
-             return ConvertToMfi(driver_rows::Row(Converter::Mfi, 252, t), p, a);
+             return ConvertToMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfi, 252, t), p, Out(), a));
          }},
         {"MFi 254", 3,
          [](const std::string& p, int a, int t) {
-             return ConvertToMfi(driver_rows::Row(Converter::Mfi, 254, t), p, a);
+             return ConvertToMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfi, 254, t), p, Out(), a));
          }},
         {"multi 6", 14,
          [](const std::string& p, int a, int t) {
-             return ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 6, t), p, a, 0);
+             return ConvertToMultiMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::MultiMfi, 6, t), p, Out(), a, 0));
          }},
         {"multi 7", 14,
          [](const std::string& p, int a, int t) {
-             return ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 7, t), p, a, 2);
+             return ConvertToMultiMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::MultiMfi, 7, t), p, Out(), a, 2));
          }},
         {"multi 8", 14,
          [](const std::string& p, int a, int t) {
-             return ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 8, t), p, a, 0);
+             return ConvertToMultiMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::MultiMfi, 8, t), p, Out(), a, 0));
          }},
         {"multi 9", 3,
          [](const std::string& p, int a, int t) {
-             return ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 9, t), p, a, 0);
+             return ConvertToMultiMfi(
+                 driver_rows::Request(driver_rows::Row(Converter::MultiMfi, 9, t), p, Out(), a, 0));
          }},
         {"multi 32", 18,
          [](const std::string& p, int a, int t) {
-             return ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 32, t), p, a, 0);
+             return ConvertToMultiMfi(driver_rows::Request(
+                 driver_rows::Row(Converter::MultiMfi, 32, t), p, Out(), a, 0));
          }},
         {"SMAF 16", 3,
          [](const std::string& p, int a, int t) {
-             return ConvertToSmaf(driver_rows::Row(Converter::Smaf, 16, t), p, a);
+             return ConvertToSmaf(
+                 driver_rows::Request(driver_rows::Row(Converter::Smaf, 16, t), p, Out(), a));
          }},
         {"SMAF 4", 7,
          [](const std::string& p, int a, int t) {
-             return ConvertToSmaf(driver_rows::Row(Converter::Smaf, 4, t), p, a);
+             return ConvertToSmaf(
+                 driver_rows::Request(driver_rows::Row(Converter::Smaf, 4, t), p, Out(), a));
          }},
         {"MA-3 32", 17,
          [](const std::string& p, int a, int t) {
-             return ConvertToSmafMa3(driver_rows::Row(Converter::SmafMa3, 32, t), p, a);
+             return ConvertToSmafMa3(
+                 driver_rows::Request(driver_rows::Row(Converter::SmafMa3, 32, t), p, Out(), a));
          }},
         {"MA-3 33", 17,
          [](const std::string& p, int a, int t) {
-             return ConvertToSmafMa3(driver_rows::Row(Converter::SmafMa3, 33, t), p, a);
+             return ConvertToSmafMa3(
+                 driver_rows::Request(driver_rows::Row(Converter::SmafMa3, 33, t), p, Out(), a));
          }},
         {"MFM", 3,
          [](const std::string& p, int a, int t) {
-             return ConvertToMfm(driver_rows::Row(Converter::Mfm, -1, t), p, a);
+             return ConvertToMfm(
+                 driver_rows::Request(driver_rows::Row(Converter::Mfm, -1, t), p, Out(), a));
          }},
     };
     return runs;
@@ -162,8 +182,7 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = AppSettings;
-        out_ = testing_support::ScratchDir() + "/out.bin";
-        LastOutputPath.Set(out_);
+        out_ = Out();
     }
     void TearDown() override {
         AppSettings = saved_;
@@ -311,7 +330,9 @@ TEST_F(RingtoneDrivers, LargeInputsAndMissingLoopMarkersWarnAndConvert) {
         for (const int limit : {1 << 30, 20}) {
             AppSettings.RingtoneSizeLimit = limit;
             Sink().Clear();
-            ASSERT_EQ(ConvertToMfi(driver_rows::Row(Converter::Mfi, type, 3), Input(song), 1), 1);
+            ASSERT_EQ(ConvertToMfi(driver_rows::Request(driver_rows::Row(Converter::Mfi, type, 3),
+                                                        Input(song), Out(), 1)),
+                      1);
             const auto texts = Sink().Texts();
             EXPECT_EQ(Count(texts, "File size is too big!"), limit == 20 ? 0 : 1) << type;
             EXPECT_EQ(Count(texts, kRingtoneTooLarge), limit == 20 ? 1 : 0) << type;
@@ -326,7 +347,9 @@ TEST_F(RingtoneDrivers, LargeInputsAndMissingLoopMarkersWarnAndConvert) {
 TEST_F(RingtoneDrivers, ASongWithoutATempoKeepsItsDefaultBeat) {
     const std::string input = Input(HandSong(Melody(0, 4)));
     for (const int type : {4, 254}) {
-        ASSERT_EQ(ConvertToMfi(driver_rows::Row(Converter::Mfi, type, 3), input, 1), 1);
+        ASSERT_EQ(ConvertToMfi(driver_rows::Request(driver_rows::Row(Converter::Mfi, type, 3),
+                                                    input, Out(), 1)),
+                  1);
         const auto f = Output();
         MobileData model(static_cast<int>(WorkBufferSize));
         MFiData(f.data(), static_cast<int>(f.size()), mfi_test::ShownLog()).ToMobileData(model);
@@ -377,7 +400,9 @@ TEST_F(RingtoneDrivers, AFourChannelTuneKeepsItsPartsInSingleTrackMfi) {
     for (const Row r : {Row{1, 9, false}, Row{252, 11, false}, Row{4, 3, true}, Row{5, 13, true},
                         Row{254, 5, true}}) {
         Sink().Clear();
-        ASSERT_EQ(ConvertToMfi(driver_rows::Row(Converter::Mfi, r.mfiType, r.outputType), in, 1), 1)
+        ASSERT_EQ(ConvertToMfi(driver_rows::Request(
+                      driver_rows::Row(Converter::Mfi, r.mfiType, r.outputType), in, Out(), 1)),
+                  1)
             << r.mfiType;
         const auto f = Output();
         MobileData model(static_cast<int>(WorkBufferSize));
@@ -446,12 +471,13 @@ TEST_F(RingtoneDrivers, ADetunedTuneWithDrumsKeepsItsPartsInEveryType) {
         for (int adjustVoice : {1, 0}) {
             const std::string what =
                 "type " + std::to_string(type) + " adjust " + std::to_string(adjustVoice);
-            LastOutputPath.Set(folder + "out.bin");
-            std::string path = Input(tune);
+            const ConversionRequest request =
+                driver_rows::Request(FormatOf(type), Input(tune), folder + "out.bin", adjustVoice);
             Sink().Clear();
-            ASSERT_EQ(dispatcher.ConvertToOutputFormat(path, adjustVoice, type), 1) << what;
+            const ConversionOutcome outcome = dispatcher.ConvertToOutputFormat(request);
+            ASSERT_EQ(outcome.written, 1) << what;
             const auto boxes = Sink().Texts();
-            const auto file = composed_tunes::ReadBytes(LastOutputPath.Get());
+            const auto file = composed_tunes::ReadBytes(outcome.resultFile);
             // Back to tracks by channel, as the read-back road makes them:
             // drums on channel 10.
             const auto model = ReadBackModel(KindOf(type), file);
@@ -487,7 +513,10 @@ TEST_F(RingtoneDrivers, SingleTrackMfiIsTheSameForEveryHandset) {
         std::vector<std::uint8_t> first;
         for (int row = 0; row < TerminalTable().Count(); ++row) {
             AppSettings.TerminalIndex = row;
-            ASSERT_EQ(ConvertToMfi(driver_rows::Row(Converter::Mfi, type, 3), in, 1), 1) << type;
+            ASSERT_EQ(ConvertToMfi(driver_rows::Request(driver_rows::Row(Converter::Mfi, type, 3),
+                                                        in, Out(), 1)),
+                      1)
+                << type;
             if (row == 0) first = Output();
             EXPECT_EQ(Output(), first) << type << " row " << row;
         }
@@ -525,12 +554,16 @@ TEST_F(RingtoneDrivers, TooManyVoicesAreRefusedOrWarnedByFormat) {
     };
     SetConversionDialogs(dialogs);
     Sink().Clear();
-    EXPECT_EQ(ConvertToMultiMfi(driver_rows::Row(Converter::MultiMfi, 32, 18), in, 0, 0), 0);
+    EXPECT_EQ(ConvertToMultiMfi(driver_rows::Request(driver_rows::Row(Converter::MultiMfi, 32, 18),
+                                                     in, Out(), 0, 0)),
+              0);
     EXPECT_TRUE(Output().empty());
     EXPECT_EQ(Count(Sink().Texts(), "Voice over!"), 1);
     // The MA-3 kinds warn and write.
     Sink().Clear();
-    EXPECT_EQ(ConvertToSmafMa3(driver_rows::Row(Converter::SmafMa3, 32, 17), in, 0), 1);
+    EXPECT_EQ(ConvertToSmafMa3(
+                  driver_rows::Request(driver_rows::Row(Converter::SmafMa3, 32, 17), in, Out(), 0)),
+              1);
     EXPECT_EQ(Count(Sink().Texts(), "Voice over!"), 1);
 }
 
@@ -541,7 +574,8 @@ TEST_F(RingtoneDrivers, ATypeWithoutVoiceCountKeepsItsSlots) {
     for (const Note& n : Melody(1, 2, 48))
         notes.push_back(n);
     Sink().Clear();
-    ASSERT_EQ(ConvertToMfm(FormatOf(20), Input(HandSong(notes)), 1), 1);
+    ASSERT_EQ(ConvertToMfm(driver_rows::Request(FormatOf(20), Input(HandSong(notes)), Out(), 1)),
+              1);
     EXPECT_EQ(Count(Sink().Texts(), "The number of Channel is worng!"), 0);
     EXPECT_EQ(ReadBackNotes("MFM", Output()).size(), 16u);
 
@@ -603,7 +637,9 @@ TEST_F(RingtoneDrivers, ScriptedChoicesAreWhatTheFileCarries) {
     };
     SetConversionDialogs(dialogs);
     const std::string in = Input(HandSong(notes));
-    ASSERT_EQ(ConvertToMfi(driver_rows::Row(Converter::Mfi, 4, 3), in, 0), 1);
+    ASSERT_EQ(
+        ConvertToMfi(driver_rows::Request(driver_rows::Row(Converter::Mfi, 4, 3), in, Out(), 0)),
+        1);
     EXPECT_EQ(seen.voiceLimit, 16);
     EXPECT_EQ(seen.drumRowsLocked, 0);
     const auto f = Output();
@@ -630,12 +666,20 @@ TEST_F(RingtoneDrivers, RefusedDialogsWriteNothing) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
     SetConversionDialogs(dialogs);
     const std::string in = Input(HandSong(Melody(0, 2)));
-    EXPECT_EQ(ConvertToMfi(driver_rows::Row(Converter::Mfi, 1, 7), in, 0), 0);
-    EXPECT_EQ(ConvertToMa1(driver_rows::Row(Converter::Ma1, -1, 0), in), 0);
-    EXPECT_EQ(ConvertToMfm(driver_rows::Row(Converter::Mfm, -1, 20), in, 0), 0);
+    EXPECT_EQ(
+        ConvertToMfi(driver_rows::Request(driver_rows::Row(Converter::Mfi, 1, 7), in, Out(), 0)),
+        0);
+    EXPECT_EQ(
+        ConvertToMa1(driver_rows::Request(driver_rows::Row(Converter::Ma1, -1, 0), in, Out(), 0)),
+        0);
+    EXPECT_EQ(
+        ConvertToMfm(driver_rows::Request(driver_rows::Row(Converter::Mfm, -1, 20), in, Out(), 0)),
+        0);
     // A refused copyright question refuses the conversion too.
     AppSettings.ShowCopyright = 1;
-    EXPECT_EQ(ConvertToSmaf(driver_rows::Row(Converter::Smaf, 16, 3), in, 1), 0);
+    EXPECT_EQ(
+        ConvertToSmaf(driver_rows::Request(driver_rows::Row(Converter::Smaf, 16, 3), in, Out(), 1)),
+        0);
     EXPECT_TRUE(Output().empty());
     EXPECT_EQ(dialogs->channelRuns, 3);
 }
@@ -657,12 +701,16 @@ TEST_F(RingtoneDrivers, Ma1TakesFourChannelsAtMost) {
         for (const Note& n : Melody(c, 2, 48 + 5 * c))
             notes.push_back(n);
     const std::string in = Input(HandSong(notes));
-    ASSERT_EQ(ConvertToMa1(driver_rows::Row(Converter::Ma1, -1, 0), in), 1);
+    ASSERT_EQ(
+        ConvertToMa1(driver_rows::Request(driver_rows::Row(Converter::Ma1, -1, 0), in, Out(), 0)),
+        1);
     EXPECT_EQ(ReadBackNotes("MA-1", Output()).size(), 4u * 8u);
     enableAll = true;
     std::remove(out_.c_str());
     Sink().Clear();
-    EXPECT_EQ(ConvertToMa1(driver_rows::Row(Converter::Ma1, -1, 0), in), 0);
+    EXPECT_EQ(
+        ConvertToMa1(driver_rows::Request(driver_rows::Row(Converter::Ma1, -1, 0), in, Out(), 0)),
+        0);
     EXPECT_EQ(Count(Sink().Texts(), "Number of channel exceeds MA1 capacity."), 1);
     EXPECT_TRUE(Output().empty());
 }

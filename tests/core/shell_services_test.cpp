@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/conversion_services.h"
+#include "core/settings.h"
 #include "tests/support/test_support.h"
 
 using testing_support::ReadFileText;
@@ -185,23 +186,34 @@ TEST(CommonDialogErrors, ShownWithTheShellTag) {
 }
 
 TEST_F(ShellServicesTest, ConversionGoesThroughTheInstalledConverters) {
-    std::string path = "/work/temp.mid";
-    EXPECT_EQ(ConvertToOutputFormat(path, 0, 0), 0);  // no converter: nothing written
+    const AppSettingsRecord saved = AppSettings;
+    const std::string path = "/work/temp.mid";
+    const std::string target = "/work/out/x.mld";
+    EXPECT_EQ(ConvertToOutputFormat(MakeConversionRequest(0, path, target)).written,
+              0);  // no converter
 
     auto converters = std::make_shared<RecordingConversionServices>();
     SetConversionServices(converters);
-    EXPECT_EQ(ConvertToOutputFormat(path, 1, 13), 0);
+    AppSettings.AdjustVoice = 1;
+    const ConversionOutcome refused =
+        ConvertToOutputFormat(MakeConversionRequest(13, path, target));
+    EXPECT_EQ(refused.written, 0);
+    EXPECT_EQ(refused.resultFile, target);
     converters->SetResult(1);
-    EXPECT_EQ(ConvertToOutputFormat(path, 0, 4), 1);
+    AppSettings.AdjustVoice = 0;
+    EXPECT_EQ(ConvertToOutputFormat(MakeConversionRequest(4, path, target)).written, 1);
     auto calls = converters->Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].path, "/work/temp.mid");
+    EXPECT_EQ(calls[0].source, "/work/temp.mid");
+    EXPECT_EQ(calls[0].target, target);
     EXPECT_EQ(calls[0].adjustVoice, 1);
-    EXPECT_EQ(calls[0].outputType, 13);
-    EXPECT_EQ(calls[1].outputType, 4);
+    EXPECT_EQ(calls[0].format.id, 13);
+    EXPECT_EQ(calls[1].format.id, 4);
+    EXPECT_EQ(calls[1].adjustVoice, 0);
 
     auto replaced = SetConversionServices(nullptr);
     EXPECT_EQ(replaced, converters);
-    EXPECT_EQ(ConvertToOutputFormat(path, 0, 0), 0);
+    EXPECT_EQ(ConvertToOutputFormat(MakeConversionRequest(0, path, target)).written, 0);
     EXPECT_EQ(converters->Calls().size(), 2u);
+    AppSettings = saved;
 }
