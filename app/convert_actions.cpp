@@ -307,8 +307,10 @@ int ConvertWaveFile(const std::string& path, int ringVoiceFormat) {
 namespace {
 
 // Converts the input as chosen: a recording to a ring voice, a tune to the
-// type, as it is or composed again in the style. Gives the file the
-// panel's Play plays afterwards, none when a refusal came first.
+// type, as it is or composed again in the style. Gives what the conversion
+// left for the panel (a ring voice is never played); nothing when a
+// recording was refused for its name, which leaves the panel's file as it
+// was.
 std::optional<ConversionOutcome> ConvertChosen(const std::string& input, const std::string& first,
                                                std::string output, int type, bool wav) {
     std::string outputExtension;
