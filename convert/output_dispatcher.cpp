@@ -42,13 +42,18 @@ void RunPrePass(std::string& path, const char* fileName, Pass pass) {
     if (song->SaveFile(written)) path = written;
 }
 
-// The melody-mail types: an MFi file "mmail.mld" in the output folder, the
-// result the panel plays, and its text at the target, shown to the user.
-int ConvertToMelodyMail(const ConversionRequest& request, ConversionOutcome& outcome) {
+// The MFi file of a melody mail, in the output folder: the result the panel
+// plays.
+std::string MelodyMailFile() {
+    return InFolder(FolderSetting(FolderKind::Output), kMelodyMailFile);
+}
+
+// The melody-mail types: the MFi file, and its text at the target, shown to
+// the user.
+int ConvertToMelodyMail(const ConversionRequest& request) {
     ConversionRequest mfi = request;
-    mfi.target = InFolder(FolderSetting(FolderKind::Output), kMelodyMailFile);
+    mfi.target = MelodyMailFile();
     mfi.textTarget = request.target;
-    outcome.resultFile = mfi.target;
     if (ConvertToMfi(mfi) == 0) return 0;
     if (EncodeMelodyMailText(mfi.target, mfi.textTarget) == 0) return 0;
     GetConversionDialogs()->ShowMelodyMailText(mfi.textTarget);
@@ -72,8 +77,7 @@ int Export(bool toWav, const ConversionRequest& request, const ExportProgress& p
 
 // Runs the converter of the request's row; the drivers take the row, whose
 // voice count fits the channels.
-int RunConverter(const ConversionRequest& request, ConversionOutcome& outcome,
-                 const ExportProgress& progress) {
+int RunConverter(const ConversionRequest& request, const ExportProgress& progress) {
     switch (request.format.converter) {
         case Converter::SmfCopy:
             return CopyAndWatermark(request);
@@ -84,7 +88,7 @@ int RunConverter(const ConversionRequest& request, ConversionOutcome& outcome,
         case Converter::Ma1:
             return ConvertToMa1(request);
         case Converter::MelodyMail:
-            return ConvertToMelodyMail(request, outcome);
+            return ConvertToMelodyMail(request);
         case Converter::MultiMfi:
             return ConvertToMultiMfi(request);
         case Converter::SmafMa3:
@@ -121,7 +125,9 @@ ConversionOutcome OutputDispatcher::ConvertToOutputFormat(const ConversionReques
     if (AppSettings.ConvertPitchbend == 1) ApplyPitchBendPrePass(prepared.source);
     if (AppSettings.Fit16Channels == 1) FitTo16ChannelsPrePass(prepared.source);
     const OutputFormat& format = prepared.format;
-    outcome.written = RunConverter(prepared, outcome, progress_);
+    outcome.written = RunConverter(prepared, progress_);
+    // A melody mail leaves its MFi file for the panel, written or not.
+    if (format.converter == Converter::MelodyMail) outcome.resultFile = MelodyMailFile();
     // The copied types keep the pre-passes' files, as do failed conversions
     // but for the few that tidy up after themselves.
     if (format.converter == Converter::SmfCopy) return outcome;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/reporters.h"
+
 // How a finding is told: an error box, or an information box.
 enum class FindingKind : std::uint8_t {
     Error,
@@ -26,6 +28,14 @@ struct ReporterWords {
     std::string (*text)(std::uint32_t code, std::uint32_t chunkId);
     bool (*firstTelling)(std::uint32_t code);
 };
+
+// The words of a class reporter whose findings are errors told in its own
+// box text, without a once-per-run set.
+template <const ClassReporter& kReporter>
+constexpr ReporterWords ClassReporterWords() {
+    return {FindingKind::Error,
+            [](std::uint32_t code, std::uint32_t) { return kReporter.Format(code); }, nullptr};
+}
 
 struct ReadFinding {
     const ReporterWords* reporter;  // the reporter's constant words

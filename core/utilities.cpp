@@ -74,9 +74,7 @@ void ShowGeneralError(std::uint32_t code) {
     kGeneralReporter.Show(code);
 }
 
-const ReporterWords kGeneralFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kGeneralReporter.Format(code); }, nullptr};
+const ReporterWords kGeneralFindings = ClassReporterWords<kGeneralReporter>();
 
 // ---- Random numbers ----
 

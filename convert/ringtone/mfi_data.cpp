@@ -55,12 +55,8 @@ void ShowMfiHeaderError(std::uint32_t code) {
     kMfiHeaderReporter.Show(code);
 }
 
-const ReporterWords kMfiDataFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kMfiDataReporter.Format(code); }, nullptr};
-const ReporterWords kMfiHeaderFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kMfiHeaderReporter.Format(code); }, nullptr};
+const ReporterWords kMfiDataFindings = ClassReporterWords<kMfiDataReporter>();
+const ReporterWords kMfiHeaderFindings = ClassReporterWords<kMfiHeaderReporter>();
 
 std::string_view MfiVersionOf(int voiceType) {
     if (mfi_voice::IsTwoByteNote(voiceType)) return "0100";

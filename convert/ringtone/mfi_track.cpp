@@ -110,12 +110,8 @@ void MFiTrack::ShowWarning(std::uint32_t code) {
     Warnings().Show(code);
 }
 
-const ReporterWords kMfiTrackFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kMfiTrackReporter.Format(code); }, nullptr};
-const ReporterWords kMfiTrackWarningFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kMfiWarningReporter.Format(code); }, nullptr};
+const ReporterWords kMfiTrackFindings = ClassReporterWords<kMfiTrackReporter>();
+const ReporterWords kMfiTrackWarningFindings = ClassReporterWords<kMfiWarningReporter>();
 
 void MFiTrack::ResetWarnings() {
     Warnings().Reset();

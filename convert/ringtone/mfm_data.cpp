@@ -44,12 +44,8 @@ void ShowMfmTrackError(std::uint32_t code) {
     kTrackReporter.Show(code);
 }
 
-const ReporterWords kMfmHeaderFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kHeaderReporter.Format(code); }, nullptr};
-const ReporterWords kMfmTrackFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kTrackReporter.Format(code); }, nullptr};
+const ReporterWords kMfmHeaderFindings = ClassReporterWords<kHeaderReporter>();
+const ReporterWords kMfmTrackFindings = ClassReporterWords<kTrackReporter>();
 
 void ShowMfmDrumsMoved(int count) {
     ShowErrorBox(kTrackReporter.Format(fmtk::kNoteInvalid) + " (drum notes changed: " +

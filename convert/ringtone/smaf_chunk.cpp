@@ -79,9 +79,7 @@ void ShowSmafChunkError(std::uint32_t code) {
     kChunkReporter.Show(code);
 }
 
-const ReporterWords kSmafChunkFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kChunkReporter.Format(code); }, nullptr};
+const ReporterWords kSmafChunkFindings = ClassReporterWords<kChunkReporter>();
 
 void ShowSmafScoreTrackError(std::uint32_t code) {
     if (code == smcd::kAverageRate || code == smcd::kPeakRate) {

@@ -143,12 +143,8 @@ void ShowSmafLoaderError(std::uint32_t code) {
     kLoaderReporter.Show(code);
 }
 
-const ReporterWords kSmafDataFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kDataReporter.Format(code); }, nullptr};
-const ReporterWords kSmafLoaderFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kLoaderReporter.Format(code); }, nullptr};
+const ReporterWords kSmafDataFindings = ClassReporterWords<kDataReporter>();
+const ReporterWords kSmafLoaderFindings = ClassReporterWords<kLoaderReporter>();
 
 int SmafMillisecondsPerUnit(int code) {
     static constexpr int kShort[4] = {1, 2, 4, 5};

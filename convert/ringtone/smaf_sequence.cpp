@@ -120,9 +120,7 @@ void ShowSmafSequenceError(std::uint32_t code) {
     kSequenceReporter.Show(code);
 }
 
-const ReporterWords kSmafSequenceFindings{
-    FindingKind::Error,
-    [](std::uint32_t code, std::uint32_t) { return kSequenceReporter.Format(code); }, nullptr};
+const ReporterWords kSmafSequenceFindings = ClassReporterWords<kSequenceReporter>();
 
 // ---- Time ----
 
