@@ -10,6 +10,11 @@
 #include <span>
 
 #include "app/convert_actions.h"
+#include "compose/conversion_material.h"
+#include "convert/output_dispatcher.h"
+#include "core/output_formats.h"
+#include "tests/convert/accepting_dialogs.h"
+#include "tests/convert/driver_rows.h"
 #include "convert/audio/aiff.h"
 #include "convert/audio/wav_to_mld.h"
 #include "convert/audio/wave_file.h"
@@ -176,4 +181,56 @@ TEST_F(ReaderFindingsGolden, AModelPassFindingJoinsTheRefusal) {
         Sink().Texts(),
         std::vector<std::string>{
             "\"untimed.mmf\" can not be read: SMDT19000002 There are no tempo in SMAF file!"});
+}
+
+namespace {
+
+// A role dialog that takes the analysis's roles and the whole song.
+class AcceptRoles : public ChannelRoleDialogService {
+public:
+    int Run(MidiF0Data&, TuneStructure&, MaterialRange& range) override {
+        range = {0, 1};
+        return 1;
+    }
+};
+
+}  // namespace
+
+// Every seed of the MIDI corpora through two roads that take a user's MIDI
+// file: a conversion to a ringtone and the load of a song to re-compose.
+TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
+    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/midi_findings.txt";
+    const auto savedDialogs = SetConversionDialogs(std::make_shared<AcceptingDialogs>());
+    const auto savedRoles = SetChannelRoleDialog(std::make_shared<AcceptRoles>());
+    std::string lines;
+    for (const char* corpus : {"smf_loader", "conversion_material", "edit_tune", "style_extract"}) {
+        std::vector<fs::path> seeds;
+        for (const fs::directory_entry& e : fs::directory_iterator(kCorpus + corpus))
+            seeds.push_back(e.path());
+        std::sort(seeds.begin(), seeds.end());
+        for (const fs::path& seed : seeds) {
+            const std::string path = Copy(seed, ".mid");
+            for (const char* road : {"convert", "material"}) {
+                MFiTrack::ResetWarnings();
+                MobileTrackData::ResetVoiceWarning();
+                MobileData::ResetDrumRangeWarning();
+                Sink().Clear();
+                if (std::string(road) == "convert") {
+                    OutputDispatcher dispatcher;
+                    dispatcher.ConvertToOutputFormat(
+                        driver_rows::Request(FormatOf(3), path, folder_ + "out.mld", 1));
+                } else {
+                    LoadMidiMaterial(path, 0, nullptr);
+                }
+                lines += std::string(corpus) + "/" + seed.filename().string() + " " + road;
+                for (const auto& box : Sink().Boxes())
+                    lines += " | " + Field(box, folder_);
+                lines += '\n';
+            }
+        }
+    }
+    SetConversionDialogs(savedDialogs);
+    SetChannelRoleDialog(savedRoles);
+    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
+    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
 }
