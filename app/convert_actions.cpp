@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "core/utilities.h"
 #include "midi/f1_data.h"
 #include "midi/file_loader.h"
+#include "midi/smf_reader.h"
 #include "platform/file_chooser.h"
 
 namespace {
@@ -118,21 +120,35 @@ void ConvertWave(const std::string& input) {
 // follow a 128-byte prefix): anything else is refused here, once, before a
 // pass or a converter reads it or copies it into the output. A file that
 // cannot be read goes on, to be reported by the road that opens it.
-bool IsMidiInput(const std::string& path) {
+bool StartsAsMidiFile(const std::string& path) {
     constexpr std::size_t kPrefixBytes = 128;
     constexpr std::size_t kHeaderBytes = 14;  // "MThd", its length, format, tracks, division
     std::array<std::uint8_t, kPrefixBytes + kHeaderBytes> head{};
     std::ifstream file(path, std::ios::binary);
     if (!file) return true;
     file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    int held = static_cast<int>(file.gcount());
-    const int format = MidiData::DetectSmfFormat(head.data(), &held);
-    if (format == 0 || format == 1) return true;
+    const auto held = static_cast<std::size_t>(file.gcount());
+    const auto at = [&](std::size_t offset) {
+        return held >= offset + 4 && std::memcmp(head.data() + offset, "MThd", 4) == 0;
+    };
+    if (at(0) || at(kPrefixBytes)) return true;
     MidiFileLoader::ShowError(mdld::kNotMidiFile);
     return false;
 }
 
+// The size and header of the file checked, quietly; nothing is told.
+SmfReading CheckedHeader(const std::string& path) {
+    SmfReadOptions options = MidiFileLoader::ReadOptions();
+    options.headerOnly = true;
+    return ReadSmfFile(path, options);
+}
+
 }  // namespace
+
+bool IsMidiInput(const std::string& path) {
+    SmfReading reading = CheckedHeader(path);
+    return TellSmfReading(path, reading);
+}
 
 std::string SaveDialogFilter() {
     std::string filter;
@@ -296,7 +312,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 ConversionOutcome ConvertTuneFile(const std::string& path, int outputType,
                                   const std::string& target) {
-    if (!IsMidiInput(path)) return {0, target};
+    if (!StartsAsMidiFile(path)) return {0, target};
     return ConvertToOutputFormat(MakeConversionRequest(outputType, path, target));
 }
 
@@ -355,6 +371,14 @@ void ConvertInput(const std::string& given) {
     const std::string first = input;
     const std::optional<InputYield> yields = ReadRingtoneBack(input);
     if (!yields) return;
+    // A MIDI file that cannot be read (format 2, a header cut short, no
+    // ticks, too large) is refused, naming the file, before the save dialog
+    // asks where its result goes; what is no MIDI file at all is told after
+    // it, by the type chosen.
+    if (*yields == InputYield::Tune) {
+        SmfReading header = CheckedHeader(input);
+        if (header.refusal != smfr::kNotMidiFile && !TellSmfReading(input, header)) return;
+    }
     std::string output;
     int type = 0;
     if (!ChooseOutputFile(first, output, type)) return;

@@ -75,6 +75,11 @@ bool ChooseOutputFile(const std::string& input, std::string& path, int& type);
 std::optional<InputYield> ReadRingtoneBack(std::string& path);
 // 1 when two paths name one file (the same text when either is missing).
 bool SameFile(const std::string& a, const std::string& b);
+// The checks a tune's file meets before any dialog asks about it: its size
+// and its header (a Standard MIDI File of format 0 or 1, ticks per quarter
+// note). True when it passes; otherwise one box names the file and the
+// cause.
+bool IsMidiInput(const std::string& path);
 
 // ---- Conversions ----
 // The tune converted to outputType at target through the installed

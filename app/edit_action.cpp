@@ -17,7 +17,7 @@
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
-#include "midi/smf_checks.h"
+#include "midi/smf_reader.h"
 #include "platform/file_chooser.h"
 #include "platform/paths.h"
 #include "platform/ui/ui.h"
@@ -59,10 +59,11 @@ bool ChooseTune(std::string& path, const std::string& proposed, bool save) {
     return true;
 }
 
-// The work copy opened; a tune without chords analysed, saved and opened
-// again. False (the object deleted) when the file is no tune.
-bool OpenWorkCopy(const std::string& copy) {
-    EditObject* edit = OpenCurrentEditObject(copy);
+// The work copy opened with the tune of the user's file read; a tune
+// without chords analysed, saved and opened again. False (the object
+// deleted) when the file is no tune.
+bool OpenWorkCopy(const std::string& copy, SmfReading& reading) {
+    EditObject* edit = OpenCurrentEditObject(copy, reading);
     EditedTune& tune = edit->Tune();
     if (tune.TrackCount() == 0) {
         ShowErrorMessage(kNotZawFileError);
@@ -119,9 +120,15 @@ void EditTune() {
     std::string chosen;
     if (!ChooseTune(chosen, LastOutputPath.Get(), false)) return;
     if (RefuseOtherThanRegularFile(chosen)) return;
-    // The work copy is read into one work buffer: a damaged or larger file
-    // is refused here, named, rather than opened in part.
-    if (!CheckMidiInputFile(chosen, WorkBufferSize)) return;
+    // The user's file is read once, as one work buffer holds it: a file that
+    // cannot be read is refused in one box that names it; the work copy's
+    // tune is the one read.
+    SmfReadOptions options;
+    options.capacity = static_cast<int>(WorkBufferSize);
+    options.maxBytes = WorkBufferSize;
+    options.keepZeroLengthNotes = true;
+    SmfReading reading = ReadSmfFile(chosen, options);
+    if (!TellSmfReading(chosen, reading)) return;
     std::string folder;
     GetProgramDirectory(folder);
     const std::string copy = folder + "/" + kEditWorkFileName;
@@ -129,7 +136,7 @@ void EditTune() {
     // of the user's.
     if (!CopyFileBytes(chosen, copy)) return;
     LastOutputPath.Set(copy);
-    if (!OpenWorkCopy(copy)) {
+    if (!OpenWorkCopy(copy, reading)) {
         SetCurrentEditObject(nullptr);
         return;
     }

@@ -1,3 +1,4 @@
+#include "app/convert_actions.h"
 #include "app/main_dlg.h"
 
 #include <algorithm>
@@ -121,18 +122,15 @@ bool EndsWithMidiExtension(const std::string& name) {
 }
 
 // The file named on the command line gets a dropped file's name check, then
-// must read as a MIDI file would ("File Open Error!", "File Size Error!"),
-// since it changes the mode before it is converted. Each refusal shows its box.
+// must open as a MIDI file (its size and header), since it changes the mode
+// before it is converted. Each refusal shows one box naming the file.
 bool CommandLineFileUsable(const std::string& path) {
     if (RefuseOtherThanRegularFile(path)) return false;
     if (!EndsWithMidiExtension(path)) {
         ShowErrorMessage(kNotMidiFile);
         return false;
     }
-    std::string name = path;
-    std::vector<std::uint8_t> buffer(WorkBufferSize);
-    std::size_t size = 0;
-    return ReadMidiFile(name, buffer.data(), buffer.size(), &size) == 1;
+    return IsMidiInput(path);
 }
 
 // Serves the panel for the given time on the program's clock: the UI stays

@@ -15,6 +15,7 @@
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
+#include "midi/smf_reader.h"
 #include "platform/ui/ui.h"
 
 std::unique_ptr<MobileData> ListenMobileData;
@@ -194,19 +195,18 @@ int PlaySmafFile(const std::string& path) {
 }
 
 int PlaySmfFile(const std::string& path) {
-    std::vector<std::uint8_t> image(WorkBufferSize);
-    std::size_t count = 0;
-    if (!ReadWholeFile(path, image.data(), &count, image.size()) || count == 0) {
+    const int capacity = static_cast<int>(WorkBufferSize);
+    SmfReadOptions options;
+    options.capacity = capacity;
+    options.maxBytes = WorkBufferSize;
+    SmfReading reading = ReadSmfFile(path, options);
+    if (!TellSmfReading(path, reading)) {
         ProgressDotsText.Clear();
         return 0;
     }
-    int size = static_cast<int>(count);
-    const int capacity = static_cast<int>(image.size());
-    if (MidiData::DetectSmfFormat(image.data(), &size) == 0 &&
-        !MidiData::ConvertSmfFormat(image.data(), &size, 1, capacity))
-        return 0;
-    const MidiF1Data song(image.data(), size, capacity);
-    if (song.TrackCount() == 0) return 0;
+    const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, capacity);
+    if (!tune || tune->TrackCount() == 0) return 0;
+    const MidiF1Data& song = *tune;
     MakeRoom(ListenMidiData != nullptr, listen_code::kMidiDataError);
     ListenMidiData = std::make_unique<MidiF0Data>(note_mode::kLength, song.division);
     song.MergeTracksInto(*ListenMidiData);

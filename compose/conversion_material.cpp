@@ -19,6 +19,7 @@
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
 #include "midi/smf_checks.h"
+#include "midi/smf_reader.h"
 #include "style/style_table.h"
 
 std::unique_ptr<TuneStructure> CurrentTuneStructure;
@@ -126,34 +127,60 @@ int CheckMaterialChannels(const TuneStructure& structure) {
     return 0;
 }
 
-int ParseMidiMaterial(std::unique_ptr<MidiF0Data>& song, std::span<const std::uint8_t> image) {
+namespace {
+
+// How a material file is read: as one work buffer holds it.
+SmfReadOptions MaterialReadOptions() {
+    SmfReadOptions options;
+    options.capacity = kMusicDataCapacity;
+    // The buffer of the material kept room behind the file.
+    options.maxBytes = WorkBufferSize - 1;
+    return options;
+}
+
+}  // namespace
+
+int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) {
     song.reset();
-    const auto refuse = [] {
-        ShowErrorMessage(kMidiFormatError);
-        return 0;
-    };
-    if (image.size() < static_cast<std::size_t>(kSmfHeaderSize) ||
-        std::memcmp(image.data(), "MThd", 4) != 0 || image.size() > WorkBufferSize)
-        return refuse();
-    const int format = ReadBigEndian16(image.data() + 8);
-    const int division = ReadBigEndian16(image.data() + 12);
-    if ((format != 0 && format != 1) || !IsPlayableDivision(division)) return refuse();
-    const int length = static_cast<int>(image.size());
-    if (format == 0) {
-        song = std::make_unique<MidiF0Data>(image.data(), length, kMusicDataCapacity);
+    if (reading.Refused()) return 0;
+    if (reading.format == 0) {
+        song = TakeSmfSong(reading, kMusicDataCapacity);
         const MidiF1Data split(*song);
         ConversionMaterial.key = ReadTuneKeyInfo(split);
     } else {
-        const MidiF1Data tracks(image.data(), length, kMusicDataCapacity);
-        song = std::make_unique<MidiF0Data>(note_mode::kLength, tracks.division, kMusicDataCapacity);
-        tracks.MergeTracksInto(*song);
-        ConversionMaterial.key = ReadTuneKeyInfo(tracks);
+        const std::unique_ptr<MidiF1Data> tracks = TakeSmfTune(reading, kMusicDataCapacity);
+        song = std::make_unique<MidiF0Data>(note_mode::kLength, tracks->division, kMusicDataCapacity);
+        tracks->MergeTracksInto(*song);
+        ConversionMaterial.key = ReadTuneKeyInfo(*tracks);
     }
-    if (!song->Track() || !IsPlayableDivision(song->division)) {
+    if (!song->Track()) {
         song.reset();
-        return refuse();
+        return 0;
     }
     return 1;
+}
+
+int ParseMidiMaterial(std::unique_ptr<MidiF0Data>& song, std::span<const std::uint8_t> image) {
+    SmfReading reading = ReadSmf(image, MaterialReadOptions());
+    if (MaterialFromReading(song, reading)) return 1;
+    ShowErrorMessage(kMidiFormatError);
+    return 0;
+}
+
+int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const std::string& path) {
+    SmfReading reading = ReadSmfFile(path, MaterialReadOptions());
+    return TellSmfReading(path, reading) && MaterialFromReading(song, reading) ? 1 : 0;
+}
+
+std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path) {
+    for (const HeldMaterial& held : ConversionMaterial.songs) {
+        if (!held.song || held.path != path) continue;
+        ConversionMaterial.key = held.key;
+        return std::make_unique<MidiF0Data>(*held.song);
+    }
+    std::unique_ptr<MidiF0Data> song;
+    ReadMaterialFile(song, path);
+    return song;
 }
 
 int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range, platform::ui::Window* owner) {
@@ -173,14 +200,10 @@ int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* ow
         ShowErrorMessage(kMaterialOpenError);
         return 0;
     }
-    // The buffer must keep room behind the file (see ReadMidiFile).
-    if (!CheckMidiInputFile(path, WorkBufferSize - 1)) return 0;
-    std::vector<std::uint8_t> buffer(WorkBufferSize);
-    std::string file = path;
-    std::size_t size = 0;
-    if (!ReadMidiFile(file, buffer.data(), buffer.size(), &size)) return 0;
+    // The file is read once: the song read is kept with the slot for the
+    // composer and the extraction.
     std::unique_ptr<MidiF0Data> song;
-    if (!ParseMidiMaterial(song, std::span<const std::uint8_t>(buffer.data(), size))) return 0;
+    if (!ReadMaterialFile(song, path)) return 0;
     MaterialRange range;
     if (!RunChannelRoleDialog(*song, range, owner)) return 0;
     // Only a material that was accepted replaces what the slot held.
@@ -194,6 +217,8 @@ int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* ow
     s.Extra[0] = range.startBar;
     s.Extra[1] = range.barCount;
     ConversionMaterial.range = range;
+    ConversionMaterial.songs[static_cast<std::size_t>(slot)] = {path, std::move(song),
+                                                                ConversionMaterial.key};
     return 1;
 }
 

@@ -16,9 +16,11 @@
 #include "compose/note_list.h"
 #include "compose/tune_structure.h"
 #include "core/reporters.h"
+#include "core/shell_services.h"
 
 class MidiF0Data;
 class MidiTrackData;
+struct SmfReading;
 namespace platform::ui {
 class Window;
 }
@@ -49,12 +51,21 @@ struct MaterialRange {
 extern std::unique_ptr<TuneStructure> CurrentTuneStructure;
 
 // The state of the conversion in hand, with one reset.
+// The song read from a material file, kept so that the file is read once.
+struct HeldMaterial {
+    std::string path;
+    std::shared_ptr<const MidiF0Data> song;
+    TuneKeyInfo key;  // the song's tempo and key, as reading it found them
+};
+
 struct ConversionMaterialState {
     int anySlot = 0;    // 1 when some material slot holds a path
     int lastSlot = -1;  // the slot of the previous tune
     MaterialRange range;
     TuneKeyInfo key;
     std::string inputPath;  // the material file of the tune in hand
+    // The songs the slots' files were read into when they were loaded.
+    std::array<HeldMaterial, kConversionInputSlotCount> songs;
     void Reset() { *this = ConversionMaterialState{}; }
 };
 extern ConversionMaterialState ConversionMaterial;
@@ -128,6 +139,14 @@ int SelectConversionMaterial(const std::string& path);
 // its tempo and key into the conversion's key. 0 after "Error in MIDI
 // format!" for any other image.
 int ParseMidiMaterial(std::unique_ptr<MidiF0Data>& song, std::span<const std::uint8_t> image);
+// The same from a reading its road has told; 0 when it was refused.
+int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading);
+// Reads the material file at path and tells what reading found (a refusal
+// in one box naming the file); 1 with the song.
+int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const std::string& path);
+// A copy of the song read when the file at path was loaded into a slot; a
+// file no slot holds is read (and told) now. Null when it cannot be read.
+std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path);
 // Analyses the song into CurrentTuneStructure, checks it and runs the dialog.
 // 1 when the dialog ended with OK; range receives its choice.
 int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range,

@@ -216,18 +216,12 @@ void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEn
 }
 
 int PrepareConversionTune() {
-    std::vector<std::uint8_t> buffer;
-    try {
-        buffer.resize(WorkBufferSize);
-    } catch (const std::bad_alloc&) {
-        ShowErrorMessage(kConversionMemoryError);
-        return 0;
-    }
-    std::string path = ConversionMaterial.inputPath;
-    std::size_t size = 0;
-    if (path.empty() || !ReadMidiFile(path, buffer.data(), buffer.size(), &size)) return 0;
-    std::unique_ptr<MidiF0Data> song;
-    if (!ParseMidiMaterial(song, std::span<const std::uint8_t>(buffer.data(), size))) return 0;
+    // The song read when the material was loaded; a slot kept from an
+    // earlier run has its file read now.
+    const std::string& path = ConversionMaterial.inputPath;
+    if (path.empty()) return 0;
+    std::unique_ptr<MidiF0Data> song = MaterialSong(path);
+    if (!song) return 0;
     if (!CurrentTuneStructure) return 0;
     std::vector<ChordNameEntry> names(kMaxAnalysisCells, ChordNameEntry{});
     int tonic = 0, cellLength = 0;

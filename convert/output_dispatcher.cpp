@@ -14,7 +14,6 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "midi/file_loader.h"
-#include "midi/smf_checks.h"
 
 namespace {
 
@@ -29,17 +28,33 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Loads path, lets the pass change the song and writes it to WorkFolder's
-// file; path names the new file once it is written.
-template <typename Pass>
-void RunPrePass(std::string& path, const char* fileName, Pass pass) {
-    MidiFileLoader loader;
-    loader.Load(path);
-    MidiF1Data* song = loader.Tune1();
-    if (!song || loader.FileLength() <= 0) return;
-    pass(*song);
-    const std::string written = InFolder(FolderSetting(FolderKind::Work), fileName);
-    if (song->SaveFile(written)) path = written;
+// The converters that read the song from a file rather than take the tune
+// read: the copy and the wave exports.
+bool ReadsFile(Converter converter) {
+    return converter == Converter::SmfCopy || converter == Converter::AiffExport ||
+           converter == Converter::WavExport;
+}
+
+// Runs the pre-passes the settings ask for on the song. For a converter that
+// reads a file, the song is written as the last pass's file in the work
+// folder, which then becomes the request's source.
+void RunPrePasses(MidiF1Data& song, ConversionRequest& request) {
+    const char* passFile = nullptr;
+    if (AppSettings.ConvertPitchbend == 1) {
+        ApplyPitchBendPrePass(song);
+        passFile = kPitchPassFile;
+    }
+    if (AppSettings.Fit16Channels == 1) {
+        FitTo16ChannelsPrePass(song);
+        passFile = kChannelPassFile;
+    }
+    if (!passFile) return;
+    // A passed song is the format-1 song the converters have always read
+    // after a pass: with a master volume.
+    song.EnsureMasterVolume(0);
+    if (!ReadsFile(request.format.converter)) return;
+    const std::string written = InFolder(FolderSetting(FolderKind::Work), passFile);
+    if (song.SaveFile(written)) request.source = written;
 }
 
 // The MFi file of a melody mail, in the output folder: the result the panel
@@ -50,11 +65,11 @@ std::string MelodyMailFile() {
 
 // The melody-mail types: the MFi file, and its text at the target, shown to
 // the user.
-int ConvertToMelodyMail(const ConversionRequest& request) {
+int ConvertToMelodyMail(const ConversionRequest& request, MidiFileLoader* song) {
     ConversionRequest mfi = request;
     mfi.target = MelodyMailFile();
     mfi.textTarget = request.target;
-    if (ConvertToMfi(mfi) == 0) return 0;
+    if (ConvertToMfi(mfi, song) == 0) return 0;
     if (EncodeMelodyMailText(mfi.target, mfi.textTarget) == 0) return 0;
     GetConversionDialogs()->ShowMelodyMailText(mfi.textTarget);
     return 1;
@@ -76,25 +91,26 @@ int Export(bool toWav, const ConversionRequest& request, const ExportProgress& p
 }
 
 // Runs the converter of the request's row; the drivers take the row, whose
-// voice count fits the channels.
-int RunConverter(const ConversionRequest& request, const ExportProgress& progress) {
+// voice count fits the channels, and the song read.
+int RunConverter(const ConversionRequest& request, MidiFileLoader* song,
+                 const ExportProgress& progress) {
     switch (request.format.converter) {
         case Converter::SmfCopy:
             return CopyAndWatermark(request);
         case Converter::Mfi:
-            return ConvertToMfi(request);
+            return ConvertToMfi(request, song);
         case Converter::Smaf:
-            return ConvertToSmaf(request);
+            return ConvertToSmaf(request, song);
         case Converter::Ma1:
-            return ConvertToMa1(request);
+            return ConvertToMa1(request, song);
         case Converter::MelodyMail:
-            return ConvertToMelodyMail(request);
+            return ConvertToMelodyMail(request, song);
         case Converter::MultiMfi:
-            return ConvertToMultiMfi(request);
+            return ConvertToMultiMfi(request, song);
         case Converter::SmafMa3:
-            return ConvertToSmafMa3(request);
+            return ConvertToSmafMa3(request, song);
         case Converter::Mfm:
-            return ConvertToMfm(request);
+            return ConvertToMfm(request, song);
         case Converter::AiffExport:
             return Export(false, request, progress);
         case Converter::WavExport:
@@ -118,14 +134,21 @@ OutputDispatcher::OutputDispatcher(ExportProgress progress) : progress_(std::mov
 
 ConversionOutcome OutputDispatcher::ConvertToOutputFormat(const ConversionRequest& request) {
     ConversionOutcome outcome{0, request.target};
-    // A damaged or oversized file is refused whole, before any reader has
-    // read part of it.
-    if (!CheckMidiInputFile(request.source, MidiFileLoader::kMaxFileLength)) return outcome;
+    // A type that converts no tune says so before the file is read.
+    const Converter converter = request.format.converter;
+    if (converter == Converter::WavOnly || converter == Converter::WrongType) {
+        RunConverter(request, nullptr, progress_);
+        return outcome;
+    }
+    // The user's file is read once, here: one that cannot be read is refused
+    // in one box that names it, and the passes and the converter take the
+    // song read.
+    MidiFileLoader song;
+    if (!song.Load(request.source)) return outcome;
     ConversionRequest prepared = request;
-    if (AppSettings.ConvertPitchbend == 1) ApplyPitchBendPrePass(prepared.source);
-    if (AppSettings.Fit16Channels == 1) FitTo16ChannelsPrePass(prepared.source);
+    RunPrePasses(*song.Tune1(), prepared);
     const OutputFormat& format = prepared.format;
-    outcome.written = RunConverter(prepared, progress_);
+    outcome.written = RunConverter(prepared, &song, progress_);
     // A melody mail leaves its MFi file for the panel, written or not.
     if (format.converter == Converter::MelodyMail) outcome.resultFile = MelodyMailFile();
     // The copied types keep the pre-passes' files, as do failed conversions
@@ -136,16 +159,14 @@ ConversionOutcome OutputDispatcher::ConvertToOutputFormat(const ConversionReques
     return outcome;
 }
 
-void ApplyPitchBendPrePass(std::string& path) {
-    RunPrePass(path, kPitchPassFile, [](MidiF1Data& song) { song.ApplyPitchBendToNotes(); });
+void ApplyPitchBendPrePass(MidiF1Data& song) {
+    song.ApplyPitchBendToNotes();
 }
 
-void FitTo16ChannelsPrePass(std::string& path) {
-    RunPrePass(path, kChannelPassFile, [](MidiF1Data& song) {
-        int secondPort = 0;
-        song.CountUsedChannels(&secondPort);
-        if (secondPort != 0) song.FitTo16Channels();
-    });
+void FitTo16ChannelsPrePass(MidiF1Data& song) {
+    int secondPort = 0;
+    song.CountUsedChannels(&secondPort);
+    if (secondPort != 0) song.FitTo16Channels();
 }
 
 int ConvertWavToRingVoice(const std::string& path, int formatIndex) {

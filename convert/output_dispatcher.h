@@ -13,6 +13,8 @@
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
 
+class MidiF1Data;
+
 namespace dispatch_code {
 constexpr std::uint32_t kWrongType = 0xFF01016Du;    // "File type is wrong!"
 constexpr std::uint32_t kAiffFailed = 0xFF0101B9u;   // "Error occured in AIFF conversion!"
@@ -41,13 +43,10 @@ private:
     ExportProgress progress_;
 };
 
-// Pitch bends become note pitches; the song is written as WorkFolder +
-// "pitch.mid", which then replaces path. A file that does not load, or a
-// song that could not be written, leaves path as it was.
-void ApplyPitchBendPrePass(std::string& path);
-// The same for WorkFolder + "16ch.mid": a song using the second 16-channel
-// port is fitted to 16 channels first.
-void FitTo16ChannelsPrePass(std::string& path);
+// Pitch bends become note pitches.
+void ApplyPitchBendPrePass(MidiF1Data& song);
+// A song using the second 16-channel port is fitted to 16 channels.
+void FitTo16ChannelsPrePass(MidiF1Data& song);
 // The WAV file as a ring voice of the format row, at 8000 Hz normalised to
 // level 100, under the maker's own name beside the WAV. 1 when written.
 int ConvertWavToRingVoice(const std::string& path, int formatIndex);

@@ -79,9 +79,16 @@ private:
     bool due_ = false;
 };
 
-// Loads the song and notes a large input; false when nothing loaded.
-bool LoadSong(MidiFileLoader& loader, const std::string& path, InputSizeNotice& notice) {
-    loader.Load(path);
+// Takes the song read (from song when the caller read it, else from the
+// file) and notes a large input; false when nothing loaded.
+bool LoadSong(MidiFileLoader& loader, const std::string& path, MidiFileLoader* song,
+              InputSizeNotice& notice) {
+    if (song && song->Tune1()) {
+        const int length = song->FileLength();
+        loader.Adopt(song->TakeTune1(), length, song->OriginalFormat());
+    } else {
+        loader.Load(path);
+    }
     if (!loader.Tune1() || loader.FileLength() <= 0) return false;
     notice.Expect(loader.FileLength() > kDriverInputWarnBytes);
     return true;
@@ -219,10 +226,10 @@ int WriteSingle(const SingleJob& job, MobileData& part, InputSizeNotice& notice)
     return SaveImage(mfi, job.target, true, notice);
 }
 
-int RunSingle(const SingleJob& job, const std::string& path) {
+int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* song) {
     MidiFileLoader loader;
     InputSizeNotice notice;
-    if (!LoadSong(loader, path, notice) || !PrepareSong(loader, PreparationOf(job.driver)))
+    if (!LoadSong(loader, path, song, notice) || !PrepareSong(loader, PreparationOf(job.driver)))
         return 0;
     MobileData model(*loader.Tune1(), kMobileModelCapacity);
     const bool mfiFamily = job.driver != Driver::Ma1;  // MFi and SMAF
@@ -286,10 +293,10 @@ int WriteMulti(const MultiJob& job, MultiMobileTrackData& part, InputSizeNotice&
     return SaveImage(mfi, job.target, true, notice);
 }
 
-int RunMulti(const MultiJob& job, const std::string& path) {
+int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song) {
     MidiFileLoader loader;
     InputSizeNotice notice;
-    if (!LoadSong(loader, path, notice)) return 0;
+    if (!LoadSong(loader, path, song, notice)) return 0;
     const bool prepared = job.driver == Driver::MultiMfi
                               ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId)
                               : PrepareSong(loader, PreparationOf(job.driver));
@@ -384,27 +391,27 @@ void LimitSlotsByPolyphony(MultiMobileTrackData& model, const OutputFormat& form
     }
 }
 
-int ConvertToMfi(const ConversionRequest& r) {
-    return RunSingle({Driver::Mfi, r.format, r.adjustVoice, r.target}, r.source);
+int ConvertToMfi(const ConversionRequest& r, MidiFileLoader* song) {
+    return RunSingle({Driver::Mfi, r.format, r.adjustVoice, r.target}, r.source, song);
 }
 
-int ConvertToMa1(const ConversionRequest& r) {
+int ConvertToMa1(const ConversionRequest& r, MidiFileLoader* song) {
     // MA-1 never fits the channels by voice count: the user chooses them.
-    return RunSingle({Driver::Ma1, r.format, 0, r.target}, r.source);
+    return RunSingle({Driver::Ma1, r.format, 0, r.target}, r.source, song);
 }
 
-int ConvertToSmaf(const ConversionRequest& r) {
-    return RunSingle({Driver::Smaf, r.format, r.adjustVoice, r.target}, r.source);
+int ConvertToSmaf(const ConversionRequest& r, MidiFileLoader* song) {
+    return RunSingle({Driver::Smaf, r.format, r.adjustVoice, r.target}, r.source, song);
 }
 
-int ConvertToMultiMfi(const ConversionRequest& r) {
-    return RunMulti({Driver::MultiMfi, r.format, r.adjustVoice, r.terminalId, r.target}, r.source);
+int ConvertToMultiMfi(const ConversionRequest& r, MidiFileLoader* song) {
+    return RunMulti({Driver::MultiMfi, r.format, r.adjustVoice, r.terminalId, r.target}, r.source, song);
 }
 
-int ConvertToSmafMa3(const ConversionRequest& r) {
-    return RunMulti({Driver::SmafMa3, r.format, r.adjustVoice, 0, r.target}, r.source);
+int ConvertToSmafMa3(const ConversionRequest& r, MidiFileLoader* song) {
+    return RunMulti({Driver::SmafMa3, r.format, r.adjustVoice, 0, r.target}, r.source, song);
 }
 
-int ConvertToMfm(const ConversionRequest& r) {
-    return RunMulti({Driver::Mfm, r.format, r.adjustVoice, 0, r.target}, r.source);
+int ConvertToMfm(const ConversionRequest& r, MidiFileLoader* song) {
+    return RunMulti({Driver::Mfm, r.format, r.adjustVoice, 0, r.target}, r.source, song);
 }

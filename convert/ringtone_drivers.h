@@ -35,14 +35,16 @@ extern const char* const kRingtoneTooLarge;
 // Each writes the ringtone of the request's row, its argument the MFi voice
 // type, SMAF voices or MA-3 variant: with adjustVoice 1 the row's voice
 // count decides which channels are kept, else the user chooses them.
-int ConvertToMfi(const ConversionRequest& request);
+// The song is taken from song when the caller has read the source (the
+// loader is left empty), else read from the request's source.
+int ConvertToMfi(const ConversionRequest& request, MidiFileLoader* song = nullptr);
 // Arranged for the request's handset.
-int ConvertToMultiMfi(const ConversionRequest& request);
+int ConvertToMultiMfi(const ConversionRequest& request, MidiFileLoader* song = nullptr);
 // The user always chooses the channels of an MA-1 file.
-int ConvertToMa1(const ConversionRequest& request);
-int ConvertToSmaf(const ConversionRequest& request);
-int ConvertToSmafMa3(const ConversionRequest& request);
-int ConvertToMfm(const ConversionRequest& request);
+int ConvertToMa1(const ConversionRequest& request, MidiFileLoader* song = nullptr);
+int ConvertToSmaf(const ConversionRequest& request, MidiFileLoader* song = nullptr);
+int ConvertToSmafMa3(const ConversionRequest& request, MidiFileLoader* song = nullptr);
+int ConvertToMfm(const ConversionRequest& request, MidiFileLoader* song = nullptr);
 
 // Keeps the first format.voices enabled slots and disables the later ones.
 // A count of 0 changes nothing; it is reported unless the type carries none

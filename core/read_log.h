@@ -45,6 +45,7 @@ struct ReadFinding {
     std::uint32_t chunkId;  // a refused chunk's four id bytes, the first in the high byte; else 0
     std::size_t offset;     // the byte offset where it helps, else ReadLog::kNoOffset
     std::size_t count;      // how often it was found (AddOnce counts)
+    int track = 0;          // the 1-based track it was first found in, where the file has tracks
 };
 
 // The text of a finding, formatted as its reporter's box shows it.

@@ -5,6 +5,7 @@
 
 #include "core/reporters.h"
 #include "midi/f1_data.h"
+#include "midi/smf_reader.h"
 
 namespace {
 
@@ -91,47 +92,22 @@ MidiF0Data::MidiF0Data(const MidiTrackData& track, int division)
 MidiF0Data::MidiF0Data(const std::uint8_t* image, int length, int capacity)
     : MidiData(capacity, DeferBlock{}) {
     ShowWarningOnce(0);
-    noteMode = note_mode::kImage;
-    if (image && length > 0 && length <= capacity_) {
-        HoldCopy(image, length);
-    } else if (length > capacity_) {
-        ShowSmfTooLarge();
-    }
-    ReadImage();
-}
-
-MidiF0Data::MidiF0Data(MemoryBlock&& image, int length, int capacity)
-    : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
-    noteMode = note_mode::kImage;
-    if (image && length > 0 && length <= capacity_ &&
-        image.capacity() >= static_cast<std::size_t>(length)) {
-        HoldBlock(std::move(image), length);
-    } else if (length > capacity_) {
-        ShowSmfTooLarge();
-    }
-    ReadImage();
-}
-
-MidiF0Data::MidiF0Data(const std::string& path, int capacity) : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = note_mode::kLength;
-    division = kDefaultDivision;
-    track_ = std::make_unique<MidiTrackData>(note_mode::kLength, capacity_);
-    if (GetFileLength(path) > static_cast<std::uint64_t>(capacity_)) {
-        ShowSmfTooLarge();
+    SmfReadOptions options;
+    options.capacity = capacity_;
+    options.maxBytes = static_cast<std::size_t>(capacity_);
+    SmfReading reading;
+    if (image && length > 0)
+        reading = ReadSmf(std::span<const std::uint8_t>(image, static_cast<std::size_t>(length)),
+                          options);
+    std::unique_ptr<MidiF0Data> song = TakeSmfSong(reading, capacity_);
+    // An image that cannot be read leaves an empty tune of division 0.
+    if (!song) {
+        track_ = std::make_unique<MidiTrackData>(note_mode::kLength, capacity_);
         return;
     }
-    if (!LoadFile(path)) return;
-    // One dispatch on the file's own format: format 1 goes to the format-1
-    // reader, anything else is refused by this one with its message.
-    const int format = DetectSmfFormat(Data(), &length_);
-    if (format == 1) {
-        MidiF1Data tune(Data(), length_, capacity_);
-        tune.MergeInto(*this);
-        return;
-    }
-    ReadImage();
+    division = song->division;
+    track_ = song->TakeTrack();
 }
 
 MidiF0Data::~MidiF0Data() = default;
@@ -152,13 +128,6 @@ bool PlayCopySlot::Release() {
     return true;
 }
 
-void MidiF0Data::ReadImage() {
-    if (CheckHeader() && ReadTrackAs(note_mode::kLength)) return;
-    // A refused image leaves an empty tune.
-    noteMode = note_mode::kLength;
-    track_ = std::make_unique<MidiTrackData>(note_mode::kLength, capacity_);
-}
-
 // ---- File form ----
 
 void MidiF0Data::WriteHeader() {
@@ -170,50 +139,6 @@ void MidiF0Data::WriteHeader() {
     WriteBigEndian16(p + 10, 1);
     WriteBigEndian16(p + 12, static_cast<std::uint16_t>(division));
     position_ = kSmfHeaderSize;
-}
-
-int MidiF0Data::ReadHeader(int showMessages) {
-    auto refuse = [&](std::uint32_t code) {
-        if (showMessages) ShowError(code);
-        return 0;
-    };
-    position_ = 0;
-    if (length_ == 0) return 0;
-    if (!FindSmfHeader()) return refuse(m0dt::kNotMidiFile);
-    const std::uint8_t* p = Data();
-    if (ReadBigEndian16(p + 8) != 0) return refuse(m0dt::kNotFormat0);
-    if (ReadBigEndian16(p + 10) != 1) return refuse(m0dt::kTrackCount);
-    int fileDivision = ReadBigEndian16(p + 12);
-    if (!IsPlayableDivision(fileDivision)) return refuse(m0dt::kNotMidiFile);
-    const int tracks = FirstChunkOffset();
-    if (tracks < 0) return refuse(m0dt::kNotMidiFile);
-    division = fileDivision;
-    position_ = tracks;
-    return 1;
-}
-
-int MidiF0Data::ReadTrack() {
-    return ReadTrackAs(note_mode::kNoteOnOff);
-}
-
-int MidiF0Data::ReadTrackAs(int mode) {
-    if (noteMode != note_mode::kImage) {
-        ShowError(m0dt::kInternal);
-        return 0;
-    }
-    // Chunks of other types before the track are passed over.
-    position_ = static_cast<int>(MidiTrackData::FindTrackChunk(
-        static_cast<std::size_t>(length_), static_cast<std::size_t>(position_), Data()));
-    SmfReadState state;
-    state.notesWithLength = mode == note_mode::kLength;
-    track_ = std::make_unique<MidiTrackData>(static_cast<std::size_t>(length_),
-                                             static_cast<std::size_t>(position_), Data(),
-                                             static_cast<std::size_t>(capacity_), &state);
-    position_ += track_->Length();
-    // A refused chunk leaves an empty track in mode 1.
-    track_->SetNoteMode(mode);
-    noteMode = mode;
-    return 1;
 }
 
 int MidiF0Data::WriteSmf() {

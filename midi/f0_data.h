@@ -94,17 +94,11 @@ public:
     MidiF0Data(const MidiF0Data& source, int start, int end);
     // Copy of a mode-2 track.
     MidiF0Data(const MidiTrackData& track, int division);
-    // Loads a file of format 0 or 1 as notes with length; anything else
-    // gives an empty tune after the reader's message.
-    MidiF0Data(const std::string& path, int capacity);
-    // Reads a format-0 image (copied in) as notes with length. An image
-    // larger than the capacity is refused.
+    // Reads an SMF image of format 0 or 1 (merged into one track) as notes
+    // with length, quietly: an image that cannot be read leaves an empty tune
+    // of division 0. The program's own images are read so; a user's file goes
+    // through ReadSmf, whose findings its road tells.
     MidiF0Data(const std::uint8_t* image, int length, int capacity = kMusicDataCapacity);
-    // The same from a block of at least length bytes that the tune takes
-    // over instead of copying it (a refused image is left with the caller);
-    // TakeImage hands it back once read.
-    MidiF0Data(MemoryBlock&& image, int length, int capacity);
-    MemoryBlock TakeImage() { return TakeBlock(); }
     ~MidiF0Data();
     MidiF0Data& operator=(const MidiF0Data&) = delete;
 
@@ -115,12 +109,6 @@ public:
 
     // ---- File form ----
     void WriteHeader();
-    // 1 with the division stored and the position at the chunk after the
-    // header (14 for a header of the usual 6 bytes), else 0.
-    int ReadHeader(int showMessages);
-    int CheckHeader() { return ReadHeader(1); }
-    // Mode 0 -> 1: the chunk after the header.
-    int ReadTrack();
     // Mode 1 -> 0: header and chunk into the image; the track is deleted.
     // 0 (track kept, mode 1) when the chunk does not fit.
     int WriteSmf();
@@ -198,11 +186,6 @@ private:
         if (!InNoteMode()) ShowError(m0dt::kInternal);
         return InNoteMode();
     }
-    // Reads the image held (mode 0) with messages into notes with length.
-    void ReadImage();
-    // ReadTrack into the given mode: 1, or 2 (notes with length read
-    // straight away).
-    int ReadTrackAs(int mode);
 
     // Replaces the play copy by a copy of [start, end) (all when start < 0)
     // and plays it.

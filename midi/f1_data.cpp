@@ -3,7 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include "core/read_log.h"
 #include "core/reporters.h"
+#include "midi/smf_reader.h"
 
 namespace {
 
@@ -37,6 +39,12 @@ const CodeText kErrorTable[] = {
     {0x03000021, "Internal data is invalid!"},
 };
 constexpr ClassReporter kReporter("M1DT", kErrorTable, "MidiF1Data Error!");
+
+}  // namespace
+
+const ReporterWords kTuneReadErrorWords = ClassReporterWords<kReporter>();
+
+namespace {
 
 const CodeText kWarningTable[] = {
     {0x0300000D, "Location of Time sign is invalid!"},
@@ -100,68 +108,39 @@ MidiF1Data::MidiF1Data(const std::uint8_t* image, int length, int capacity, Keep
     ReadImage(length, image);
 }
 
-MidiF1Data::MidiF1Data(const std::uint8_t* image, int length, int warn, int capacity)
-    : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
-    ReadImage(length, image);
-    EnsureMasterVolume(warn);
-}
-
-MidiF1Data::MidiF1Data(MemoryBlock&& image, int length, int warn, int capacity)
-    : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
+MidiF1Data::MidiF1Data(SmfReading& reading, int capacity, bool keepZeroLengthNotes)
+    : MidiData(capacity, DeferBlock{}), keepZeroLengthNotes_(keepZeroLengthNotes) {
     noteMode = note_mode::kLength;
-    if (length > capacity_) {
-        ShowError(m1dt::kDataTooLarge);
-    } else if (image && length > 0 && image.capacity() >= static_cast<std::size_t>(length)) {
-        HoldBlock(std::move(image), length);
-        std::vector<MasterVolumeFind> finds;
-        ReadHeldImage(&finds);
-        // The findings stand for the tracks only when every track was read.
-        EnsureMasterVolume(finds.size() == tracks_.size() ? finds : FindMasterVolumes(), warn);
-        return;
-    }
-    EnsureMasterVolume(warn);
-}
-
-MidiF1Data::MidiF1Data(const std::string& path, int capacity) : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
-    noteMode = note_mode::kLength;
-    if (GetFileLength(path) > static_cast<std::uint64_t>(capacity_)) {
-        ShowError(m1dt::kDataTooLarge);
-        return;
-    }
-    if (!LoadFile(path)) return;
-    // One dispatch on the file's own format: a format-0 file goes to the
-    // format-0 reader, anything else is refused by the format-1 reader.
-    const int format = DetectSmfFormat(Data(), &length_);
-    if (format == 0) {
-        MidiF0Data song(Data(), length_, capacity_);
-        SplitFromF0(std::move(song));
-    } else {
-        noteMode = note_mode::kImage;
-        if (ReadHeader()) ReadTracksAs(note_mode::kLength);
-        noteMode = note_mode::kLength;
-    }
-    EnsureMasterVolume(0);
+    Adopt(TakeSmfTune(reading, capacity_));
 }
 
 MidiF1Data::~MidiF1Data() = default;
 
-void MidiF1Data::ReadImage(int length, const std::uint8_t* image) {
-    noteMode = note_mode::kLength;
-    if (length > capacity_) {
-        ShowError(m1dt::kDataTooLarge);
-        return;
-    }
-    if (!image || length <= 0 || !HoldCopy(image, length)) return;
-    ReadHeldImage();
+void MidiF1Data::Adopt(std::unique_ptr<MidiF1Data> tune) {
+    DeleteAllTracks();
+    if (!tune) return;
+    division = tune->division;
+    noteMode = tune->noteMode;
+    tracks_ = std::move(tune->tracks_);
 }
 
-void MidiF1Data::ReadHeldImage(std::vector<MasterVolumeFind>* finds) {
-    noteMode = note_mode::kImage;
-    if (ReadHeader()) ReadTracksAs(note_mode::kLength, finds);
+void MidiF1Data::ReadImage(int length, const std::uint8_t* image) {
     noteMode = note_mode::kLength;
+    if (!image || length <= 0) return;
+    ReadTracksOf(std::span<const std::uint8_t>(image, static_cast<std::size_t>(length)),
+                 note_mode::kLength);
+}
+
+int MidiF1Data::ReadTracksOf(std::span<const std::uint8_t> image, int mode) {
+    SmfReadOptions options;
+    options.capacity = capacity_;
+    options.maxBytes = static_cast<std::size_t>(capacity_);
+    options.notesWithLength = mode == note_mode::kLength;
+    options.keepZeroLengthNotes = keepZeroLengthNotes_;
+    SmfReading reading = ReadSmf(image, options);
+    noteMode = mode;
+    Adopt(TakeSmfTune(reading, capacity_));
+    return reading.Refused() ? 0 : 1;
 }
 
 // ---- File form ----
@@ -176,69 +155,6 @@ void MidiF1Data::WriteHeader() {
     WriteBigEndian16(p + 12, static_cast<std::uint16_t>(division));
     length_ = kSmfHeaderSize;
     position_ = kSmfHeaderSize;
-}
-
-int MidiF1Data::ReadHeader() {
-    position_ = 0;
-    if (length_ == 0) return 0;
-    if (!FindSmfHeader()) {
-        ShowError(m1dt::kNotMidiFile);
-        return 0;
-    }
-    const std::uint8_t* p = Data();
-    if (ReadBigEndian16(p + 8) != 1) {
-        ShowError(m1dt::kNotFormat1);
-        return 0;
-    }
-    int fileDivision = ReadBigEndian16(p + 12);
-    const int tracks = FirstChunkOffset();
-    if (!IsPlayableDivision(fileDivision) || tracks < 0) {
-        ShowError(m1dt::kNotMidiFile);
-        return 0;
-    }
-    division = fileDivision;
-    position_ = tracks;
-    return 1;
-}
-
-int MidiF1Data::ReadTracks() {
-    return ReadTracksAs(note_mode::kNoteOnOff);
-}
-
-int MidiF1Data::ReadTracksAs(int mode, std::vector<MasterVolumeFind>* finds) {
-    if (noteMode != note_mode::kImage || position_ < kSmfHeaderSize || position_ > length_) {
-        ShowError(m1dt::kInternal);
-        return 0;
-    }
-    int announced = ReadBigEndian16(Data() + 10);
-    if (announced >= kTrackLimit) {
-        ShowError(m1dt::kTooManyTracks);
-        announced = kTracksOfTooMany;
-    }
-    DeleteAllTracks();
-    SmfReadState state;
-    state.notesWithLength = mode == note_mode::kLength;
-    state.keepZeroLengthNotes = keepZeroLengthNotes_;
-    for (int i = 0; i < announced; ++i) {
-        // Chunks of other types between the tracks are passed over.
-        position_ = static_cast<int>(MidiTrackData::FindTrackChunk(
-            static_cast<std::size_t>(length_), static_cast<std::size_t>(position_), Data()));
-        if (position_ >= length_) {
-            ShowError(m1dt::kGeneral);
-            break;
-        }
-        auto track = std::make_unique<MidiF1TrackData>(static_cast<std::size_t>(length_),
-                                                       static_cast<std::size_t>(position_), Data(),
-                                                       static_cast<std::size_t>(capacity_), &state);
-        // A refused chunk: there is no telling where the next one starts.
-        if (track->Length() == 0) break;
-        position_ += track->Length();
-        const MasterVolumeFind find = finds ? track->FindMasterVolume() : MasterVolumeFind{};
-        AddTrack(std::move(track));
-        if (finds && finds->size() < tracks_.size()) finds->push_back(find);
-    }
-    noteMode = mode;
-    return 1;
 }
 
 void MidiF1Data::KeepTracksAfterFailedWrite() {
@@ -291,7 +207,10 @@ int MidiF1Data::SaveFile(const std::string& path) {
         case note_mode::kNoteOnOff: {
             if (!WriteSmf()) return 0;
             int saved = MusicData::SaveFile(path);
-            if (ReadHeader() && ReadTracks()) return saved;
+            // The tune goes on from what was written, read back as it stands.
+            if (ReadTracksOf(std::span<const std::uint8_t>(Data(), static_cast<std::size_t>(length_)),
+                             note_mode::kNoteOnOff))
+                return saved;
             return 0;
         }
         case note_mode::kLength: {

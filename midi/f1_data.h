@@ -37,6 +37,8 @@ constexpr std::uint32_t kChannelCount = 0x0300001A;
 constexpr std::uint32_t kBeginInvalid = 0x0300001B;
 }  // namespace m1dt
 
+struct SmfReading;
+
 class MidiF1Data : public MidiData {
 public:
     // Tracks a tune holds at most, and what a file announcing too many gets.
@@ -55,23 +57,18 @@ public:
     // The same, taking the song's events instead of copying them (the song
     // is left without events).
     MidiF1Data(MidiF0Data&& song, int capacity);
-    // Reads a format-1 image (copied in) as notes with length; with warn
-    // given, then EnsureMasterVolume(warn). An image larger than capacity is
-    // refused.
+    // Reads an SMF image of format 1 or 0 (split by channel) as notes with
+    // length, quietly: the tune is left empty when the image cannot be read.
+    // The program's own images are read so; a user's file goes through
+    // ReadSmf, whose findings its road tells.
     MidiF1Data(const std::uint8_t* image, int length, int capacity = kMusicDataCapacity);
-    MidiF1Data(const std::uint8_t* image, int length, int warn, int capacity);
-    // The same as the first, but a note whose note-off falls on the tick of
-    // its note-on is kept, with length 0, where the other readers drop it.
+    // The same, but a note whose note-off falls on the tick of its note-on is
+    // kept, with length 0, where the other readers drop it.
     struct KeepZeroLengthNotes {};
     MidiF1Data(const std::uint8_t* image, int length, int capacity, KeepZeroLengthNotes);
-    // The same from a block of at least length bytes that the tune takes
-    // over instead of copying it (a refused image is left with the caller);
-    // TakeImage hands it back once read.
-    MidiF1Data(MemoryBlock&& image, int length, int warn, int capacity);
-    MemoryBlock TakeImage() { return TakeBlock(); }
-    // Loads a file of format 1 or 0 as notes with length; anything else gives
-    // an empty tune after the reader's message.
-    MidiF1Data(const std::string& path, int capacity);
+    // The tune of a reading (whose road has told its findings); the tracks
+    // are taken out of it. No tracks when it was refused.
+    MidiF1Data(SmfReading& reading, int capacity, bool keepZeroLengthNotes = false);
     ~MidiF1Data();
 
     int TrackCount() const { return static_cast<int>(tracks_.size()); }
@@ -82,11 +79,6 @@ public:
 
     // ---- File form ----
     void WriteHeader();
-    // 1 with the division stored and the position at the chunk after the
-    // header (14 for a header of the usual 6 bytes), else 0.
-    int ReadHeader();
-    // Mode 0 -> 1: the announced chunks after the header.
-    int ReadTracks();
     // Mode 1 -> 0: header and every chunk into the image; the tracks are
     // deleted. 0 ("Data is too large!", tracks kept in mode 1) when the tune
     // does not fit.
@@ -181,9 +173,11 @@ public:
 
 private:
     void ReadImage(int length, const std::uint8_t* image);
-    // Reads the image the tune holds as notes with length; finds gets each
-    // track's master volume, taken as the track is read.
-    void ReadHeldImage(std::vector<MasterVolumeFind>* finds = nullptr);
+    // Replaces the tracks by those of the image, read in the mode (1 or 2).
+    // 0 (no tracks) when the image cannot be read.
+    int ReadTracksOf(std::span<const std::uint8_t> image, int mode);
+    // Takes the tracks, division and mode of the tune (none when null).
+    void Adopt(std::unique_ptr<MidiF1Data> tune);
     // Each track's master volume, and the reports on them (several in one
     // track, several tracks with one); the volume of the last, or -1.
     std::vector<MasterVolumeFind> FindMasterVolumes() const;
@@ -196,11 +190,6 @@ private:
     // The split's step for an End of Track at time now: it ends every track
     // there, and belongs to none of them (-1).
     int EndSplitTracksAt(long long now, long long* last);
-    // ReadTracks into the given mode: 1, or 2 (notes with length read
-    // straight away). With finds, each track's master volume is found right
-    // after it is read, while its events are still in the cache: a walk over
-    // all of them later would fetch every event of the tune again.
-    int ReadTracksAs(int mode, std::vector<MasterVolumeFind>* finds = nullptr);
     // Restores the tracks' note-on/off form after a write that failed.
     void KeepTracksAfterFailedWrite();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/reporters.h"
+#include "midi/smf_reader.h"
 
 namespace {
 
@@ -26,79 +27,58 @@ void MidiFileLoader::ShowError(std::uint32_t code) {
     kReporter.Show(code);
 }
 
-MidiFileLoader::MidiFileLoader(const std::string& path) {
-    std::string chosen = path;
-    if (path.find('*') != std::string::npos) {
-        int index = 0;
-        if (!ChooseFile("mid", "指定種別のSMFファイル|" + path + "|", chosen, "", &index, "")) {
-            return;
-        }
-    }
-    Load(chosen);
-}
-
-MidiFileLoader::~MidiFileLoader() {
-    FreeBlock(fileImage_);
-}
+MidiFileLoader::~MidiFileLoader() = default;
 
 void MidiFileLoader::Reset() {
     tune1_.reset();
     tune0_.reset();
     fileLength_ = 0;
-    FreeBlock(fileImage_);
+    currentFormat_ = -1;
+    originalFormat_ = -1;
 }
 
-void MidiFileLoader::Load(const std::string& path) {
-    path_ = path;
-    Reset();
-    if (!CanOpenFile(path)) {
-        ShowMessage("Midiファイルが開けませんでした。" + path);
-        return;
+bool MidiFileLoader::Load(const std::string& path) {
+    SmfReading reading = ReadSmfFile(path, ReadOptions());
+    if (!TellSmfReading(path, reading)) {
+        path_ = path;
+        Reset();
+        return false;
     }
-    const std::uint64_t size = GetFileLength(path);
-    if (size > static_cast<std::uint64_t>(kMaxFileLength)) {
-        ShowError(mdld::kTooLarge);
-        return;
-    }
-    MemoryBlock bytes = AllocZeroed(static_cast<std::size_t>(size) + 1);
-    if (!bytes || !ReadExactly(path, bytes.data(), static_cast<std::size_t>(size))) return;
-    LoadImage(bytes.data(), static_cast<std::size_t>(size), path);
+    return Adopt(reading, path);
 }
 
-void MidiFileLoader::LoadImage(const std::uint8_t* bytes, std::size_t length,
+SmfReadOptions MidiFileLoader::ReadOptions() {
+    SmfReadOptions options;
+    options.capacity = kTuneCapacity;
+    options.maxBytes = static_cast<std::size_t>(kMaxFileLength);
+    return options;
+}
+
+bool MidiFileLoader::LoadImage(const std::uint8_t* bytes, std::size_t length,
                                const std::string& path) {
+    SmfReading reading =
+        ReadSmf(std::span<const std::uint8_t>(bytes, bytes ? length : 0), ReadOptions());
+    return Adopt(reading, path);
+}
+
+bool MidiFileLoader::Adopt(SmfReading& reading, const std::string& path) {
     path_ = path;
     Reset();
-    if (length > static_cast<std::size_t>(kMaxFileLength)) {
-        ShowError(mdld::kTooLarge);
-        return;
-    }
-    fileImage_ = AllocZeroed(length + 1);
-    if (!fileImage_) return;
-    if (length > 0) std::memcpy(fileImage_.data(), bytes, length);
-    fileLength_ = static_cast<int>(length);
-    int held = fileLength_;
-    const int format = MidiData::DetectSmfFormat(fileImage_.data(), &held);
-    currentFormat_ = format;
+    std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kTuneCapacity);
+    if (!tune) return false;
+    // A format-1 file without a master volume gets one, as it is read.
+    if (reading.format == 1) tune->EnsureMasterVolume(0);
+    return Adopt(std::move(tune), static_cast<int>(reading.fileSize), reading.format);
+}
+
+bool MidiFileLoader::Adopt(std::unique_ptr<MidiF1Data> tune, int fileLength, int format) {
+    Reset();
+    if (!tune) return false;
+    tune1_ = std::move(tune);
+    fileLength_ = fileLength;
+    currentFormat_ = 1;
     originalFormat_ = format;
-    if (format == 0) {
-        // The song reads the loader's image in place and hands it back.
-        MidiF0Data song(std::move(fileImage_), held, kTuneCapacity);
-        if (MemoryBlock image = song.TakeImage()) fileImage_ = std::move(image);
-        tune1_ = std::make_unique<MidiF1Data>(std::move(song), kTuneCapacity);
-        currentFormat_ = 1;
-    } else if (format == 1) {
-        // The tune too reads the image in place rather than a copy of it.
-        tune1_ = std::make_unique<MidiF1Data>(std::move(fileImage_), held, 0, kTuneCapacity);
-        if (MemoryBlock image = tune1_->TakeImage()) fileImage_ = std::move(image);
-        if (tune1_->TrackCount() == 0) {
-            tune1_.reset();
-            fileLength_ = 0;
-        }
-    } else {
-        ShowError(mdld::kNotMidiFile);
-        fileLength_ = 0;
-    }
+    return true;
 }
 
 namespace {

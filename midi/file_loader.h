@@ -1,4 +1,4 @@
-// MidiFileLoader: opens a user's MIDI file of format 0 or 1, holds it as a
+// MidiFileLoader: reads a user's MIDI file of format 0 or 1, holds it as a
 // format-1 tune and converts the held tune between format 1 and format 0.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
+#include "midi/smf_reader.h"
 
 // Failures of MidiFileLoader, tag "MDLD".
 namespace mdld {
@@ -24,23 +25,34 @@ public:
     static constexpr int kTuneCapacity = kMaxFileLength + 1;
 
     MidiFileLoader() = default;
-    // A path with '*' asks for the file with that pattern first.
-    explicit MidiFileLoader(const std::string& path);
     ~MidiFileLoader();
     MidiFileLoader(const MidiFileLoader&) = delete;
     MidiFileLoader& operator=(const MidiFileLoader&) = delete;
 
-    void Load(const std::string& path);
-    // Loads the bytes of a file already read (the path is only kept).
-    void LoadImage(const std::uint8_t* bytes, std::size_t length, const std::string& path = "");
+    // Reads the file and tells what reading found (a refusal in one box that
+    // names the file); false when nothing was loaded.
+    bool Load(const std::string& path);
+    // Loads the bytes of a file already read, quietly (the path is only kept).
+    bool LoadImage(const std::uint8_t* bytes, std::size_t length, const std::string& path = "");
+    // Holds the tune of a reading the caller has told: a format-1 file gets
+    // a master volume when it has none, as Load gives it.
+    bool Adopt(SmfReading& reading, const std::string& path);
+    // Holds a tune read before, of a file of fileLength bytes and the format.
+    bool Adopt(std::unique_ptr<MidiF1Data> tune, int fileLength, int format);
+    // How the loader reads: tunes of its capacity, files up to its limit.
+    static SmfReadOptions ReadOptions();
 
     int ConvertToFormat0(int keepNames);
     int ToFormat0() { return ConvertToFormat0(1); }
     int ConvertToFormat1();
 
     int FileLength() const { return fileLength_; }
-    const std::uint8_t* FileImage() const { return fileImage_.data(); }
     MidiF1Data* Tune1() const { return tune1_.get(); }
+    // Hands the format-1 tune over; the loader holds none afterwards.
+    std::unique_ptr<MidiF1Data> TakeTune1() {
+        fileLength_ = 0;
+        return std::move(tune1_);
+    }
     MidiF0Data* Tune0() const { return tune0_.get(); }
     int CurrentFormat() const { return currentFormat_; }
     int OriginalFormat() const { return originalFormat_; }
@@ -53,7 +65,6 @@ private:
     void Reset();
 
     int fileLength_ = 0;
-    MemoryBlock fileImage_;
     std::unique_ptr<MidiF1Data> tune1_;
     std::unique_ptr<MidiF0Data> tune0_;
     int currentFormat_ = -1;

@@ -165,7 +165,8 @@ int MidiData::ConvertSmfFormat(std::uint8_t* image, int* size, int target, int c
         if (!tune->WriteSmf()) return 0;
         written = tune.get();
     } else {
-        MidiF1Data source(image, *size, 1, kMusicDataCapacity);
+        MidiF1Data source(image, *size, kMusicDataCapacity);
+        source.EnsureMasterVolume(1);
         song = std::make_unique<MidiF0Data>(kMusicDataCapacity);
         source.MergeInto(*song);
         song->ConvertToNoteOnOff();

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/read_log.h"
 #include "core/reporters.h"
+#include "midi/smf_reader.h"
 #include "midi/sysex.h"
 
 namespace {
@@ -86,7 +88,18 @@ void ShowOnce(const ClassReporter& reporter, std::uint32_t code) {
     if (!g_shown[OnceFlagOf(code)].exchange(true)) reporter.Show(code);
 }
 
+// The once-per-run set of the warnings a reading tells: the flag of a
+// once-warning, set the first time; any other warning is told each time.
+bool FirstWarning(std::uint32_t code) {
+    return !IsOnceWarning(code) || !g_shown[OnceFlagOf(code)].exchange(true);
+}
+
 }  // namespace
+
+const ReporterWords kTrackReadErrorWords = ClassReporterWords<kErrorReporter>();
+const ReporterWords kTrackReadWarningWords = {
+    FindingKind::Error, [](std::uint32_t code, std::uint32_t) { return kWarningReporter.Format(code); },
+    FirstWarning};
 
 void MidiTrackData::ShowError(std::uint32_t code) {
     kErrorReporter.Show(code);

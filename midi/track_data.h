@@ -60,10 +60,22 @@ struct SoundingTable {
     }
 };
 
+class ReadLog;
+
 // What one file reader carries from one track chunk to the next: the running
 // status. A fresh state is made for every file.
 struct SmfReadState {
     int runningStatus = 0;
+    // With a log, the chunk is read as players read it and nothing is shown:
+    // a length past the image reads to the image's end, a cut last event is
+    // dropped, bytes that are no event are passed over up to the next status
+    // byte, and what was found (and mended) goes into the log, once per kind.
+    ReadLog* log = nullptr;
+    int track = 0;                 // the chunk's 1-based number, for the log
+    std::size_t chunkOffset = 0;   // where the chunk starts in the file, for the log
+    bool damaged = false;          // the chunk was cut or ran past the image
+    bool refused = false;          // an undefined status byte: the file cannot be read
+    long long eventsRead = 0;      // events the file's chunks held
     // Set by readers that turn the tracks into notes with length right
     // away: the tracks are read straight into that form (mode 2), as
     // ConvertToNoteLength would leave them, without note-off records.
@@ -122,6 +134,8 @@ public:
     // ---- Array primitives ----
     // Hands out every event and empties the track.
     OwnedEvents TakeEvents();
+    // Moves every event of source here, in place of this track's own.
+    void TakeEventsFrom(MidiTrackData& source) { PutEvents(source.TakeEvents()); }
     // The same one event at a time, in order, without gathering them into a
     // vector first: take(std::unique_ptr<MidiEvent>) owns each from then on
     // (and must not add events to this track while they are handed over).

@@ -11,7 +11,9 @@
 
 #include "core/byte_cursor.h"
 #include "core/reporters.h"
+#include "core/read_log.h"
 #include "midi/f0_data.h"
+#include "midi/smf_reader.h"
 #include "midi/track_data.h"
 
 namespace {
@@ -55,6 +57,15 @@ int FixedMetaSize(int type) {
         default:
             return -1;
     }
+}
+
+// A finding of the chunk being read into the reading's log, once per kind,
+// with the chunk's number and the byte where it was first found.
+void LogRead(SmfReadState& state, const ReporterWords& words, std::uint32_t code,
+             std::size_t offset) {
+    ReadFinding finding{&words, words.kind, words.firstTelling != nullptr, code, 0, offset, 1};
+    finding.track = state.track;
+    state.log->AddOnce(finding);
 }
 
 bool IsTextMeta(int type) {
@@ -185,7 +196,7 @@ public:
         pairing_ = pairing;
         while (!cursor_.AtEnd()) {
             if (track.IsFull()) {
-                MidiTrackData::ShowError(mdtk::kLargeData);
+                Report(mdtk::kLargeData);
                 return 0;
             }
             if (!ReadNextEvent(track)) return 0;
@@ -199,18 +210,53 @@ public:
     bool EndedInEndOfTrack() const { return lastWasEnd_; }
 
 private:
+    // Where the reading has a log, bytes that are no event are passed over
+    // up to the next status byte, which starts the event of the same delta;
+    // every pass over them moves on by at least one byte.
     bool ReadNextEvent(MidiTrackData& track) {
         std::uint32_t delta = 0;
         // The delta must be followed by at least the event's first byte.
-        if (!ReadDelta(delta) || cursor_.AtEnd()) {
-            MidiTrackData::ShowError(mdtk::kInternal);
+        if (!ReadDelta(delta) || cursor_.AtEnd()) return Truncated();
+        for (;;) {
+            if (Quiet() && !PassSystemBytes()) return false;
+            if (cursor_.AtEnd()) return true;
+            if (pairing_ && ReadNote(track, delta)) return true;
+            auto event = std::make_unique<MidiEvent>(static_cast<int>(delta));
+            skipped_ = false;
+            if (ReadEvent(*event)) return Keep(track, std::move(event), delta);
+            if (!skipped_) return false;
+        }
+    }
+
+    // A system status byte other than a system exclusive: an undefined one
+    // (0xF4, 0xF5, 0xF9, 0xFD) ends the reading of the file, as it ends a
+    // player's; the defined ones have no place in a file and are passed over
+    // with their data bytes. false when the file cannot be read on.
+    bool PassSystemBytes() {
+        const int b = cursor_.Peek().value_or(0);
+        if (b <= 0xF0 || b == event_kind::kEscapedSysEx || b == event_kind::kMeta) return true;
+        if (b == 0xF4 || b == 0xF5 || b == 0xF9 || b == 0xFD) {
+            state_->refused = true;
+            Mend(smfr::kUndefinedStatus);
             return false;
         }
-        if (pairing_ && ReadNote(track, delta)) return true;
-        auto event = std::make_unique<MidiEvent>(static_cast<int>(delta));
-        if (!ReadEvent(*event)) return false;
+        Resync();
+        return true;
+    }
+
+    // Passes over the byte at the cursor and the data bytes after it.
+    void Resync() {
+        Mend(smfr::kStrayBytes);
+        cursor_.Skip(1);
+        while (cursor_.Peek().value_or(0x80) < 0x80)
+            cursor_.Skip(1);
+        skipped_ = true;
+    }
+
+    bool Keep(MidiTrackData& track, std::unique_ptr<MidiEvent> event, std::uint32_t delta) {
         now_ += delta;
         lastWasEnd_ = event->IsEndOfTrack();
+        ++state_->eventsRead;
         if (pairing_) {
             pairing_->Take(track, std::move(event), now_);
         } else {
@@ -248,6 +294,7 @@ private:
         if (explicitStatus) state_->runningStatus = status;
         now_ += delta;
         lastWasEnd_ = false;
+        ++state_->eventsRead;
         if (kind == event_kind::kNoteOn && velocity != 0 && key < 128) {
             auto event = std::make_unique<MidiEvent>(static_cast<int>(delta));
             event->kind = event_kind::kNoteOn;
@@ -262,7 +309,7 @@ private:
             return true;
         }
         if (key >= 128) {
-            MidiTrackData::ShowWarningOnce(mdtk::kNoteRepaired);
+            Warn(mdtk::kNoteRepaired);
             key = 0;
         }
         pairing_->Close(track, status & 0x0F, key, now_);
@@ -280,7 +327,7 @@ private:
         const int status = state_->runningStatus;
         reported_ = false;
         const bool read = status >= 0x80 && status <= 0xEF && DecodeEvent(event, status, true);
-        if (!read && !reported_) MidiTrackData::ShowError(mdtk::kUndefinedEvent);
+        if (!read && !reported_) return Undefined();
         return read;
     }
 
@@ -312,14 +359,14 @@ private:
         return true;
     }
 
-    static void SetChannelFields(MidiEvent& event, int kind, int first, int second) {
+    void SetChannelFields(MidiEvent& event, int kind, int first, int second) {
         switch (kind) {
             case event_kind::kNoteOff:
             case event_kind::kNoteOn:
                 event.note = first;
                 event.velocity = second;
                 if (event.note >= 128) {
-                    MidiTrackData::ShowWarningOnce(mdtk::kNoteRepaired);
+                    Warn(mdtk::kNoteRepaired);
                     event.note = 0;
                     event.velocity = 0;
                 }
@@ -339,7 +386,7 @@ private:
             case event_kind::kProgramChange:
                 event.value = first;
                 if (event.value >= 128) {
-                    MidiTrackData::ShowError(mdtk::kWrongProgram);
+                    Report(mdtk::kWrongProgram);
                     event.value = 0;
                 }
                 break;
@@ -400,7 +447,7 @@ private:
 
     // The fixed-size types take their standard size whatever the length
     // byte says; missing bytes read as 0.
-    static void DecodeFixedMeta(MidiEvent& event, std::span<const std::uint8_t> data) {
+    void DecodeFixedMeta(MidiEvent& event, std::span<const std::uint8_t> data) {
         const int size = FixedMetaSize(event.subtype);
         std::uint8_t bytes[5] = {};
         std::copy_n(data.begin(),
@@ -412,7 +459,7 @@ private:
             case meta_type::kTempo:
                 event.value = bytes[0] << 16 | bytes[1] << 8 | bytes[2];
                 if (event.value == 0) {
-                    MidiTrackData::ShowError(mdtk::kWrongTempo);
+                    Report(mdtk::kWrongTempo);
                     event.value = kDefaultTempo;
                 }
                 event.SetData(kZeros, size);
@@ -420,7 +467,7 @@ private:
             case meta_type::kTimeSignature:
                 event.value = MidiTrackData::MakeTimeSignatureCode(bytes[0], bytes[1]);
                 if (bytes[0] == 0 || bytes[1] == 0) {
-                    MidiTrackData::ShowError(mdtk::kTimeSignError);
+                    Report(mdtk::kTimeSignError);
                     event.value = 4 * 256 + 4;
                     static constexpr std::uint8_t kFourFour[4] = {4, 2, 24, 8};
                     std::memcpy(bytes, kFourFour, 4);
@@ -438,7 +485,7 @@ private:
 
     // The counted types: texts keep their bytes (an empty one becomes a
     // single zero byte); unknown types are read over and cleared.
-    static void DecodeMetaData(MidiEvent& event, std::span<const std::uint8_t> data) {
+    void DecodeMetaData(MidiEvent& event, std::span<const std::uint8_t> data) {
         int type = event.subtype;
         if (type == meta_type::kDeviceName) type = meta_type::kInstrumentName;
         if (!IsTextMeta(type)) {
@@ -455,27 +502,60 @@ private:
         WarnIfLarge(event);
     }
 
-    static void WarnIfLarge(const MidiEvent& event) {
+    void WarnIfLarge(const MidiEvent& event) {
         if (event.DataLength() >= MusicEvent::kLargeData && event.subtype != 127) {
-            MidiTrackData::ShowWarningOnce(mdtk::kLargeEvent);
+            Warn(mdtk::kLargeEvent);
         }
     }
 
+    // An event cut off by the chunk's end: with a log it is dropped and the
+    // chunk ends there.
     bool Truncated() {
-        MidiTrackData::ShowError(mdtk::kInternal);
+        if (Quiet()) {
+            state_->damaged = true;
+            Mend(smfr::kCutEvent);
+        } else {
+            MidiTrackData::ShowError(mdtk::kInternal);
+        }
         reported_ = true;
         return false;
     }
 
+    // Bytes that are no event: with a log they are passed over.
     bool Undefined() {
-        MidiTrackData::ShowError(mdtk::kUndefinedEvent);
+        if (Quiet()) {
+            Resync();
+        } else {
+            MidiTrackData::ShowError(mdtk::kUndefinedEvent);
+        }
         reported_ = true;
         return false;
+    }
+
+    bool Quiet() const { return state_->log != nullptr; }
+
+    void Report(std::uint32_t code) { Log(kTrackReadErrorWords, code); }
+    void Warn(std::uint32_t code) { Log(kTrackReadWarningWords, code); }
+    void Mend(std::uint32_t code) { Log(kSmfReaderWords, code); }
+
+    // A finding into the reading's log, once per kind, with the chunk and
+    // the byte where it was first found; without a log, shown at once.
+    void Log(const ReporterWords& words, std::uint32_t code) {
+        if (!Quiet()) {
+            if (&words == &kTrackReadWarningWords) {
+                MidiTrackData::ShowWarningOnce(code);
+            } else if (&words == &kTrackReadErrorWords) {
+                MidiTrackData::ShowError(code);
+            }
+            return;
+        }
+        LogRead(*state_, words, code, state_->chunkOffset + cursor_.Offset());
     }
 
     ByteCursor cursor_;
     SmfReadState* state_;
     bool reported_ = false;
+    bool skipped_ = false;  // the last try passed over bytes that are no event
     NotePairing* pairing_ = nullptr;
     long long now_ = 0;
     bool lastWasEnd_ = false;
@@ -608,10 +688,21 @@ MidiTrackData::MidiTrackData(std::size_t imageLength, std::size_t chunkOffset,
         ShowError(mdtk::kNotMidiFile);
         return;
     }
-    const std::uint64_t size = kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(chunk + 4));
+    std::uint64_t size = kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(chunk + 4));
+    // Read as players read it, a chunk whose length runs past the image
+    // holds the bytes up to the image's end.
+    if (state && state->log && size > imageLength - chunkOffset) {
+        LogRead(*state, kSmfReaderWords, smfr::kChunkPastEnd, chunkOffset + 4);
+        state->damaged = true;
+        size = imageLength - chunkOffset;
+    }
     if (size > imageLength - chunkOffset || size > static_cast<std::uint64_t>(capacity_) ||
         !HoldCopy(chunk, static_cast<int>(size))) {
-        ShowError(mdtk::kInternal);
+        if (state && state->log) {
+            LogRead(*state, kTrackReadErrorWords, mdtk::kLargeData, chunkOffset);
+        } else {
+            ShowError(mdtk::kInternal);
+        }
         return;
     }
     noteMode_ = note_mode::kImage;
@@ -639,6 +730,8 @@ int MidiTrackData::ParseTrackChunk(SmfReadState* state) {
     // can be written back: a chunk without one (or cut short) gets one at
     // the time of its last event.
     if (!reader.EndedInEndOfTrack() || !LastEvent()) {
+        if (state->log && !state->damaged)
+            LogRead(*state, kSmfReaderWords, smfr::kNoEndOfTrack, state->chunkOffset);
         const long long kept = pairing ? pairing->Kept() : reader.Now();
         auto end = std::make_unique<MidiEvent>(static_cast<int>(reader.Now() - kept));
         end->kind = event_kind::kMeta;

@@ -254,7 +254,7 @@ SongAnalysis AnalyzeSong(const MidiF0Data& song, const TuneStructure& structure)
     return a;
 }
 
-// Everything after the load: the file read again and parsed, analysed, and
+// Everything after the load: the song read at the load, analysed, and
 // the style built on a copy of the working style.
 int ExtractLoaded(const std::string& path) {
     std::unique_ptr<MidiF0Data> song;
@@ -264,10 +264,10 @@ int ExtractLoaded(const std::string& path) {
             ShowErrorMessage(kExtractionMemoryError);
             return 0;
         }
-        std::string file = path;
-        std::size_t size = 0;
-        if (!ReadMidiFile(file, buffer.get(), WorkBufferSize, &size)) return 0;
-        if (!ParseMidiMaterial(song, std::span<const std::uint8_t>(buffer.get(), size))) return 0;
+        // The song is the one read when the file was loaded for the channel
+        // roles; the buffer stands for the extraction's working room.
+        song = MaterialSong(path);
+        if (!song) return 0;
     }
     const TuneStructure& s = *CurrentTuneStructure;
     const SongAnalysis a = AnalyzeSong(*song, s);

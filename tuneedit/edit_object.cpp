@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/utilities.h"
+#include "midi/smf_reader.h"
 
 namespace {
 
@@ -18,11 +19,16 @@ EditObject::EditObject(const std::string& path)
     : image_(WorkBufferSize, 0), path_(path.substr(0, 255)) {
     std::size_t count = 0;
     if (!ReadWholeFile(path, image_.data(), &count, image_.size())) count = 0;
-    int size = static_cast<int>(count);
-    if (size > 0) MidiData::ConvertSmfFormat(image_.data(), &size, 1, static_cast<int>(image_.size()));
-    fileLength_ = std::clamp(size, 0, static_cast<int>(image_.size()));
+    // A format-0 file is split by channel as it is read, its notes of no
+    // length kept as a format-1 file's are.
+    fileLength_ = std::clamp(static_cast<int>(count), 0, static_cast<int>(image_.size()));
     tune_ = std::make_unique<EditedTune>(fileLength_, image_.data());
 }
+
+EditObject::EditObject(const std::string& path, SmfReading& reading)
+    : fileLength_(static_cast<int>(reading.fileSize)),
+      path_(path.substr(0, 255)),
+      tune_(std::make_unique<EditedTune>(reading)) {}
 
 int EditObject::SetClipboardEvents(const std::vector<const MidiEvent*>& events) {
     clipEvents_.clear();
@@ -58,5 +64,10 @@ void SetCurrentEditObject(std::unique_ptr<EditObject> object) {
 
 EditObject* OpenCurrentEditObject(const std::string& path) {
     SetCurrentEditObject(std::make_unique<EditObject>(path));
+    return CurrentEditObject();
+}
+
+EditObject* OpenCurrentEditObject(const std::string& path, SmfReading& reading) {
+    SetCurrentEditObject(std::make_unique<EditObject>(path, reading));
     return CurrentEditObject();
 }

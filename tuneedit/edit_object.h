@@ -17,9 +17,12 @@ inline constexpr const char* kEditWorkFileName = "edit_temp.mid";
 
 class EditObject {
 public:
-    // Reads the file (at most WorkBufferSize bytes), rewrites it as a
-    // format-1 image and builds the tune from it.
+    // Reads the file (at most WorkBufferSize bytes) quietly and builds the
+    // tune from it, a format-0 song split by channel.
     explicit EditObject(const std::string& path);
+    // The work copy at path, its tune taken from the reading of the user's
+    // file it was copied from (whose findings were told).
+    EditObject(const std::string& path, SmfReading& reading);
     virtual ~EditObject() = default;
     EditObject(const EditObject&) = delete;
     EditObject& operator=(const EditObject&) = delete;
@@ -66,3 +69,4 @@ EditObject* CurrentEditObject();
 void SetCurrentEditObject(std::unique_ptr<EditObject> object);
 // Opens the file as the current edit object; the new object.
 EditObject* OpenCurrentEditObject(const std::string& path);
+EditObject* OpenCurrentEditObject(const std::string& path, SmfReading& reading);

@@ -99,6 +99,15 @@ bool ParseChordNameText(std::string_view full, char code[4]) {
 
 EditedTune::EditedTune(int length, const std::uint8_t* image)
     : MidiF1Data(image, length, static_cast<int>(WorkBufferSize), KeepZeroLengthNotes{}) {
+    Prepare();
+}
+
+EditedTune::EditedTune(SmfReading& reading)
+    : MidiF1Data(reading, static_cast<int>(WorkBufferSize), true) {
+    Prepare();
+}
+
+void EditedTune::Prepare() {
     if (TrackCount() == 0) return;
     if (division != kEditDivision) ChangeResolution(kEditDivision);
     // A note the file holds stays in the tune even when its note-off falls

@@ -43,6 +43,8 @@ public:
     // quarter and gets its section table. Notes whose note-off falls on the
     // tick of their note-on are kept, with length 1.
     EditedTune(int length, const std::uint8_t* image);
+    // The same from a reading of a user's file, its findings told.
+    explicit EditedTune(SmfReading& reading);
 
     // ---- Section table ----
     int SectionCount() const { return sectionCount_; }
@@ -115,6 +117,9 @@ public:
     int SaveAndReload(const std::string& path);
 
 private:
+    // Rescales the tune read, lengthens its notes of no length and builds
+    // the section table.
+    void Prepare();
     void SetSectionText(int i, std::string_view text);
 
     int sectionCount_ = 0;

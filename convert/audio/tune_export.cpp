@@ -191,8 +191,11 @@ int ExportMovieToFile(const std::string& source, const std::string& target,
         ShowQuickTimeError(rara::kNotAMovie);
         return 0;
     }
-    MidiFileLoader loader(source);
-    if (loader.FileLength() == 0 || !loader.Tune1() || !loader.ToFormat0() || !loader.Tune0() ||
+    // The road that chose the file has told what reading it finds; a file
+    // that cannot be read is no movie.
+    MidiFileLoader loader;
+    SmfReading reading = ReadSmfFile(source, MidiFileLoader::ReadOptions());
+    if (!loader.Adopt(reading, source) || loader.FileLength() == 0 || !loader.Tune1() || !loader.ToFormat0() || !loader.Tune0() ||
         !loader.Tune0()->ConvertToNoteOnOff()) {
         ShowQuickTimeError(rara::kNotAMovie);
         return 0;

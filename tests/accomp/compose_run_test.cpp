@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "play/midi_player.h"
 #include "style/style_table.h"
+#include "tests/support/smf_file.h"
 #include "tests/support/test_support.h"
 
 using namespace std::chrono_literals;
@@ -320,7 +321,8 @@ TEST_F(ComposeRun, ADamagedKnowledgeFileIsNamedOnceAndTheRunGoesOnOrStops) {
 // The bars of a composed tune in 4/4 (up to its last note), and the bars in
 // which its melody (channel 1) starts a note.
 std::pair<long long, long long> MelodyBars(const std::string& file) {
-    MidiF1Data tune(file, static_cast<int>(WorkBufferSize));
+    const auto tuneRead = testing_support::ReadTuneFile(file, static_cast<int>(WorkBufferSize));
+    MidiF1Data& tune = *tuneRead;
     const long long barTicks = 4LL * std::max(tune.division, 1);
     long long end = 0;
     std::set<long long> melodyBars;

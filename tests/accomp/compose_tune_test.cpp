@@ -30,6 +30,7 @@
 #include "style/presets.h"
 #include "style/random_style.h"
 #include "style/style_table.h"
+#include "tests/support/smf_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -102,7 +103,8 @@ private:
 // Notes per channel as the project's loader reads the file.
 std::array<int, 16> NotesPerChannel(const std::string& file) {
     std::array<int, 16> notes{};
-    MidiF1Data tune(file, static_cast<int>(WorkBufferSize));
+    const auto tuneRead = testing_support::ReadTuneFile(file, static_cast<int>(WorkBufferSize));
+    MidiF1Data& tune = *tuneRead;
     for (int t = 0; t < tune.TrackCount(); ++t)
         for (int i = 0; i < tune.Track(t)->EventCount(); ++i) {
             const MidiEvent* e = tune.Track(t)->Event(i);
@@ -338,7 +340,8 @@ TEST_F(ComposeTune, AcousticAtSeed12345) {
     EXPECT_EQ(shell->LastTitle(), "[07] Acoustic");
     EXPECT_EQ(StatusText.Get(), "Now playing Acoustic");
     const std::array<int, 16> notes = NotesPerChannel(Temp());
-    MidiF1Data tune(Temp(), static_cast<int>(WorkBufferSize));
+    const auto tuneRead = testing_support::ReadTuneFile(Temp(), static_cast<int>(WorkBufferSize));
+    MidiF1Data& tune = *tuneRead;
     std::vector<std::string> markers;
     for (int i = 0; i < tune.Track(0)->EventCount(); ++i)
         if (tune.Track(0)->Event(i)->IsMeta(6))

@@ -27,6 +27,7 @@
 #include "style/presets.h"
 #include "style/style_table.h"
 #include "tests/accomp/composer_scope.h"
+#include "tests/support/smf_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -58,7 +59,8 @@ struct ComposedStyle {
 // The tune in the file as sounding notes per channel, each with the program
 // set on its channel before it.
 void ReadTune(const std::string& file, ComposedStyle& out) {
-    MidiF1Data tune(file, static_cast<int>(WorkBufferSize));
+    const auto tuneRead = testing_support::ReadTuneFile(file, static_cast<int>(WorkBufferSize));
+    MidiF1Data& tune = *tuneRead;
     for (int t = 0; t < tune.TrackCount(); ++t) {
         std::array<int, kChannels> program;
         program.fill(-1);

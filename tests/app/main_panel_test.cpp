@@ -104,7 +104,8 @@ TEST_F(MainPanelTest, AUserSessionFromStartToPower) {
         EXPECT_TRUE(BoxShown("It is not MIDI file!"));
         Sink().Clear();
         d.Drop({"/music/SONG.MID", "/music/other.mid"});  // the first counts
-        EXPECT_EQ(Sink().Count(), 0u);
+        EXPECT_EQ(Sink().Texts(), std::vector<std::string>{"\"SONG.MID\" can not be read: it can not be "
+                                                           "opened (No such file or directory)."});
 
         d.Click(40, 100);
         EXPECT_EQ(Lines(), "Compose Mode\nClick the icon on task bar\nto hide/show the window.");
@@ -286,9 +287,11 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
         int mode;
     };
     const Case cases[] = {
-        {"missing.mid", "File Open Error!", kPanelModeCompose},
+        {"missing.mid",
+         "\"missing.mid\" can not be read: it can not be opened (No such file or directory).",
+         kPanelModeCompose},
         {"notes.txt", "It is not MIDI file!", kPanelModeCompose},
-        {"empty.mid", "File Size Error!", kPanelModeCompose},
+        {"empty.mid", "\"empty.mid\" can not be read: the file is empty.", kPanelModeCompose},
         {"tune.MID", nullptr, kPanelModeConvert},
         {"pipe.mid", "pipe.mid\nis not a regular file", kPanelModeCompose},
         {"folder.mid", "folder.mid\nis not a regular file", kPanelModeCompose},
@@ -302,11 +305,7 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
                     EXPECT_EQ(Sink().Count(), 1u) << c.file;
                     EXPECT_TRUE(BoxShown(c.box)) << c.file;
                 }
-                for (const char* refusal :
-                     {"File Open Error!", "It is not MIDI file!", "File Size Error!"}) {
-                    EXPECT_EQ(BoxShown(refusal), c.box && std::string(c.box) == refusal)
-                        << c.file << ": " << refusal;
-                }
+                if (!c.box) EXPECT_EQ(Sink().Count(), 0u) << c.file;
                 d.Click(40, 175);
             },
             {folder_ + "/" + c.file});

@@ -537,10 +537,11 @@ TEST_F(PanelActionsTest, StyleConversionLeavesNoWorkingFile) {
     EXPECT_FALSE(fs::exists(folder_ + "/out.mid"));
 }
 
-// A cut, damaged or oversized MIDI file is refused whole on each road that
-// reads one: one box names the file and what is wrong, nothing is written and
-// nothing plays.
-TEST_F(PanelActionsTest, DamagedOrOversizedMidiFilesAreRefusedByName) {
+// A user's MIDI file on each road that reads one: a damaged file is read as
+// far as its bytes allow, told in one notice that names it; one that cannot be
+// read is refused in one box naming the file and the cause, before any
+// dialog, and nothing is written and nothing plays.
+TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) {
     using smf_builder::Bytes;
     smf_builder::TrackSpec piano;
     piano.instrument = "Piano";
@@ -549,6 +550,8 @@ TEST_F(PanelActionsTest, DamagedOrOversizedMidiFilesAreRefusedByName) {
     meta[25] = 0x7F;  // the instrument name's length runs past the track
     Bytes chunk = good;
     chunk[19] = 0x10;  // the first track's length runs past the file
+    Bytes format2 = good;
+    format2[9] = 2;
     Bytes large = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
     Bytes body = {0, 0xFF, 0x7F};  // a valid file of a megabyte
     smf_builder::PutVarLen(body, 1 << 20);
@@ -559,40 +562,64 @@ TEST_F(PanelActionsTest, DamagedOrOversizedMidiFilesAreRefusedByName) {
     const struct {
         const char* name;
         Bytes bytes;
-        const char* problem;
+        const char* told;  // what the one box says after the file's name
+        bool byHeader;     // refused by its size or header, before any dialog
     } kCases[] = {
-        {"half.mid", Bytes(good.begin(), good.begin() + good.size() / 2), "runs past the end of the file"},
-        {"meta.mid", meta, "a meta event of track 1 runs past the end of the track"},
-        {"chunk.mid", chunk, "track 1 runs past the end of the file"},
-        {"large.mid", large, "the file is too large"},
+        {"half.mid", Bytes(good.begin(), good.begin() + good.size() / 2),
+         " is damaged; it was read as far as its bytes allow: ", false},
+        {"chunk.mid", chunk, " is damaged; it was read as far as its bytes allow: track 1 runs past",
+         false},
+        {"meta.mid", meta, " can not be read: it holds no whole event (track 1 is cut off", false},
+        {"format2.mid", format2, " can not be read: it is a format-2 file", true},
+        {"large.mid", large, " can not be read: the file is too large", true},
     };
-    enum class Road { Format, Style, Edit };
-    for (const Road road : {Road::Format, Road::Style, Road::Edit}) {
+    enum class Road { Format, Edit };
+    for (const Road road : {Road::Format, Road::Edit}) {
         for (const auto& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + " on road " + std::to_string(static_cast<int>(road)));
+            const bool refused = std::string(c.told).find("can not be read") != std::string::npos;
             const std::string input = folder_ + "/" + c.name;
-            const std::string output = folder_ + "/out.pmd";
+            const std::string output = folder_ + "/out.mid";
             WriteBytes(input, c.bytes);
             testing_support::Sink().Clear();
             ClearConvertStyleSelection();
-            ConvertStyleSelection[road == Road::Style ? 8 : 0] = 1;
-            testing_support::Chooser().QueueFile(road == Road::Edit ? input : output, 6);
+            ConvertStyleSelection[0] = 1;
+            const std::size_t asked = testing_support::Chooser().FileRequests().size();
             if (road == Road::Edit) {
+                // The edited tune is not saved: no answer cancels the save.
+                testing_support::Chooser().QueueFile(input, 1);
+                if (!refused) {
+                    backend_->Then([](HeadlessBackend& d) {
+                        const SkinButton& ok = dynamic_cast<EdCdCust*>(d.TopWindow()->Handler())
+                                                   ->Button(kChordInputOkButton);
+                        d.Click((ok.x1 + ok.x2) / 2, (ok.y1 + ok.y2) / 2 + 8);
+                    });
+                }
                 PanelMode = kPanelModeEdit;
                 EditTune();
             } else {
+                testing_support::Chooser().QueueFile(output, 1);
                 PanelMode = kPanelModeConvert;
                 ConvertInput(input);
+                // A refusal by the header comes before the save dialog.
+                EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + (c.byHeader ? 0 : 1));
             }
             const std::vector<std::string> boxes = testing_support::Sink().Texts();
-            ASSERT_FALSE(boxes.empty());
-            EXPECT_EQ(boxes.size(), 1u);
-            const std::string& box = boxes[0];
-            EXPECT_NE(box.find(std::string("\"") + c.name + "\""), std::string::npos) << box;
-            EXPECT_NE(box.find(c.problem), std::string::npos) << box;
-            EXPECT_FALSE(fs::exists(output));
-            EXPECT_FALSE(fs::exists(folder_ + "/edit_temp.mid"));
-            EXPECT_EQ(PlayingActive.load(), 0);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind(std::string("\"") + c.name + "\"" + c.told, 0), 0u) << boxes[0];
+            if (refused) {
+                EXPECT_FALSE(fs::exists(output));
+                EXPECT_FALSE(fs::exists(folder_ + "/edit_temp.mid"));
+                EXPECT_EQ(PlayingActive.load(), 0);
+                // The answer a refusal left is not for the next case.
+                if (road == Road::Format && c.byHeader) testing_support::Chooser().ChooseFile({});
+            } else if (road == Road::Format) {
+                EXPECT_TRUE(fs::exists(output));
+            }
+            PlayedAndStopped();
+            SetCurrentEditObject(nullptr);
+            fs::remove(folder_ + "/edit_temp.mid");
+            fs::remove(output);
         }
     }
 }
@@ -663,14 +690,15 @@ TEST_F(PanelActionsTest, EditExitsLeaveNoEditObject) {
     WriteBytes(empty, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 96});
     testing_support::Chooser().QueueFile(empty, 1);
     EditTune();
-    EXPECT_TRUE(Shown("This file is not a file generated bu ZAW!"));
+    EXPECT_TRUE(Shown("\"empty.mid\" can not be read: it holds no track with an event."));
     EXPECT_EQ(CurrentEditObject(), nullptr);
-    // A copy that fails stops after its box: the old work copy is not opened.
+    // A file that cannot be opened stops after its box: the old work copy is
+    // not opened.
     testing_support::Sink().Clear();
     testing_support::Chooser().QueueFile(folder_ + "/missing.mid", 1);
     EditTune();
-    EXPECT_TRUE(Shown("Can not open file for play."));
-    EXPECT_EQ(testing_support::Sink().Count(), 2u);
+    EXPECT_TRUE(Shown("\"missing.mid\" can not be read: it can not be opened"));
+    EXPECT_EQ(testing_support::Sink().Count(), 1u);
     EXPECT_EQ(CurrentEditObject(), nullptr);
     EXPECT_EQ(backend_->PendingSteps(), 0u);
 }

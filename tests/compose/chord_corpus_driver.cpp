@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s in.mid out.mid\n", argv[0]);
         return 2;
     }
-    MidiFileLoader loader(argv[1]);
+    MidiFileLoader loader;
+    loader.Load(argv[1]);
     MidiF1Data* song = loader.Tune1();
     if (!song || song->TrackCount() == 0) {
         std::fprintf(stderr, "%s: not loaded\n", argv[1]);

@@ -272,9 +272,8 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
     } refused[] = {
         {"drums.mid", Smf(0, 96, {{0, 96, 9, 36}, {96, 96, 9, 38}}),
          "There are no notes for style convert."},
-        {"format2.mid", format2, "Error in MIDI format!"},
-        {"cut.mid", cut, ""},
-        {"timecode.mid", timecode, "Error in MIDI format!"},
+        {"format2.mid", format2, "\"format2.mid\" can not be read: it is a format-2 file"},
+        {"timecode.mid", timecode, "\"timecode.mid\" can not be read: its time base"},
     };
     for (const auto& r : refused) {
         Sink().Clear();
@@ -284,6 +283,12 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
         EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str()) << r.name;
         EXPECT_EQ(ConversionInputSlots[0].Extra[1], 8);
     }
+    // A file cut short is read as far as it goes, told in one notice.
+    Sink().Clear();
+    EXPECT_EQ(SelectConversionMaterial(WriteSmf("cut.mid", cut)), 1);
+    ASSERT_EQ(Sink().Count(), 1u);
+    EXPECT_EQ(Sink().Texts()[0].rfind("\"cut.mid\" is damaged; it was read", 0), 0u);
+    ASSERT_EQ(SelectConversionMaterial(good), 1);
     // A cancelled dialog changes nothing either.
     dialog->ok = false;
     EXPECT_EQ(SelectConversionMaterial(WriteSmf("other.mid", Smf(0, 96, Song(96, 3)))), 0);

@@ -155,8 +155,10 @@ def main():
     open(os.path.join(folder, 'format2.mid'), 'wb').write(good[:9] + b'\x02' + good[10:])
     open(os.path.join(folder, 'cut.mid'), 'wb').write(good[:len(good) // 3])
     open(os.path.join(folder, 'timecode.mid'), 'wb').write(good[:12] + b'\xe7\x28' + good[14:])
-    refused = ('drums_only.mid', 'format2.mid', 'cut.mid', 'timecode.mid')
-    for name in refused:
+    refused = ('drums_only.mid', 'format2.mid', 'timecode.mid')
+    # A file cut short is read as far as its bytes allow, as players read it.
+    damaged = ('cut.mid',)
+    for name in refused + damaged:
         jobs.append((os.path.join(folder, name), os.path.join(folder, name[:-4] + '_out.mid'), '44'))
     runs = iter(zip(jobs, convert_all(writer, folder, jobs)))
     for name, *_ in cases:
@@ -169,10 +171,16 @@ def main():
             n = check_result(out, kind, melodies[name], problems)
             row.append(f'ok({n})')
         table.append(row)
-    for name, ((_, out, _), r) in zip(refused, runs):
+    for name in refused:
+        (_, out, _), r = next(runs)
         if r.returncode == 0 or os.path.exists(out):
             problems.append(f'{name}: converted although it should be refused')
         table.append([name, 'refused' if r.returncode == 3 else f'rc {r.returncode}'])
+    for name in damaged:
+        (_, out, _), r = next(runs)
+        if r.returncode != 0 or not os.path.exists(out):
+            problems.append(f'{name}: not converted as far as it goes ({r.returncode})')
+        table.append([name, 'read' if r.returncode == 0 else f'rc {r.returncode}'])
     for row in table:
         print(' '.join(f'{c:16}' for c in row))
     for p in problems:

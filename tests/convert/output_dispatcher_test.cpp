@@ -27,6 +27,7 @@
 #include "tests/convert/composed_tunes.h"
 #include "tests/convert/driver_rows.h"
 #include "tests/convert/smf_builder.h"
+#include "tests/support/smf_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -257,58 +258,39 @@ TEST_F(Dispatcher, ComposedTunesRenderedAsWavesThatSoxReads) {
                                        "no/such/folder/x.aiff: No such file or directory"});
 }
 
+// The passes run on the song read once. Only a converter that reads a file
+// (the copy, the wave exports) gets the last pass's file in the work folder;
+// the ringtone converters take the song, and no working file is written.
 TEST_F(Dispatcher, PrePassesAndTheirWorkingFiles) {
     const std::string in = Input(smf_builder::TwoTrackSong());
-    // Both passes: the converter reads the channel pass's file; the pitch
-    // pass's file is no longer the path and stays.
     AppSettings.ConvertPitchbend = 1;
     AppSettings.Fit16Channels = 1;
     std::string out = Prepare(0);
-    std::string path = in;
-    ASSERT_EQ(Convert(path, 1), 1);
+    ASSERT_EQ(Convert(in, 1), 1);
     EXPECT_EQ(composed_tunes::ReadBytes(out),
               composed_tunes::ReadBytes(WorkFile(kChannelPassFile)));
-    EXPECT_TRUE(Exists(WorkFile(kPitchPassFile)));
+    EXPECT_FALSE(Exists(WorkFile(kPitchPassFile)));
     for (int type : {3, 4, 14}) {
-        fs::remove(WorkFile(kPitchPassFile));
         fs::remove(WorkFile(kChannelPassFile));
-        Prepare(type);
-        ASSERT_EQ(Convert(in, 1), 1) << type;
-        EXPECT_TRUE(Exists(WorkFile(kChannelPassFile))) << type;
-        EXPECT_TRUE(Exists(WorkFile(kPitchPassFile))) << type;
-    }
-    // The pitch pass alone: its file is removed after the conversion, but
-    // kept when the conversion failed.
-    AppSettings.Fit16Channels = 0;
-    for (int type : {3, 8, 20}) {
         out = Prepare(type);
-        // A stale file of the pass goes only when the pass wrote it anew
-        // and the converter read it.
-        std::ofstream(WorkFile(kPitchPassFile)) << "stale";
         ASSERT_EQ(Convert(in, 1), 1) << type;
-        EXPECT_FALSE(Exists(WorkFile(kPitchPassFile))) << type;
         EXPECT_TRUE(Exists(out)) << type;
+        EXPECT_FALSE(Exists(WorkFile(kChannelPassFile))) << type;
+        EXPECT_FALSE(Exists(WorkFile(kPitchPassFile))) << type;
     }
-    Prepare(3);
-    target_ = folder_ + "no/such/folder/x.mld";
-    path = in;
-    EXPECT_EQ(Convert(path, 1), 0);
-    EXPECT_TRUE(Exists(WorkFile(kPitchPassFile)));
     // An input that does not load is refused before any pass.
     const std::string junk = Input({'n', 'o', 't', ' ', 'M', 'I', 'D', 'I'}, "junk.mid");
-    fs::remove(WorkFile(kPitchPassFile));
-    Prepare(3);
+    Prepare(0);
     EXPECT_EQ(Convert(junk, 1), 0);
-    EXPECT_FALSE(Exists(WorkFile(kPitchPassFile)));
+    EXPECT_FALSE(Exists(WorkFile(kChannelPassFile)));
 }
 
 TEST_F(Dispatcher, ASongOnTheSecondPortIsFittedToSixteenChannels) {
     for (const bool secondPort : {false, true}) {
         const std::string in = Input(smf_builder::TwentyChannelSong(secondPort));
-        std::string path = in;
-        FitTo16ChannelsPrePass(path);
-        ASSERT_EQ(path, WorkFile(kChannelPassFile));
-        MidiF1Data fitted(path, 0xF0000);
+        const auto fittedRead = testing_support::ReadTuneFile(in, 0xF0000);
+        MidiF1Data& fitted = *fittedRead;
+        FitTo16ChannelsPrePass(fitted);
         // Every note is kept, on at most 16 channels; 20 tracks on two
         // ports were merged, 16 on one port stay as they were.
         std::set<int> channels;

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "tests/convert/composed_tunes.h"
 #include "tests/convert/smf_builder.h"
+#include "tests/support/smf_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -50,7 +51,8 @@ protected:
         SetText(text);
         const std::string path = Write(song, "song.mid");
         WatermarkSmfFile(path);
-        MidiF1Data marked(path, 0xF0000);
+        const auto markedRead = testing_support::ReadTuneFile(path, 0xF0000);
+        MidiF1Data& marked = *markedRead;
         std::vector<std::vector<int>> out;
         for (int t = 0; t < marked.TrackCount(); ++t) {
             std::vector<int> v;
@@ -121,7 +123,8 @@ TEST_F(WatermarkFile, ComposedTunesWithRandomTextsReadBackByMido) {
         const auto bytes = composed_tunes::ReadBytes(marked);
         ASSERT_GT(bytes.size(), 14u);
         EXPECT_EQ(bytes[9], 1) << tunes[t].name;
-        MidiF1Data song(marked, 0xF0000);
+        const auto songRead = testing_support::ReadTuneFile(marked, 0xF0000);
+        const MidiF1Data& song = *songRead;
         for (int i = 0; i < song.TrackCount(); ++i) {
             std::set<int> channels;
             for (int k = 0; k < song.Track(i)->EventCount(); ++k)

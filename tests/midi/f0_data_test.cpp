@@ -87,47 +87,35 @@ TEST(F0Data, ReadsAndWritesImages) {
                      62,   100,  0x0A, 0x80, 62,   0x40, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
+// The program's own images are read quietly: one that cannot be read gives
+// an empty tune of division 0; a format-1 image or a wrong track count is
+// read as far as it goes.
 TEST(F0Data, RefusedHeadersGiveAnEmptyTune) {
     struct Case {
         const char* name;
         Bytes image;
-        const char* message;
+        int events;
     };
     const Case cases[] = {
-        {"empty", {}, nullptr},
-        {"shorter than a header",
-         {'M', 'T', 'h', 'd', 0, 0},
-         "M0DT04000004 This is not a MIDI file. Or maybe mac binary is attached to the file!"},
-        {"format 1", Join({Header(1, 1, 480), Chunk({0, 0xFF, 0x2F, 0})}),
-         "M0DT04000001 This file is not Format 0!"},
-        {"two tracks", Join({Header(0, 2, 480), Chunk({0, 0xFF, 0x2F, 0})}),
-         "M0DT04000003 The number of track is invalid! in MidiF0Data!"},
-        {"division 0", Format0({0, 0xFF, 0x2F, 0}, 0),
-         "M0DT04000004 This is not a MIDI file. Or maybe mac binary is attached to the file!"},
-        {"SMPTE division", Format0({0, 0xFF, 0x2F, 0}, 0xE728),
-         "M0DT04000004 This is not a MIDI file. Or maybe mac binary is attached to the file!"},
-        {"no chunk", Header(0, 1, 480), "MDTK0D000001 MidiTrackData Internal Error"},
+        {"empty", {}, 0},
+        {"shorter than a header", {'M', 'T', 'h', 'd', 0, 0}, 0},
+        {"format 1", Join({Header(1, 1, 480), Chunk({0, 0xFF, 0x2F, 0})}), 1},
+        {"two tracks", Join({Header(0, 2, 480), Chunk({0, 0xFF, 0x2F, 0})}), 1},
+        {"division 0", Format0({0, 0xFF, 0x2F, 0}, 0), 0},
+        {"SMPTE division", Format0({0, 0xFF, 0x2F, 0}, 0xE728), 0},
+        {"no chunk", Header(0, 1, 480), 0},
+        {"larger than the tune", Format0(Bytes(200, 0)), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sink().Clear();
-        auto song = Read(c.image);
-        EXPECT_EQ(song->noteMode, note_mode::kLength);
-        ASSERT_NE(song->Track(), nullptr);
-        EXPECT_EQ(song->Track()->EventCount(), 0);
-        if (c.message) {
-            ASSERT_EQ(Sink().Count(), 1u);
-            EXPECT_EQ(Sink().Texts()[0], c.message);
-        } else {
-            EXPECT_EQ(Sink().Count(), 0u);
-        }
+        MidiF0Data song(c.image.data(), static_cast<int>(c.image.size()), 100);
+        EXPECT_EQ(song.noteMode, note_mode::kLength);
+        ASSERT_NE(song.Track(), nullptr);
+        EXPECT_EQ(song.Track()->EventCount(), c.events);
+        EXPECT_EQ(song.division, c.events ? 480 : 0);
+        EXPECT_EQ(Sink().Count(), 0u);
     }
-    // An image larger than the tune is refused, never cut.
-    Bytes big = Format0(Bytes(200, 0));
-    Sink().Clear();
-    MidiF0Data small(big.data(), static_cast<int>(big.size()), 100);
-    EXPECT_EQ(Sink().Texts().at(0), "M1DT03000019 Data is too large!");
-    EXPECT_EQ(small.Track()->EventCount(), 0);
 }
 
 TEST(F0Data, MeasuresAndTime) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "midi/file_loader.h"
+#include "midi/smf_reader.h"
 #include "smf_test_util.h"
 #include "tests/support/test_support.h"
 #include "track_test_util.h"
@@ -44,6 +45,12 @@ std::string WriteFile(const Bytes& bytes, const char* name = "tune.mid") {
     return path;
 }
 
+// The file read as a format-1 tune, as the loader reads it.
+std::unique_ptr<MidiF1Data> ReadTune(const std::string& path) {
+    SmfReading reading = ReadSmfFile(path);
+    return TakeSmfTune(reading, 0x60000);
+}
+
 Bytes ImageOf(const MidiData& data) {
     return Bytes(data.Data(), data.Data() + data.Length());
 }
@@ -70,92 +77,52 @@ TEST(F1Data, ReadsWritesAndRoundTrips) {
     ASSERT_EQ(again.SaveFile(path), 1);
     EXPECT_EQ(again.noteMode, note_mode::kLength);
     EXPECT_EQ(again.TrackCount(), 3);
-    MidiF1Data loaded(path, 0x60000);
-    EXPECT_EQ(loaded.TrackCount(), 3);
-    EXPECT_EQ(Describe(*loaded.Track(2)), "0:N9/36/96 96:EOT");
+    const auto loaded = ReadTune(path);
+    EXPECT_EQ(loaded->TrackCount(), 3);
+    EXPECT_EQ(Describe(*loaded->Track(2)), "0:N9/36/96 96:EOT");
 }
 
-TEST(F1Data, TrackCountsAndRefusals) {
-    // 70 announced tracks read as 32.
+// The image readers read the program's own images quietly: what a user's
+// file holds is told by the road that reads it.
+TEST(F1Data, ImageReadersAreQuiet) {
+    // 70 announced tracks read as 32; 5 announced, 3 present; a chunk cut
+    // short read as far as it goes.
     Bytes many = Header(1, 70, 96);
     for (int i = 0; i < 70; ++i)
         many = Join({many, Chunk(kEnd)});
-    Sink().Clear();
-    MidiF1Data tooMany(many.data(), static_cast<int>(many.size()));
-    EXPECT_EQ(tooMany.TrackCount(), 32);
-    EXPECT_EQ(Sink().Texts().at(0), "M1DT03000001 The number of Track is too many!");
-
-    // 5 announced, 3 present.
-    Bytes short3 = Join({Header(1, 5, 96), Chunk(kEnd), Chunk(kEnd), Chunk(kEnd)});
-    Sink().Clear();
-    MidiF1Data three(short3.data(), static_cast<int>(short3.size()));
-    EXPECT_EQ(three.TrackCount(), 3);
-    EXPECT_EQ(Sink().Texts().at(0), "M1DT00000000 MidiF1Data Error!");
-
-    // A chunk whose length runs past the end: what was read before stays.
-    Bytes cut = Join({Header(1, 2, 96), Chunk(kEnd), Bytes{'M', 'T', 'r', 'k', 0, 0, 1, 0, 0}});
-    Sink().Clear();
-    MidiF1Data one(cut.data(), static_cast<int>(cut.size()));
-    EXPECT_EQ(one.TrackCount(), 1);
-    EXPECT_EQ(Sink().Texts().at(0), "MDTK0D000001 MidiTrackData Internal Error");
-
-    struct Case {
-        const char* name;
+    const Bytes short3 = Join({Header(1, 5, 96), Chunk(kEnd), Chunk(kEnd), Chunk(kEnd)});
+    const Bytes cut = Join({Header(1, 2, 96), Chunk(kEnd), Bytes{'M', 'T', 'r', 'k', 0, 0, 1, 0, 0}});
+    const Bytes format2 = Join({Header(2, 1, 96), Chunk(kEnd)});
+    const struct {
         Bytes image;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"format 2", Join({Header(2, 1, 96), Chunk(kEnd)}),
-         "M1DT03000002 This file is not format 1 of midi."},
-        {"not SMF", Bytes(40, 'x'), "M1DT03000004 This is not Midi file!"},
-        {"short", {'M', 'T', 'h', 'd', 0}, "M1DT03000004 This is not Midi file!"},
-        {"division 0", Join({Header(1, 1, 0), Chunk(kEnd)}), "M1DT03000004 This is not Midi file!"},
-        {"SMPTE division", Join({Header(1, 1, 0xE250), Chunk(kEnd)}),
-         "M1DT03000004 This is not Midi file!"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Sink().Clear();
+        int tracks;
+    } cases[] = {{many, 32}, {short3, 3}, {cut, 2}, {format2, 0}, {Bytes(40, 'x'), 0}};
+    Sink().Clear();
+    for (const auto& c : cases) {
         MidiF1Data tune(c.image.data(), static_cast<int>(c.image.size()));
-        EXPECT_EQ(tune.TrackCount(), 0);
+        EXPECT_EQ(tune.TrackCount(), c.tracks);
         EXPECT_EQ(tune.noteMode, note_mode::kLength);
-        ASSERT_EQ(Sink().Count(), 1u);
-        EXPECT_EQ(Sink().Texts()[0], c.message);
+        MidiF0Data song(c.image.data(), static_cast<int>(c.image.size()));
+        EXPECT_EQ(song.division, c.tracks ? 96 : 0);
     }
+    EXPECT_EQ(Sink().Count(), 0u);
 }
 
-TEST(F1Data, PathReadersDispatchOnceOnTheFormat) {
-    std::string format2 = WriteFile(Join({Header(2, 1, 96), Chunk(Notes(0, 60))}));
-    Sink().Clear();
-    MidiF0Data song(format2, 0x60000);
-    EXPECT_EQ(song.Track()->EventCount(), 0);
-    EXPECT_EQ(Sink().Texts().at(0), "M0DT04000001 This file is not Format 0!");
-    Sink().Clear();
-    MidiF1Data tune(format2, 0x60000);
-    EXPECT_EQ(tune.TrackCount(), 0);
-    EXPECT_EQ(Sink().Texts().at(0), "M1DT03000002 This file is not format 1 of midi.");
-
-    // Format 1 read as a format-0 tune: merged, earlier tracks first.
-    std::string format1 =
-        WriteFile(Join({Header(1, 2, 96), Chunk(Notes(1, 64)), Chunk(Notes(0, 60))}));
-    MidiF0Data merged(format1, 0x60000);
-    EXPECT_EQ(Describe(*merged.Track()), "0:N1/64/96 0:N0/60/96 96:EOT");
-    // Format 0 read as a format-1 tune: split into 17 tracks.
-    std::string format0 =
-        WriteFile(Join({Header(0, 1, 96), Chunk({0x00, 0xFF, 0x03, 0x01, 'T',  0x00, 0x91, 60, 100,
-                                                 0x00, 0x99, 36,   100,  0x60, 0x81, 60,   0,  0x00,
-                                                 0x89, 36,   0,    0x00, 0xFF, 0x2F, 0x00})}));
-    MidiF1Data split(format0, 0x60000);
-    ASSERT_EQ(split.TrackCount(), 17);
-    EXPECT_EQ(Describe(*split.Track(2)), "0:SX1 0:N1/60/96 96:EOT");  // master volume added
-    EXPECT_EQ(Describe(*split.Track(10)), "0:N9/36/96 96:EOT");
-    EXPECT_EQ(split.Track(0)->Event(0)->subtype, meta_type::kTrackName);
-
-    // A file larger than the tune is refused.
-    Sink().Clear();
-    MidiF1Data small(format0, 20);
-    EXPECT_EQ(small.TrackCount(), 0);
-    EXPECT_EQ(Sink().Texts().at(0), "M1DT03000019 Data is too large!");
+TEST(F1Data, ReadingsTakenInEitherForm) {
+    // Format 1 taken as a format-0 song: merged, earlier tracks first.
+    SmfReading format1 =
+        ReadSmf(Join({Header(1, 2, 96), Chunk(Notes(1, 64)), Chunk(Notes(0, 60))}));
+    EXPECT_EQ(Describe(*TakeSmfSong(format1, 0x60000)->Track()), "0:N1/64/96 0:N0/60/96 96:EOT");
+    // Format 0 taken as a format-1 tune: split into 17 tracks.
+    SmfReading format0 =
+        ReadSmf(Join({Header(0, 1, 96), Chunk({0x00, 0xFF, 0x03, 0x01, 'T',  0x00, 0x91, 60, 100,
+                                              0x00, 0x99, 36,   100,  0x60, 0x81, 60,   0,  0x00,
+                                              0x89, 36,   0,    0x00, 0xFF, 0x2F, 0x00})}));
+    const auto split = TakeSmfTune(format0, 0x60000);
+    ASSERT_EQ(split->TrackCount(), 17);
+    EXPECT_EQ(Describe(*split->Track(2)), "0:N1/60/96 96:EOT");
+    EXPECT_EQ(Describe(*split->Track(10)), "0:N9/36/96 96:EOT");
+    EXPECT_EQ(split->Track(0)->Event(0)->subtype, meta_type::kTrackName);
 }
 
 TEST(F1Data, TooLargeSaveLeavesNoFile) {
@@ -177,7 +144,8 @@ TEST(F1Data, TooLargeSaveLeavesNoFile) {
 
 TEST(FileLoader, LoadsConvertsAndRefuses) {
     std::string format0 = WriteFile(Join({Header(0, 1, 96), Chunk(Join({Notes(0, 60)}))}));
-    MidiFileLoader loader(format0);
+    MidiFileLoader loader;
+    EXPECT_TRUE(loader.Load(format0));
     ASSERT_NE(loader.Tune1(), nullptr);
     EXPECT_EQ(loader.Tune1()->TrackCount(), 17);
     EXPECT_EQ(loader.CurrentFormat(), 1);
@@ -186,7 +154,8 @@ TEST(FileLoader, LoadsConvertsAndRefuses) {
     // Three tracks with events at one tick come out in track order.
     std::string format1 = WriteFile(
         Join({Header(1, 3, 96), Chunk(Notes(2, 62)), Chunk(Notes(0, 60)), Chunk(Notes(1, 61))}));
-    MidiFileLoader three(format1);
+    MidiFileLoader three;
+    three.Load(format1);
     ASSERT_EQ(three.ConvertToFormat0(0), 1);
     EXPECT_EQ(Describe(*three.Tune0()->Track()), "0:SX1 0:N2/62/96 0:N0/60/96 0:N1/61/96 96:EOT");
     EXPECT_EQ(three.CurrentFormat(), 0);
@@ -203,7 +172,8 @@ TEST(FileLoader, LoadsConvertsAndRefuses) {
     }
     Bytes limit = Join({Header(0, 1, 96), Chunk(Join({body, kEnd}))});
     ASSERT_EQ(limit.size(), static_cast<std::size_t>(MidiFileLoader::kMaxFileLength));
-    MidiFileLoader atLimit(WriteFile(limit));
+    MidiFileLoader atLimit;
+    atLimit.Load(WriteFile(limit));
     EXPECT_EQ(atLimit.FileLength(), MidiFileLoader::kMaxFileLength);
     ASSERT_NE(atLimit.Tune1(), nullptr);
     // The odd byte left at the end of the body runs on as a controller with
@@ -213,26 +183,21 @@ TEST(FileLoader, LoadsConvertsAndRefuses) {
     EXPECT_TRUE(atLimit.Tune1()->Track(1)->LastEvent()->IsEndOfTrack());
     limit.push_back(0);
     Sink().Clear();
-    MidiFileLoader over(WriteFile(limit));
+    MidiFileLoader over;
+    EXPECT_FALSE(over.Load(WriteFile(limit)));
     EXPECT_EQ(over.FileLength(), 0);
     EXPECT_EQ(over.Tune1(), nullptr);
-    EXPECT_EQ(Sink().Texts().at(0),
-              "MDLD17000003 Data are too large! MidiFileLoader can not load data!");
+    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{
+                                  "\"tune.mid\" can not be read: the file is too large (983040 "
+                                  "bytes; at most 983039 bytes can be read)."});
 
-    // Not a MIDI file, a missing file, a cancelled dialog.
+    // Not a MIDI file.
     Sink().Clear();
-    MidiFileLoader junk(WriteFile(Bytes(64, 'x')));
+    MidiFileLoader junk;
+    EXPECT_FALSE(junk.Load(WriteFile(Bytes(64, 'x'))));
     EXPECT_EQ(junk.FileLength(), 0);
     EXPECT_EQ(junk.OriginalFormat(), -1);
-    EXPECT_EQ(Sink().Texts().at(0), "MDLD17000002 This is not a Midi file!");
-    Sink().Clear();
-    MidiFileLoader missing(ScratchDir() + "/none.mid");
-    EXPECT_EQ(missing.FileLength(), 0);
-    EXPECT_EQ(Sink().Texts().at(0),
-              "Midiファイルが開けませんでした。" + ScratchDir() + "/none.mid");
-    MidiFileLoader cancelled(ScratchDir() + "/*.mid");
-    EXPECT_EQ(cancelled.FileLength(), 0);
-    EXPECT_EQ(cancelled.Tune1(), nullptr);
+    EXPECT_EQ(Sink().Count(), 1u);
 }
 
 TEST(FileLoader, ConvertsImagesBetweenFormats) {

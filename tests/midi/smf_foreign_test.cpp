@@ -206,7 +206,7 @@ TEST(SmfForeign, ChunksOfOtherTypesArePassedOverAndHeadersReadByLength) {
     Sink().Clear();
     MidiF1Data refused(huge.data(), static_cast<int>(huge.size()));
     EXPECT_EQ(refused.TrackCount(), 0);
-    EXPECT_EQ(Sink().Texts().at(0), "M1DT03000004 This is not Midi file!");
+    EXPECT_EQ(Sink().Count(), 0u);  // told by the road that reads a user's file
 }
 
 TEST(SmfForeign, TrackWithoutEndOfTrackLoadsAndSaves) {

@@ -35,6 +35,7 @@
 #include "tuneedit/panel_edits.h"
 #include "tuneedit/tune_edits.h"
 #include "tests/support/compose_folder.h"
+#include "tests/support/smf_file.h"
 
 namespace {
 
@@ -155,11 +156,13 @@ void CheckHarmonyDelay(const std::string& path, const std::string& name) {
     if (harmony < 0) return;
     if (WorkingStyle.mix[kPartHarmony].delay == 0) WorkingStyle.mix[kPartHarmony].delay = 8;
     Tune().SaveAndReload(path);
-    MidiF1Data before(path, static_cast<int>(WorkBufferSize));
+    const auto beforeRead = testing_support::ReadTuneFile(path, static_cast<int>(WorkBufferSize));
+    MidiF1Data& before = *beforeRead;
     Check(MakeHarmonyDelayTrack() == 1, name, "no harmony delay track was made");
     ToggleHarmonyDelay();
     Check(Tune().FindTrackByChannel(kEditHarmonyDelayChannel) < 0, name, "the delay stayed");
-    MidiF1Data after(path, static_cast<int>(WorkBufferSize));
+    const auto afterRead = testing_support::ReadTuneFile(path, static_cast<int>(WorkBufferSize));
+    MidiF1Data& after = *afterRead;
     Check(SameButHarmonyPans(before, after, harmony), name,
           "delay set and removed changed more than pans");
 }

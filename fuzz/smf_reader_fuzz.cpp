@@ -1,0 +1,80 @@
+// Arbitrary bytes through the reader of a user's MIDI file: a refused file
+// keeps no track and is told in exactly one box; a file read is told in at
+// most one notice of its own, with every note's key and length in range; the
+// header check refuses only what the whole reading refuses, for the same
+// cause; and the tune read, written by the program and read again, keeps its
+// notes and gives no finding of damage.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "fuzz/quiet_platform.h"
+#include "midi/f1_data.h"
+#include "midi/smf_reader.h"
+#include "platform/message_sink.h"
+
+namespace {
+
+class CountingSink : public platform::MessageSink {
+public:
+    int Show(platform::BoxKind, const std::string& text) override {
+        ++boxes;
+        if (text.rfind("\"in.mid\" ", 0) == 0) ++named;
+        return platform::kIdOk;
+    }
+    int boxes = 0;
+    int named = 0;
+};
+
+int CountNotes(const MidiF1Data& tune) {
+    int notes = 0;
+    for (int t = 0; t < tune.TrackCount(); ++t) {
+        for (const MidiEvent* e : tune.Track(t)->Events()) {
+            if (!e->IsNoteWithLength()) continue;
+            if (e->note < 0 || e->note > 127 || e->length < 0) std::abort();
+            ++notes;
+        }
+    }
+    return notes;
+}
+
+bool HasMends(const SmfReading& reading) {
+    for (const ReadFinding& f : reading.log.Findings())
+        if (f.reporter == &kSmfReaderWords) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_support::QuietPlatform();
+    const std::span<const std::uint8_t> bytes(data, size);
+    SmfReadOptions header;
+    header.headerOnly = true;
+    const SmfReading checked = ReadSmf(bytes, header);
+    SmfReading reading = ReadSmf(bytes);
+    if (checked.Refused() && checked.refusal != reading.refusal) std::abort();
+    if (reading.Refused() && !reading.tracks.empty()) std::abort();
+
+    SmfReading told = ReadSmf(bytes);
+    const bool mended = HasMends(told);
+    auto sink = std::make_shared<CountingSink>();
+    const auto previous = platform::SetMessageSink(sink);
+    const bool read = TellSmfReading("/any/in.mid", told);
+    platform::SetMessageSink(previous);
+    if (read == reading.Refused()) std::abort();
+    if (reading.Refused() && (sink->boxes != 1 || sink->named != 1)) std::abort();
+    if (!reading.Refused() && sink->named != (mended ? 1 : 0)) std::abort();
+
+    std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
+    if (!tune) return 0;
+    const int notes = CountNotes(*tune);
+    if (tune->ConvertToNoteOnOff() != 1 || tune->WriteSmf() != 1) return 0;
+    SmfReading again = ReadSmf(std::span<const std::uint8_t>(tune->Data(), static_cast<std::size_t>(tune->Length())));
+    if (again.Refused() && notes > 0) std::abort();
+    if (HasMends(again)) std::abort();
+    std::unique_ptr<MidiF1Data> back = TakeSmfTune(again, kMusicDataCapacity);
+    if (back && CountNotes(*back) != notes) std::abort();
+    return 0;
+}

@@ -1,0 +1,283 @@
+#include "midi/smf_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "core/reporters.h"
+#include "core/utilities.h"
+#include "midi/f0_data.h"
+#include "midi/f1_data.h"
+
+namespace {
+
+const CodeText kTable[] = {
+    {smfr::kCannotOpen, "The file can not be opened."},
+    {smfr::kTooLarge, "The file is too large."},
+    {smfr::kNotMidiFile, "This is no Standard MIDI File."},
+    {smfr::kHeaderCut, "The header of the file is cut short."},
+    {smfr::kFormat2, "Format 2 (several songs in one file) is not read."},
+    {smfr::kUnknownFormat, "The format of the file is unknown."},
+    {smfr::kNoTicks, "The time base of the file is no count of ticks."},
+    {smfr::kNoTrack, "The file holds no track with an event."},
+    {smfr::kUndefinedStatus, "A track holds a status byte that no MIDI message has."},
+    {smfr::kChunkPastEnd, "A track runs past the end of the file."},
+    {smfr::kCutEvent, "The last event of a track is cut off."},
+    {smfr::kNoEndOfTrack, "A track has no End of Track."},
+    {smfr::kStrayBytes, "A track holds bytes that are no MIDI event."},
+    {smfr::kTrackCount, "The header announces another number of tracks."},
+};
+constexpr ClassReporter kReporter("SMFR", kTable, "Error occured in reading a MIDI file!");
+
+constexpr std::size_t kMacBinaryBlock = 128;
+constexpr std::size_t kChunkHead = 8;
+constexpr std::size_t kHeaderBytes = 14;  // "MThd", its length, format, tracks, division
+
+bool IsTrackChunk(const std::uint8_t* p) {
+    return std::memcmp(p, "MTrk", 4) == 0 || std::memcmp(p, "XFKM", 4) == 0 ||
+           std::memcmp(p, "XFIH", 4) == 0;
+}
+
+// A refusal is all that is told of a file: its finding alone stays.
+SmfReading& Refuse(SmfReading& reading, std::uint32_t code, std::size_t offset) {
+    ReadLog refusal;
+    for (const ReadFinding& f : reading.log.Findings())
+        if (f.reporter == &kSmfReaderWords && f.code == code && refusal.Empty()) refusal.Add(f);
+    if (refusal.Empty()) refusal.Add(kSmfReaderWords, code, offset);
+    reading.log = std::move(refusal);
+    reading.refusal = code;
+    reading.tracks.clear();
+    return reading;
+}
+
+// The header's fields, or the refusal of a file without a readable header.
+// base is where "MThd" starts (after a MacBinary block).
+std::uint32_t ReadHeader(std::span<const std::uint8_t> image, SmfReading& reading,
+                         std::size_t* firstChunk) {
+    if (image.size() < 4 || std::memcmp(image.data(), "MThd", 4) != 0) return smfr::kNotMidiFile;
+    if (image.size() < kHeaderBytes) return smfr::kHeaderCut;
+    // A header length below 6 counts as 6, as every reader takes it.
+    const std::uint64_t end =
+        kChunkHead + std::max<std::uint64_t>(ReadBigEndian32(image.data() + 4), 6);
+    if (end > image.size()) return smfr::kHeaderCut;
+    reading.format = ReadBigEndian16(image.data() + 8);
+    reading.announcedTracks = ReadBigEndian16(image.data() + 10);
+    reading.division = ReadBigEndian16(image.data() + 12);
+    if (reading.format == 2) return smfr::kFormat2;
+    if (reading.format > 2) return smfr::kUnknownFormat;
+    if (!IsPlayableDivision(reading.division)) return smfr::kNoTicks;
+    *firstChunk = static_cast<std::size_t>(end);
+    return 0;
+}
+
+// Reads the track chunks from offset on: the announced number, and any
+// further "MTrk" (the header's count may be wrong) up to the tune's limit;
+// other chunks are passed over by their length. False when the file cannot
+// be read on.
+bool ReadTracks(std::span<const std::uint8_t> image, std::size_t base, std::size_t offset,
+                int expected, int most, const SmfReadOptions& options, SmfReading& reading,
+                SmfReadState& state) {
+    // Every step passes a chunk head at least, so the walk ends.
+    while (image.size() - offset >= kChunkHead && static_cast<int>(reading.tracks.size()) < most) {
+        const std::uint8_t* id = image.data() + offset;
+        const bool mtrk = std::memcmp(id, "MTrk", 4) == 0;
+        const bool announced = static_cast<int>(reading.tracks.size()) < expected;
+        if (!IsTrackChunk(id) || (!mtrk && !announced)) {
+            const std::uint64_t size = kChunkHead + static_cast<std::uint64_t>(ReadBigEndian32(id + 4));
+            if (size > image.size() - offset) break;
+            offset += static_cast<std::size_t>(size);
+            continue;
+        }
+        state.track = static_cast<int>(reading.tracks.size()) + 1;
+        state.chunkOffset = base + offset;
+        state.damaged = false;
+        auto track = std::make_unique<MidiF1TrackData>(image.size(), offset, image.data(),
+                                                       static_cast<std::size_t>(options.capacity),
+                                                       &state);
+        if (state.refused) return false;
+        if (track->Length() == 0) break;  // too large for the tune: nothing after it is read
+        offset += static_cast<std::size_t>(track->Length());
+        reading.tracks.push_back(std::move(track));
+    }
+    return true;
+}
+
+// The count shown after a finding's words: how often it was found.
+std::string Times(const ReadFinding& f) {
+    return f.count > 1 ? " (" + std::to_string(f.count) + " times)" : std::string();
+}
+
+}  // namespace
+
+const ReporterWords kSmfReaderWords = {
+    FindingKind::Notice, [](std::uint32_t code, std::uint32_t) { return kReporter.Format(code); },
+    nullptr};
+
+bool IsSmfRefusal(std::uint32_t code) {
+    return code >= smfr::kCannotOpen && code <= smfr::kUndefinedStatus;
+}
+
+SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& options) {
+    SmfReading reading;
+    reading.fileSize = bytes.size();
+    reading.maxBytes = options.maxBytes;
+    if (options.maxBytes != 0 && bytes.size() > options.maxBytes)
+        return std::move(Refuse(reading, smfr::kTooLarge, ReadLog::kNoOffset));
+    std::size_t base = 0;
+    if (bytes.size() >= kMacBinaryBlock + 4 && std::memcmp(bytes.data(), "MThd", 4) != 0 &&
+        std::memcmp(bytes.data() + kMacBinaryBlock, "MThd", 4) == 0)
+        base = kMacBinaryBlock;
+    const std::span<const std::uint8_t> image = bytes.subspan(base);
+    std::size_t offset = 0;
+    if (const std::uint32_t refusal = ReadHeader(image, reading, &offset))
+        return std::move(Refuse(reading, refusal, base));
+    if (options.headerOnly) return reading;
+    int expected = reading.announcedTracks;
+    int most = MidiF1Data::kTrackLimit;
+    if (reading.format == 1 && expected >= MidiF1Data::kTrackLimit) {
+        reading.log.Add(kTuneReadErrorWords, m1dt::kTooManyTracks, base + 10);
+        expected = most = MidiF1Data::kTracksOfTooMany;
+    }
+    SmfReadState state;
+    state.log = &reading.log;
+    state.notesWithLength = options.notesWithLength;
+    state.keepZeroLengthNotes = options.keepZeroLengthNotes;
+    if (!ReadTracks(image, base, offset, expected, most, options, reading, state))
+        return std::move(Refuse(reading, smfr::kUndefinedStatus, ReadLog::kNoOffset));
+    reading.tracksRead = static_cast<int>(reading.tracks.size());
+    // A file whose only track is cut in its first event holds nothing.
+    for (const ReadFinding& f : reading.log.Findings())
+        if (f.code == smfr::kCutEvent && reading.cutTrack == 0) reading.cutTrack = f.track;
+    if (state.eventsRead == 0) return std::move(Refuse(reading, smfr::kNoTrack, base + offset));
+    if (static_cast<int>(reading.tracks.size()) != expected)
+        reading.log.Add(kSmfReaderWords, smfr::kTrackCount, base + 10);
+    return reading;
+}
+
+SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options) {
+    SmfReading reading;
+    reading.maxBytes = options.maxBytes;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream in(path, std::ios::binary);
+    if (error || !in) {
+        reading.openError = std::strerror(error ? error.value() : errno);
+        return std::move(Refuse(reading, smfr::kCannotOpen, ReadLog::kNoOffset));
+    }
+    reading.fileSize = static_cast<std::size_t>(size);
+    // The size is refused before a byte is read.
+    if (options.maxBytes != 0 && size > options.maxBytes)
+        return std::move(Refuse(reading, smfr::kTooLarge, ReadLog::kNoOffset));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        reading.openError = "it could not be read whole";
+        return std::move(Refuse(reading, smfr::kCannotOpen, ReadLog::kNoOffset));
+    }
+    return ReadSmf(bytes, options);
+}
+
+std::unique_ptr<MidiF1Data> TakeSmfTune(SmfReading& reading, int capacity) {
+    if (reading.Refused()) return nullptr;
+    const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0]->NoteMode();
+    if (reading.format == 0 && reading.tracks.size() == 1) {
+        // A format-0 song is split by channel.
+        MidiF0Data song(mode, reading.division, capacity);
+        song.Track()->TakeEventsFrom(*reading.tracks[0]);
+        reading.tracks.clear();
+        return std::make_unique<MidiF1Data>(std::move(song), capacity);
+    }
+    auto tune = std::make_unique<MidiF1Data>(reading.division, capacity);
+    tune->noteMode = mode;
+    for (auto& track : reading.tracks)
+        tune->AddTrack(std::move(track));
+    reading.tracks.clear();
+    return tune;
+}
+
+std::unique_ptr<MidiF0Data> TakeSmfSong(SmfReading& reading, int capacity) {
+    if (reading.Refused()) return nullptr;
+    const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0]->NoteMode();
+    auto song = std::make_unique<MidiF0Data>(mode, reading.division, capacity);
+    if (reading.format == 0 && reading.tracks.size() == 1) {
+        song->Track()->TakeEventsFrom(*reading.tracks[0]);
+        reading.tracks.clear();
+        return song;
+    }
+    auto tune = TakeSmfTune(reading, capacity);
+    tune->MergeTracksInto(*song);
+    return song;
+}
+
+std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) {
+    const std::string track = "track " + std::to_string(f.track);
+    switch (f.code) {
+        case smfr::kCannotOpen:
+            return "it can not be opened (" + reading.openError + ")";
+        case smfr::kTooLarge:
+            return "the file is too large (" + std::to_string(reading.fileSize) +
+                   " bytes; at most " + std::to_string(reading.maxBytes) + " bytes can be read)";
+        case smfr::kNotMidiFile:
+            if (reading.fileSize == 0) return "the file is empty";
+            return "it is no Standard MIDI File (it does not start with \"MThd\")";
+        case smfr::kHeaderCut:
+            return "its header is cut short";
+        case smfr::kFormat2:
+            return "it is a format-2 file (several songs in one file), and format 2 is not read";
+        case smfr::kUnknownFormat:
+            return "its format (" + std::to_string(reading.format) + ") is unknown";
+        case smfr::kNoTicks:
+            return "its time base is no count of ticks per quarter note";
+        case smfr::kNoTrack:
+            if (reading.cutTrack != 0)
+                return "it holds no whole event (track " + std::to_string(reading.cutTrack) +
+                       " is cut off in its first event)";
+            return "it holds no track with an event";
+        case smfr::kUndefinedStatus:
+            return track + " holds a status byte that no MIDI message has";
+        case smfr::kChunkPastEnd:
+            return track + " runs past the end of the file (read to the end)";
+        case smfr::kCutEvent:
+            return "the last event of " + track + " is cut off (left out)";
+        case smfr::kNoEndOfTrack:
+            return track + " has no End of Track (it ends with its chunk)" + Times(f);
+        case smfr::kStrayBytes:
+            return track + " holds bytes that are no MIDI event (passed over)" + Times(f);
+        case smfr::kTrackCount:
+            return "the header announces " + std::to_string(reading.announcedTracks) +
+                   " tracks, the file holds " + std::to_string(reading.tracksRead) +
+                   " (those were read)";
+        default:
+            return FindingText(f);
+    }
+}
+
+bool TellSmfReading(const std::string& path, SmfReading& reading) {
+    const std::string name = "\"" + std::filesystem::path(path).filename().string() + "\"";
+    reading.log.LogOffsets();
+    if (reading.Refused()) {
+        for (const ReadFinding& f : reading.log.Findings()) {
+            if (f.code != reading.refusal) continue;
+            ShowErrorBox(name + " can not be read: " + DescribeSmfFinding(f, reading) + ".");
+            break;
+        }
+        reading.log = ReadLog();
+        return false;
+    }
+    std::string mends;
+    ReadLog others;
+    for (const ReadFinding& f : reading.log.Findings()) {
+        if (f.reporter != &kSmfReaderWords) {
+            others.Add(f);
+            continue;
+        }
+        mends += (mends.empty() ? "" : "; ") + DescribeSmfFinding(f, reading);
+    }
+    reading.log = ReadLog();
+    if (!mends.empty()) ShowInfoBox(name + " is damaged; it was read as far as its bytes allow: " +
+                                    mends + ".");
+    others.ShowAll();
+    return true;
+}

@@ -1,0 +1,192 @@
+// The reader of a user's MIDI file over small files with the damage real
+// songs carry: each is read as far as its bytes allow with its notes (counted
+// from the bytes written here), or refused; and told in one box naming it.
+#include "midi/smf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "midi/f1_data.h"
+#include "smf_test_util.h"
+#include "tests/support/test_support.h"
+
+using smf_test::Bytes;
+using smf_test::Chunk;
+using smf_test::Header;
+using smf_test::Join;
+using testing_support::Sink;
+
+namespace {
+
+const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
+
+// A note of channel 0 and key, one beat long.
+Bytes Note(int key) {
+    return {0x00, 0x90, static_cast<std::uint8_t>(key), 100,
+            0x60, 0x80, static_cast<std::uint8_t>(key), 0x40};
+}
+
+// A chunk of the notes on keys 60.. and an End of Track.
+Bytes Notes(int count) {
+    Bytes events;
+    for (int i = 0; i < count; ++i)
+        events = Join({events, Note(60 + i)});
+    return Join({events, kEnd});
+}
+
+Bytes WithLength(Bytes file, std::size_t chunkAt, std::uint32_t length) {
+    WriteBigEndian32(&file[chunkAt + 4], length);
+    return file;
+}
+
+Bytes Cut(const Bytes& file, std::size_t n) {
+    return Bytes(file.begin(), file.end() - static_cast<long>(n));
+}
+
+int CountNotes(const MidiF1Data& tune) {
+    int notes = 0;
+    for (int t = 0; t < tune.TrackCount(); ++t)
+        for (const MidiEvent* e : tune.Track(t)->Events())
+            notes += e->IsNoteWithLength();
+    return notes;
+}
+
+}  // namespace
+
+TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
+    const Bytes two = Chunk(Notes(2));
+    const Bytes one = Join({Header(1, 1, 96), two});
+    const std::size_t firstChunk = 14;
+    const Bytes three = Join({Header(0, 1, 96), Chunk(Join({Note(60), Note(61), Note(62)}))});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint32_t refusal;              // 0: read
+        std::set<std::uint32_t> mends;      // the reader's own findings
+        int notes;                          // counted from the bytes above
+        std::size_t tracks;
+    };
+    const Case cases[] = {
+        {"whole", one, 0, {}, 2, 1},
+        {"last track ends at the last byte",
+         Join({Header(1, 2, 96), two, two}), 0, {}, 4, 2},
+        {"length one byte past the end", WithLength(one, firstChunk, two.size() - 7),
+         0, {smfr::kChunkPastEnd}, 2, 1},
+        {"length far past the end, cut in a note", WithLength(Cut(three, 2), firstChunk, 1000), 0,
+         {smfr::kChunkPastEnd, smfr::kCutEvent}, 2, 1},
+        {"cut last event", Join({Header(0, 1, 96), Chunk(Join({Note(60), Note(61), {0x00, 0x90, 62}}))}),
+         0, {smfr::kCutEvent}, 2, 1},
+        {"no End of Track", Join({Header(0, 1, 96), Chunk(Join({Note(60), Note(61)}))}), 0,
+         {smfr::kNoEndOfTrack}, 2, 1},
+        {"data byte at the track's start",
+         Join({Header(1, 1, 96), Chunk(Join({{0x00, 0x3C, 0x40}, Note(60), kEnd}))}), 0,
+         {smfr::kStrayBytes}, 1, 1},
+        {"data byte after a system exclusive",
+         Join({Header(1, 1, 96),
+               Chunk(Join({Note(60), {0x00, 0xF0, 0x03, 0x7E, 0x09, 0xF7, 0x00, 0x3D, 0x40},
+                           Note(62), kEnd}))}),
+         0, {smfr::kStrayBytes}, 2, 1},
+        {"a clock byte in the track",
+         Join({Header(1, 1, 96), Chunk(Join({Note(60), {0x00, 0xF8}, Note(61), kEnd}))}), 0,
+         {smfr::kStrayBytes}, 2, 1},
+        {"unknown chunks", Join({Header(1, 2, 96), Chunk({1, 2, 3}, "XYZW"), two, Chunk({}, "Junk"), two}),
+         0, {}, 4, 2},
+        {"fewer tracks than announced", Join({Header(1, 3, 96), two, two}), 0,
+         {smfr::kTrackCount}, 4, 2},
+        {"more tracks than announced", Join({Header(1, 1, 96), two, two}), 0,
+         {smfr::kTrackCount}, 4, 2},
+        {"behind a MacBinary block", Join({Bytes(128, 0), one}), 0, {}, 2, 1},
+        {"undefined status byte",
+         Join({Header(1, 1, 96), Chunk(Join({Note(60), {0x00, 0xF4, 0x01}, Note(61), kEnd}))}),
+         smfr::kUndefinedStatus, {}, 0, 0},
+        {"no MThd", Bytes(40, 'x'), smfr::kNotMidiFile, {}, 0, 0},
+        {"empty", Bytes{}, smfr::kNotMidiFile, {}, 0, 0},
+        {"header cut", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, smfr::kHeaderCut, {}, 0, 0},
+        {"header length past the end", WithLength(Header(1, 1, 96), 0, 40), smfr::kHeaderCut, {},
+         0, 0},
+        {"format 2", Join({Header(2, 1, 96), two}), smfr::kFormat2, {}, 0, 0},
+        {"SMPTE division", Join({Header(1, 1, 0xE250), two}), smfr::kNoTicks, {}, 0, 0},
+        {"division 0", Join({Header(0, 1, 0), two}), smfr::kNoTicks, {}, 0, 0},
+        {"no track", Header(1, 1, 96), smfr::kNoTrack, {}, 0, 0},
+        {"empty track", Join({Header(1, 1, 96), Chunk({})}), smfr::kNoTrack, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmfReading reading = ReadSmf(c.file);
+        EXPECT_EQ(reading.refusal, c.refusal);
+        std::set<std::uint32_t> mends;
+        for (const ReadFinding& f : reading.log.Findings())
+            if (f.reporter == &kSmfReaderWords && !IsSmfRefusal(f.code)) mends.insert(f.code);
+        EXPECT_EQ(mends, c.mends);
+        EXPECT_EQ(reading.tracks.size(), c.tracks);
+        // Told once: a refusal in one error box, the mends in one notice,
+        // each naming the file; a whole file in none.
+        SmfReading told = ReadSmf(c.file);
+        Sink().Clear();
+        EXPECT_EQ(TellSmfReading("/songs/case.mid", told), c.refusal == 0);
+        const std::vector<std::string> texts = Sink().Texts();
+        ASSERT_EQ(texts.size(), c.refusal || !c.mends.empty() ? 1u : 0u);
+        if (!texts.empty()) {
+            EXPECT_EQ(texts[0].rfind(c.refusal ? "\"case.mid\" can not be read: "
+                                               : "\"case.mid\" is damaged; it was read",
+                                     0),
+                      0u)
+                << texts[0];
+        }
+        const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
+        EXPECT_EQ(tune == nullptr, c.refusal != 0);
+        if (tune) EXPECT_EQ(CountNotes(*tune), c.notes);
+    }
+}
+
+// A format-1 header announcing 64 tracks or more reads 32, as before; a
+// file larger than the road takes is refused by its size, naming both.
+TEST(SmfReader, TrackAndSizeLimits) {
+    Bytes many = Header(1, 70, 96);
+    for (int i = 0; i < 70; ++i)
+        many = Join({many, Chunk(kEnd)});
+    SmfReading reading = ReadSmf(many);
+    EXPECT_EQ(reading.tracks.size(), 32u);
+    Sink().Clear();
+    EXPECT_TRUE(TellSmfReading("many.mid", reading));
+    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{"M1DT03000001 The number of Track is too many!"});
+
+    SmfReadOptions options;
+    options.maxBytes = many.size() - 1;
+    reading = ReadSmf(many, options);
+    Sink().Clear();
+    EXPECT_FALSE(TellSmfReading("many.mid", reading));
+    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{
+                                  "\"many.mid\" can not be read: the file is too large (" +
+                                  std::to_string(many.size()) + " bytes; at most " +
+                                  std::to_string(many.size() - 1) + " bytes can be read)."});
+    reading = ReadSmfFile(testing_support::ScratchDir() + "/none.mid");
+    Sink().Clear();
+    EXPECT_FALSE(TellSmfReading("none.mid", reading));
+    EXPECT_EQ(Sink().Texts(),
+              std::vector<std::string>{
+                  "\"none.mid\" can not be read: it can not be opened (No such file or directory)."});
+}
+
+// Notes whose note-off falls on their note-on's tick are kept where asked,
+// in a format-0 song as in a format-1 tune.
+TEST(SmfReader, ZeroLengthNotesKeptWhereAsked) {
+    Bytes events;
+    for (int i = 0; i < 8; ++i) {
+        events = Join({events, {0x00, 0x99, 36, 100, 0x00, 0x89, 36, 0x40, 0x00, 0x99, 42, 100,
+                                0x00, 0x89, 42, 0x40},
+                       {0x00, 0x90, static_cast<std::uint8_t>(60 + i), 100, 0x60, 0x80,
+                        static_cast<std::uint8_t>(60 + i), 0x40}});
+    }
+    const Bytes file = Join({Header(0, 1, 96), Chunk(Join({events, kEnd}))});
+    for (const bool keep : {false, true}) {
+        SmfReadOptions options;
+        options.keepZeroLengthNotes = keep;
+        SmfReading reading = ReadSmf(file, options);
+        const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
+        ASSERT_NE(tune, nullptr);
+        EXPECT_EQ(CountNotes(*tune), keep ? 24 : 8);
+    }
+}
