@@ -24,7 +24,7 @@ struct Case {
     const char* name;
     OutputFormat format;  // its voice count decides the channels kept
     const char* tag;      // the first four bytes of the file written
-    int (*convert)(const ConversionRequest&);
+    int (*convert)(const ConversionRequest&, MidiFileLoader*);
 };
 
 // The type's row with another voice count.
@@ -63,7 +63,7 @@ void BM_Driver(benchmark::State& state, const Case& c) {
     std::filesystem::remove(request.target);
     int written = 0;
     for (auto _ : state) {
-        written = c.convert(request);
+        written = c.convert(request, nullptr);
         benchmark::DoNotOptimize(written);
     }
     char tag[4] = {};

@@ -19,10 +19,6 @@ constexpr ClassReporter kReporter("MDLD", kTable, "Error occured in MidiFileLoad
 
 }  // namespace
 
-void MidiFileLoader::ShowMessage(const std::string& text) {
-    ShowInfoBox(text);
-}
-
 void MidiFileLoader::ShowError(std::uint32_t code) {
     kReporter.Show(code);
 }

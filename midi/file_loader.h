@@ -58,7 +58,6 @@ public:
     int OriginalFormat() const { return originalFormat_; }
     const std::string& Path() const { return path_; }
 
-    static void ShowMessage(const std::string& text);
     static void ShowError(std::uint32_t code);
 
 private:

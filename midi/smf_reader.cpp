@@ -240,7 +240,7 @@ std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) 
         case smfr::kChunkPastEnd:
             return track + " runs past the end of the file (read to the end)";
         case smfr::kCutEvent:
-            return "the last event of " + track + " is cut off (left out)";
+            return "the last event of " + track + " is cut off (left out)" + Times(f);
         case smfr::kNoEndOfTrack:
             return track + " has no End of Track (it ends with its chunk)" + Times(f);
         case smfr::kStrayBytes:

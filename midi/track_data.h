@@ -320,11 +320,6 @@ public:
     // Track, or a delta no file can hold; mode 1 kept); every failure is
     // reported by its cause.
     int WriteTrackChunk(const char* id = "MTrk");
-    // Offset of the first track chunk at or after offset in an SMF image:
-    // chunks of any other type are passed over by their length. Stops at a
-    // chunk whose head or length runs past the image.
-    static std::size_t FindTrackChunk(std::size_t imageLength, std::size_t offset,
-                                      const std::uint8_t* image);
     // Time-signature code from the file's numerator and power of two.
     static int MakeTimeSignatureCode(int numerator, int power);
     // Bytes of the event as written (0 for an event that is not written);

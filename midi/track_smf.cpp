@@ -661,19 +661,6 @@ int Encode(const MidiEvent& e, std::uint8_t* out) {
 
 }  // namespace
 
-std::size_t MidiTrackData::FindTrackChunk(std::size_t imageLength, std::size_t offset,
-                                          const std::uint8_t* image) {
-    // Every step passes at least one chunk head, so the walk ends.
-    while (image && offset <= imageLength && imageLength - offset >= kHeaderSize &&
-           !IsChunkId(image + offset)) {
-        const std::uint64_t size =
-            kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(image + offset + 4));
-        if (size > imageLength - offset) break;
-        offset += static_cast<std::size_t>(size);
-    }
-    return offset;
-}
-
 MidiTrackData::MidiTrackData(std::size_t imageLength, std::size_t chunkOffset,
                              const std::uint8_t* image, std::size_t capacity, SmfReadState* state)
     : MidiTrackData(static_cast<int>(std::min<std::size_t>(capacity, INT_MAX))) {

@@ -137,7 +137,9 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         }
         const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
         EXPECT_EQ(tune == nullptr, c.refusal != 0);
-        if (tune) EXPECT_EQ(CountNotes(*tune), c.notes);
+        if (tune) {
+            EXPECT_EQ(CountNotes(*tune), c.notes);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <set>
 #include <vector>
@@ -108,17 +109,23 @@ TEST(EditedTune, FailedWriteIsReportedAndReturnsZero) {
 }
 
 // Notes whose note-off falls on the tick of their note-on stay in the edited
-// tune, one tick long, beside the others of their chord, at any resolution.
+// tune, one tick long, beside the others of their chord, at any resolution,
+// from a format-1 file and from a format-0 file opened as the editor opens
+// its work copy.
 TEST(EditedTune, NotesOfNoLengthAreKept) {
     // (tick, key, length) of every channel's notes.
     const std::vector<std::array<int, 3>> notes = {{0, 60, 0},  {0, 64, 40},  {0, 67, 0},
                                                    {17, 62, 0}, {45, 65, 11}, {90, 69, 0},
                                                    {90, 71, 0}, {131, 72, 3}, {200, 74, 0}};
-    for (int division : {30, 96, 480}) {
+    for (int division : {30, 96, 480, -96}) {
+        // A negative division stands for a format-0 file of that resolution.
+        const bool format0 = division < 0;
+        division = std::abs(division);
         SCOPED_TRACE(division);
         smf_test::Bytes file =
             smf_test::Join({smf_test::Header(1, 4, division),
                             smf_test::Chunk({0, 0xFF, 0x06, 1, 'C', 0, 0xFF, 0x2F, 0})});
+        std::vector<std::array<int, 5>> all = {{0, 0, 0xFF, 0x06, 'C'}};
         for (int channel : {0, 3, 9}) {
             // (tick, order, status, key, velocity): at one tick earlier notes
             // end first and an empty note ends right after it starts, every
@@ -131,6 +138,7 @@ TEST(EditedTune, NotesOfNoLengthAreKept) {
                                  (n % 2 ? 0x90 : 0x80) | channel, key, 0});
             }
             std::sort(timed.begin(), timed.end());
+            all.insert(all.end(), timed.begin(), timed.end());
             smf_test::Bytes body;
             int last = 0;
             for (const auto& [tick, order, status, key, velocity] : timed) {
@@ -143,7 +151,26 @@ TEST(EditedTune, NotesOfNoLengthAreKept) {
             body.insert(body.end(), {0, 0xFF, 0x2F, 0});
             file = smf_test::Join({file, smf_test::Chunk(body)});
         }
-        EditedTune tune(static_cast<int>(file.size()), file.data());
+        if (format0) {
+            std::stable_sort(all.begin() + 1, all.end(),
+                             [](const auto& a, const auto& b) { return a[0] < b[0]; });
+            smf_test::Bytes body = {0, 0xFF, 0x06, 1, 'C'};
+            int last = 0;
+            for (std::size_t i = 1; i < all.size(); ++i) {
+                const auto [tick, order, status, key, velocity] = all[i];
+                body.insert(
+                    body.end(),
+                    {static_cast<std::uint8_t>(tick - last), static_cast<std::uint8_t>(status),
+                     static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
+                last = tick;
+            }
+            body.insert(body.end(), {0, 0xFF, 0x2F, 0});
+            file = smf_test::Join({smf_test::Header(0, 1, division), smf_test::Chunk(body)});
+        }
+        const std::string path = testing_support::ScratchDir() + "/zero.mid";
+        testing_support::WriteFileText(path, std::string(file.begin(), file.end()));
+        EditObject edit(path);
+        const EditedTune& tune = edit.Tune();
         for (int channel : {0, 3, 9}) {
             std::multiset<std::pair<long long, int>> expected, kept;
             for (const auto& [tick, key, length] : notes)
