@@ -28,16 +28,9 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The converters that read the song from a file rather than take the tune
-// read: the copy and the wave exports.
-bool ReadsFile(Converter converter) {
-    return converter == Converter::SmfCopy || converter == Converter::AiffExport ||
-           converter == Converter::WavExport;
-}
-
-// Runs the pre-passes the settings ask for on the song. For a converter that
-// reads a file, the song is written as the last pass's file in the work
-// folder, which then becomes the request's source.
+// Runs the pre-passes the settings ask for on the song. For the copy, which
+// copies a file rather than take the song, the song is written as the last
+// pass's file in the work folder, which then becomes the request's source.
 void RunPrePasses(MidiF1Data& song, ConversionRequest& request) {
     const char* passFile = nullptr;
     if (AppSettings.ConvertPitchbend == 1) {
@@ -52,7 +45,7 @@ void RunPrePasses(MidiF1Data& song, ConversionRequest& request) {
     // A passed song is the format-1 song the converters have always read
     // after a pass: with a master volume.
     song.EnsureMasterVolume(0);
-    if (!ReadsFile(request.format.converter)) return;
+    if (request.format.converter != Converter::SmfCopy) return;
     const std::string written = InFolder(FolderSetting(FolderKind::Work), passFile);
     if (song.SaveFile(written)) request.source = written;
 }
@@ -81,10 +74,11 @@ int CopyAndWatermark(const ConversionRequest& request) {
     return 1;
 }
 
-int Export(bool toWav, const ConversionRequest& request, const ExportProgress& progress) {
+int Export(bool toWav, const ConversionRequest& request, MidiFileLoader* song,
+           const ExportProgress& progress) {
     const int written = toWav ? ExportToWavViaAiff(request.source, FolderSetting(FolderKind::Work),
-                                                   request.target, progress)
-                              : ExportToOutputFile(request.source, request.target, progress);
+                                                   request.target, progress, song)
+                              : ExportToOutputFile(request.source, request.target, progress, song);
     // A failed export has told the user already, in one box that names the
     // file and why (a quit that ended it, in none).
     return written == 1 ? 1 : 0;
@@ -112,9 +106,9 @@ int RunConverter(const ConversionRequest& request, MidiFileLoader* song,
         case Converter::Mfm:
             return ConvertToMfm(request, song);
         case Converter::AiffExport:
-            return Export(false, request, progress);
+            return Export(false, request, song, progress);
         case Converter::WavExport:
-            return Export(true, request, progress);
+            return Export(true, request, song, progress);
         case Converter::WavOnly: ShowErrorMessage(dispatch_code::kLoadWav); return 0;
         case Converter::WrongType: break;
     }

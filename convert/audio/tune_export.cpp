@@ -186,16 +186,22 @@ std::string ProgressDots(std::int32_t fraction) {
 }
 
 int ExportMovieToFile(const std::string& source, const std::string& target,
-                      const ExportProgress& progress) {
-    if (!StartsLikeSmf(source)) {
-        ShowQuickTimeError(rara::kNotAMovie);
-        return 0;
-    }
-    // The road that chose the file has told what reading it finds; a file
-    // that cannot be read is no movie.
+                      const ExportProgress& progress, MidiFileLoader* song) {
     MidiFileLoader loader;
-    SmfReading reading = ReadSmfFile(source, MidiFileLoader::ReadOptions());
-    if (!loader.Adopt(reading, source) || loader.FileLength() == 0 || !loader.Tune1() || !loader.ToFormat0() || !loader.Tune0() ||
+    if (song && song->Tune1()) {
+        const int length = song->FileLength();
+        loader.Adopt(song->TakeTune1(), length, song->OriginalFormat());
+    } else {
+        if (!StartsLikeSmf(source)) {
+            ShowQuickTimeError(rara::kNotAMovie);
+            return 0;
+        }
+        // The road that chose the file has told what reading it finds; a
+        // file that cannot be read is no movie.
+        SmfReading reading = ReadSmfFile(source, MidiFileLoader::ReadOptions());
+        loader.Adopt(reading, source);
+    }
+    if (loader.FileLength() == 0 || !loader.Tune1() || !loader.ToFormat0() || !loader.Tune0() ||
         !loader.Tune0()->ConvertToNoteOnOff()) {
         ShowQuickTimeError(rara::kNotAMovie);
         return 0;
@@ -215,8 +221,8 @@ int ExportMovieToFile(const std::string& source, const std::string& target,
 }
 
 int ExportToOutputFile(const std::string& source, const std::string& target,
-                       const ExportProgress& progress) {
-    return ExportMovieToFile(source, target, progress);
+                       const ExportProgress& progress, MidiFileLoader* song) {
+    return ExportMovieToFile(source, target, progress, song);
 }
 
 std::string WavRoadAiffPath(const std::string& folder) {
@@ -227,13 +233,14 @@ std::string WavRoadAiffPath(const std::string& folder) {
 }
 
 int ExportToWavViaAiff(const std::string& source, const std::string& folder,
-                       const std::string& wavTarget, const ExportProgress& progress) {
+                       const std::string& wavTarget, const ExportProgress& progress,
+                       MidiFileLoader* song) {
     const std::string aiffPath = WavRoadAiffPath(folder);
     // The WAV replaces an old one only once it is complete; a failed road
     // leaves no intermediate file behind.
     // The intermediate is the program's own: it stays for the run and goes
     // when the run ends, or at the next start after a kill.
-    if (ExportMovieToFile(source, aiffPath, progress) != 1) return 0;
+    if (ExportMovieToFile(source, aiffPath, progress, song) != 1) return 0;
     platform::NoteTempFile(aiffPath);
     if (ConvertAiffToWav(aiffPath, wavTarget) == 1) return 1;
     std::remove(aiffPath.c_str());

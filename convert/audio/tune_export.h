@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class MidiFileLoader;
+
 namespace rara {
 constexpr std::int32_t kNotAMovie = -2048;  // "There are no move files!"
 constexpr std::int32_t kWriteFailed = -1;
@@ -28,15 +30,17 @@ std::string ProgressDots(std::int32_t fraction);
 // file; 0 after the box, which names a file that could not be written and
 // why, with the old target kept and no partial file left. A quit asked for
 // ends it the same way without the box.
+// The tune is taken from song when the caller has read the source.
 int ExportMovieToFile(const std::string& source, const std::string& target,
-                      const ExportProgress& progress = {});
+                      const ExportProgress& progress = {}, MidiFileLoader* song = nullptr);
 // The export to the converter's output path.
 int ExportToOutputFile(const std::string& source, const std::string& target,
-                       const ExportProgress& progress = {});
+                       const ExportProgress& progress = {}, MidiFileLoader* song = nullptr);
 // Through folder + "temp.aiff" (kept for the run after success, removed after
 // a failure) to the WAV at wavTarget, which replaces an old one only when
 // complete.
 int ExportToWavViaAiff(const std::string& source, const std::string& folder,
-                       const std::string& wavTarget, const ExportProgress& progress = {});
+                       const std::string& wavTarget, const ExportProgress& progress = {},
+                       MidiFileLoader* song = nullptr);
 // folder + "temp.aiff", the intermediate file of that road.
 std::string WavRoadAiffPath(const std::string& folder);

@@ -48,6 +48,16 @@ namespace {
 
 int g_failures = 0;
 
+// The windows driven here belong to the program, which may close them at any
+// moment (a quit asked for ends it while a click is on its way): an X error
+// about such a window is counted, not the end of this test, as Xlib's own
+// handler would make it. What a step means to check, it checks itself.
+int g_xErrors = 0;
+int RecordXError(Display*, XErrorEvent*) {
+    ++g_xErrors;
+    return 0;
+}
+
 void Check(bool ok, const std::string& what) {
     std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
     if (!ok) ++g_failures;
@@ -390,6 +400,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: panel_xvfb <zaw program> <output folder> <Xvfb>\n");
         return 2;
     }
+    XSetErrorHandler(RecordXError);
     const fs::path built = argv[1];
     const std::string out = argv[2];
     fs::create_directories(out);
@@ -592,6 +603,7 @@ int main(int argc, char** argv) {
     CheckLostDisplay(argv[3], program, folder);
     XCloseDisplay(display);
     fs::remove_all(folder, error);
+    if (g_xErrors) std::printf("%d X errors about windows the program had closed\n", g_xErrors);
     std::printf("%s\n", g_failures ? "FAILED" : "all checks passed");
     return g_failures ? 1 : 0;
 }

@@ -258,9 +258,9 @@ TEST_F(Dispatcher, ComposedTunesRenderedAsWavesThatSoxReads) {
                                        "no/such/folder/x.aiff: No such file or directory"});
 }
 
-// The passes run on the song read once. Only a converter that reads a file
-// (the copy, the wave exports) gets the last pass's file in the work folder;
-// the ringtone converters take the song, and no working file is written.
+// The passes run on the song read once. Only the copy, which copies a file,
+// gets the last pass's file in the work folder; the other converters take
+// the song, and no working file is written.
 TEST_F(Dispatcher, PrePassesAndTheirWorkingFiles) {
     const std::string in = Input(smf_builder::TwoTrackSong());
     AppSettings.ConvertPitchbend = 1;
