@@ -2,8 +2,8 @@
 // keeps no track and is told in exactly one box; a file read is told in at
 // most one notice of its own, with every note's key and length in range; the
 // header check refuses only what the whole reading refuses, for the same
-// cause; and the tune read, written by the program and read again, keeps its
-// notes and gives no finding of damage.
+// cause; and the program's own file of the tune reads back without a finding
+// of damage, to the same notes once written twice.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -67,14 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reading.Refused() && (sink->boxes != 1 || sink->named != 1)) std::abort();
     if (!reading.Refused() && sink->named != (mended ? 1 : 0)) std::abort();
 
+    // The program's own file of the tune reads back without a finding of
+    // damage, and to the same notes from the second writing on (the first
+    // may settle notes of one key that overlap, which a file cannot tell
+    // apart).
     std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
-    if (!tune) return 0;
-    const int notes = CountNotes(*tune);
-    if (tune->ConvertToNoteOnOff() != 1 || tune->WriteSmf() != 1) return 0;
-    SmfReading again = ReadSmf(std::span<const std::uint8_t>(tune->Data(), static_cast<std::size_t>(tune->Length())));
-    if (again.Refused() && notes > 0) std::abort();
-    if (HasMends(again)) std::abort();
-    std::unique_ptr<MidiF1Data> back = TakeSmfTune(again, kMusicDataCapacity);
-    if (back && CountNotes(*back) != notes) std::abort();
+    int notes = -1;
+    for (int round = 0; tune && round < 2; ++round) {
+        CountNotes(*tune);
+        if (tune->ConvertToNoteOnOff() != 1 || tune->WriteSmf() != 1) return 0;
+        SmfReading again = ReadSmf(
+            std::span<const std::uint8_t>(tune->Data(), static_cast<std::size_t>(tune->Length())));
+        if (HasMends(again)) std::abort();
+        tune = TakeSmfTune(again, kMusicDataCapacity);
+        const int read = tune ? CountNotes(*tune) : 0;
+        if (round == 1 && read != notes) std::abort();
+        notes = read;
+    }
     return 0;
 }

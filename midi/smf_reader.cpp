@@ -273,11 +273,12 @@ bool TellSmfReading(const std::string& path, SmfReading& reading) {
             others.Add(f);
             continue;
         }
-        mends += (mends.empty() ? "" : "; ") + DescribeSmfFinding(f, reading);
+        // One mend a line, so that the box stays narrow however many.
+        mends += (mends.empty() ? "\n" : ";\n") + DescribeSmfFinding(f, reading);
     }
     reading.log = ReadLog();
-    if (!mends.empty()) ShowInfoBox(name + " is damaged; it was read as far as its bytes allow: " +
-                                    mends + ".");
+    if (!mends.empty())
+        ShowInfoBox(name + " is damaged; it was read as far as its bytes allow:" + mends + ".");
     others.ShowAll();
     return true;
 }

@@ -566,8 +566,8 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
         bool byHeader;     // refused by its size or header, before any dialog
     } kCases[] = {
         {"half.mid", Bytes(good.begin(), good.begin() + good.size() / 2),
-         " is damaged; it was read as far as its bytes allow: ", false},
-        {"chunk.mid", chunk, " is damaged; it was read as far as its bytes allow: track 1 runs past",
+         " is damaged; it was read as far as its bytes allow:\n", false},
+        {"chunk.mid", chunk, " is damaged; it was read as far as its bytes allow:\ntrack 1 runs past",
          false},
         {"meta.mid", meta, " can not be read: it holds no whole event (track 1 is cut off", false},
         {"format2.mid", format2, " can not be read: it is a format-2 file", true},
