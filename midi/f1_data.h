@@ -143,6 +143,9 @@ public:
     void SplitFromF0(const MidiF0Data& song);
     // SplitFromF0 that moves the song's events into the tracks.
     void SplitFromF0(MidiF0Data&& song);
+    // The same for the events of a format-0 song's one track (notes with
+    // length), at the division; the track is left without events.
+    void SplitFromTrack(MidiTrackData& track, int division);
     void RebuildFromF0(const MidiF0Data& song) { SplitFromF0(song); }
     int MergeTracksInto(MidiF0Data& song) const;
     int MergeInto(MidiF0Data& song) const { return MergeTracksInto(song); }

@@ -256,6 +256,15 @@ void MidiF1Data::SplitFromF0(MidiF0Data&& song) {
     SplitEvents(*song.Track());
 }
 
+void MidiF1Data::SplitFromTrack(MidiTrackData& track, int division) {
+    DeleteAllTracks();
+    this->division = division;
+    noteMode = note_mode::kLength;
+    for (int i = 0; i < kSplitTracks; ++i)
+        AddEmptyTrack(capacity_);
+    SplitEvents(track);
+}
+
 int MidiF1Data::MergeTracksInto(MidiF0Data& song) const {
     if (noteMode != note_mode::kLength) {
         ShowError(m1dt::kInternal);

@@ -182,12 +182,12 @@ SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options) {
 std::unique_ptr<MidiF1Data> TakeSmfTune(SmfReading& reading, int capacity) {
     if (reading.Refused()) return nullptr;
     const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0]->NoteMode();
-    if (reading.format == 0 && reading.tracks.size() == 1) {
+    if (reading.format == 0 && reading.tracks.size() == 1 && mode == note_mode::kLength) {
         // A format-0 song is split by channel.
-        MidiF0Data song(mode, reading.division, capacity);
-        song.Track()->TakeEventsFrom(*reading.tracks[0]);
+        auto tune = std::make_unique<MidiF1Data>(reading.division, capacity);
+        tune->SplitFromTrack(*reading.tracks[0], reading.division);
         reading.tracks.clear();
-        return std::make_unique<MidiF1Data>(std::move(song), capacity);
+        return tune;
     }
     auto tune = std::make_unique<MidiF1Data>(reading.division, capacity);
     tune->noteMode = mode;
@@ -255,7 +255,9 @@ std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) 
 }
 
 bool TellSmfReading(const std::string& path, SmfReading& reading) {
-    const std::string name = "\"" + std::filesystem::path(path).filename().string() + "\"";
+    std::string name = std::filesystem::path(path).filename().string();
+    name.insert(name.begin(), '"');
+    name.push_back('"');
     reading.log.LogOffsets();
     if (reading.Refused()) {
         for (const ReadFinding& f : reading.log.Findings()) {

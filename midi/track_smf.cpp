@@ -187,7 +187,8 @@ private:
 class ChunkReader {
 public:
     ChunkReader(std::span<const std::uint8_t> chunk, SmfReadState* state)
-        : cursor_(chunk), state_(state) {}
+        : cursor_(chunk), state_(state), quiet_(state->log != nullptr) {}
+    ~ChunkReader() { state_->eventsRead += eventsRead_; }
 
     // 1 when the chunk was read to its end. With pairing, notes are stored
     // with their lengths and note-offs are not stored.
@@ -218,13 +219,15 @@ private:
         // The delta must be followed by at least the event's first byte.
         if (!ReadDelta(delta) || cursor_.AtEnd()) return Truncated();
         for (;;) {
-            if (Quiet() && !PassSystemBytes()) return false;
-            if (cursor_.AtEnd()) return true;
+            if (quiet_ && cursor_.Peek().value_or(0) > event_kind::kSysEx) {
+                if (!PassSystemBytes()) return false;
+                if (cursor_.AtEnd()) return true;
+            }
             if (pairing_ && ReadNote(track, delta)) return true;
             auto event = std::make_unique<MidiEvent>(static_cast<int>(delta));
-            skipped_ = false;
             if (ReadEvent(*event)) return Keep(track, std::move(event), delta);
             if (!skipped_) return false;
+            skipped_ = false;
         }
     }
 
@@ -234,7 +237,8 @@ private:
     // with their data bytes. false when the file cannot be read on.
     bool PassSystemBytes() {
         const int b = cursor_.Peek().value_or(0);
-        if (b <= 0xF0 || b == event_kind::kEscapedSysEx || b == event_kind::kMeta) return true;
+        if (b <= event_kind::kSysEx || b == event_kind::kEscapedSysEx || b == event_kind::kMeta)
+            return true;
         if (b == 0xF4 || b == 0xF5 || b == 0xF9 || b == 0xFD) {
             state_->refused = true;
             Mend(smfr::kUndefinedStatus);
@@ -256,7 +260,7 @@ private:
     bool Keep(MidiTrackData& track, std::unique_ptr<MidiEvent> event, std::uint32_t delta) {
         now_ += delta;
         lastWasEnd_ = event->IsEndOfTrack();
-        ++state_->eventsRead;
+        ++eventsRead_;
         if (pairing_) {
             pairing_->Take(track, std::move(event), now_);
         } else {
@@ -294,7 +298,7 @@ private:
         if (explicitStatus) state_->runningStatus = status;
         now_ += delta;
         lastWasEnd_ = false;
-        ++state_->eventsRead;
+        ++eventsRead_;
         if (kind == event_kind::kNoteOn && velocity != 0 && key < 128) {
             auto event = std::make_unique<MidiEvent>(static_cast<int>(delta));
             event->kind = event_kind::kNoteOn;
@@ -532,7 +536,7 @@ private:
         return false;
     }
 
-    bool Quiet() const { return state_->log != nullptr; }
+    bool Quiet() const { return quiet_; }
 
     void Report(std::uint32_t code) { Log(kTrackReadErrorWords, code); }
     void Warn(std::uint32_t code) { Log(kTrackReadWarningWords, code); }
@@ -555,7 +559,9 @@ private:
     ByteCursor cursor_;
     SmfReadState* state_;
     bool reported_ = false;
+    bool quiet_ = false;    // findings go into the reading's log
     bool skipped_ = false;  // the last try passed over bytes that are no event
+    long long eventsRead_ = 0;
     NotePairing* pairing_ = nullptr;
     long long now_ = 0;
     bool lastWasEnd_ = false;
