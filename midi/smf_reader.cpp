@@ -86,7 +86,8 @@ bool ReadTracks(std::span<const std::uint8_t> image, std::size_t base, std::size
         const bool mtrk = std::memcmp(id, "MTrk", 4) == 0;
         const bool announced = static_cast<int>(reading.tracks.size()) < expected;
         if (!IsTrackChunk(id) || (!mtrk && !announced)) {
-            const std::uint64_t size = kChunkHead + static_cast<std::uint64_t>(ReadBigEndian32(id + 4));
+            const std::uint64_t size =
+                kChunkHead + static_cast<std::uint64_t>(ReadBigEndian32(id + 4));
             if (size > image.size() - offset) break;
             offset += static_cast<std::size_t>(size);
             continue;
@@ -94,9 +95,8 @@ bool ReadTracks(std::span<const std::uint8_t> image, std::size_t base, std::size
         state.track = static_cast<int>(reading.tracks.size()) + 1;
         state.chunkOffset = base + offset;
         state.damaged = false;
-        auto track = std::make_unique<MidiF1TrackData>(image.size(), offset, image.data(),
-                                                       static_cast<std::size_t>(options.capacity),
-                                                       &state);
+        auto track = std::make_unique<MidiF1TrackData>(
+            image.size(), offset, image.data(), static_cast<std::size_t>(options.capacity), &state);
         if (state.refused) return false;
         if (track->Length() == 0) break;  // too large for the tune: nothing after it is read
         offset += static_cast<std::size_t>(track->Length());

@@ -22,21 +22,21 @@ class MidiF1Data;
 // mends were read past, as far as the bytes allow.
 namespace smfr {
 // ---- Refusals ----
-constexpr std::uint32_t kCannotOpen = 0x38000001;     // the file cannot be opened or read
-constexpr std::uint32_t kTooLarge = 0x38000002;       // more bytes than the road takes
-constexpr std::uint32_t kNotMidiFile = 0x38000003;    // no "MThd"
-constexpr std::uint32_t kHeaderCut = 0x38000004;      // "MThd" with its header cut short
-constexpr std::uint32_t kFormat2 = 0x38000005;        // several songs in one file
-constexpr std::uint32_t kUnknownFormat = 0x38000006;  // a format above 2
-constexpr std::uint32_t kNoTicks = 0x38000007;        // a division of 0 or in SMPTE frames
-constexpr std::uint32_t kNoTrack = 0x38000008;        // no track chunk holds an event
+constexpr std::uint32_t kCannotOpen = 0x38000001;       // the file cannot be opened or read
+constexpr std::uint32_t kTooLarge = 0x38000002;         // more bytes than the road takes
+constexpr std::uint32_t kNotMidiFile = 0x38000003;      // no "MThd"
+constexpr std::uint32_t kHeaderCut = 0x38000004;        // "MThd" with its header cut short
+constexpr std::uint32_t kFormat2 = 0x38000005;          // several songs in one file
+constexpr std::uint32_t kUnknownFormat = 0x38000006;    // a format above 2
+constexpr std::uint32_t kNoTicks = 0x38000007;          // a division of 0 or in SMPTE frames
+constexpr std::uint32_t kNoTrack = 0x38000008;          // no track chunk holds an event
 constexpr std::uint32_t kUndefinedStatus = 0x38000009;  // 0xF4, 0xF5, 0xF9 or 0xFD
 // ---- Mends ----
-constexpr std::uint32_t kChunkPastEnd = 0x38000011;   // read to the end of the file
-constexpr std::uint32_t kCutEvent = 0x38000012;       // the cut last event dropped
-constexpr std::uint32_t kNoEndOfTrack = 0x38000013;   // the track ends at its chunk's end
-constexpr std::uint32_t kStrayBytes = 0x38000014;     // bytes that are no event passed over
-constexpr std::uint32_t kTrackCount = 0x38000015;     // the chunks present read
+constexpr std::uint32_t kChunkPastEnd = 0x38000011;  // read to the end of the file
+constexpr std::uint32_t kCutEvent = 0x38000012;      // the cut last event dropped
+constexpr std::uint32_t kNoEndOfTrack = 0x38000013;  // the track ends at its chunk's end
+constexpr std::uint32_t kStrayBytes = 0x38000014;    // bytes that are no event passed over
+constexpr std::uint32_t kTrackCount = 0x38000015;    // the chunks present read
 }  // namespace smfr
 
 // The reader's words: the text of each code without the track's number.
@@ -66,7 +66,7 @@ struct SmfReading {
     int division = 0;
     int announcedTracks = 0;
     int tracksRead = 0;
-    int cutTrack = 0;  // the first track whose last event is cut off, 0 for none
+    int cutTrack = 0;          // the first track whose last event is cut off, 0 for none
     std::size_t fileSize = 0;  // the bytes of the file, a MacBinary block included
     std::size_t maxBytes = 0;  // the road's limit, for the message of a refusal
     std::vector<std::unique_ptr<MidiF1TrackData>> tracks;

@@ -2,6 +2,7 @@
 // End of Track repair, duplicate notes and voice thinning.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <memory>
 
 #include "midi/track_data.h"
@@ -158,7 +159,9 @@ int MidiTrackData::ConvertToNoteLength() {
         MidiEvent* e = events_[on];
         long long length =
             times[static_cast<std::size_t>(off)] - times[static_cast<std::size_t>(on)];
-        e->length = static_cast<int>(length);
+        // A note longer than a tune's length can hold is held as the
+        // longest there is, as the readers hold it.
+        e->length = static_cast<int>(std::min<long long>(length, INT_MAX));
         if (length < 0) negative = true;
         events_[off]->Clear();
     };

@@ -95,7 +95,7 @@ public:
         }
         // A meta read over (an unknown type): the conversion would remove it.
         if (event->kind == event_kind::kCleared) return true;
-        event->delta = static_cast<int>(now - kept_);
+        event->delta = TicksOf(now - kept_);
         const bool note = event->kind == event_kind::kNoteOn;
         if (note) {
             event->kind = event_kind::kNote;
@@ -133,7 +133,7 @@ public:
         const long long length = now - Start(*note);
         note->value = 0;
         note->subtype = 0;
-        note->length = static_cast<int>(length);
+        note->length = TicksOf(length);
         if (length == 0 && !keepZeroLength_) empty_.push_back(on);
     }
 
@@ -156,6 +156,13 @@ public:
     long long Kept() const { return kept_; }
 
 private:
+    // A span of ticks as a tune holds it: files may place events more than
+    // 2^31 ticks apart, which no delta or length of a tune can hold; such a
+    // span is held as the longest there is.
+    static int TicksOf(long long span) {
+        return static_cast<int>(std::min<long long>(span, INT_MAX));
+    }
+
     static void SetStart(MidiEvent& note, long long time) {
         const auto bits = static_cast<std::uint64_t>(time);
         note.length = static_cast<int>(static_cast<std::uint32_t>(bits));
@@ -187,7 +194,7 @@ private:
 class ChunkReader {
 public:
     ChunkReader(std::span<const std::uint8_t> chunk, SmfReadState* state)
-        : cursor_(chunk), state_(state), quiet_(state->log != nullptr) {}
+        : cursor_(chunk), state_(state) {}
     ~ChunkReader() { state_->eventsRead += eventsRead_; }
 
     // 1 when the chunk was read to its end. With pairing, notes are stored
@@ -219,7 +226,7 @@ private:
         // The delta must be followed by at least the event's first byte.
         if (!ReadDelta(delta) || cursor_.AtEnd()) return Truncated();
         for (;;) {
-            if (quiet_ && cursor_.Peek().value_or(0) > event_kind::kSysEx) {
+            if (cursor_.Peek().value_or(0) > event_kind::kSysEx) {
                 if (!PassSystemBytes()) return false;
                 if (cursor_.AtEnd()) return true;
             }
@@ -228,6 +235,7 @@ private:
             if (ReadEvent(*event)) return Keep(track, std::move(event), delta);
             if (!skipped_) return false;
             skipped_ = false;
+            if (cursor_.AtEnd()) return true;
         }
     }
 
@@ -512,54 +520,34 @@ private:
         }
     }
 
-    // An event cut off by the chunk's end: with a log it is dropped and the
-    // chunk ends there.
+    // An event cut off by the chunk's end is dropped; the chunk ends there.
     bool Truncated() {
-        if (Quiet()) {
-            state_->damaged = true;
-            Mend(smfr::kCutEvent);
-        } else {
-            MidiTrackData::ShowError(mdtk::kInternal);
-        }
+        state_->damaged = true;
+        Mend(smfr::kCutEvent);
         reported_ = true;
         return false;
     }
 
-    // Bytes that are no event: with a log they are passed over.
+    // Bytes that are no event are passed over.
     bool Undefined() {
-        if (Quiet()) {
-            Resync();
-        } else {
-            MidiTrackData::ShowError(mdtk::kUndefinedEvent);
-        }
+        Resync();
         reported_ = true;
         return false;
     }
-
-    bool Quiet() const { return quiet_; }
 
     void Report(std::uint32_t code) { Log(kTrackReadErrorWords, code); }
     void Warn(std::uint32_t code) { Log(kTrackReadWarningWords, code); }
     void Mend(std::uint32_t code) { Log(kSmfReaderWords, code); }
 
     // A finding into the reading's log, once per kind, with the chunk and
-    // the byte where it was first found; without a log, shown at once.
+    // the byte where it was first found.
     void Log(const ReporterWords& words, std::uint32_t code) {
-        if (!Quiet()) {
-            if (&words == &kTrackReadWarningWords) {
-                MidiTrackData::ShowWarningOnce(code);
-            } else if (&words == &kTrackReadErrorWords) {
-                MidiTrackData::ShowError(code);
-            }
-            return;
-        }
         LogRead(*state_, words, code, state_->chunkOffset + cursor_.Offset());
     }
 
     ByteCursor cursor_;
     SmfReadState* state_;
     bool reported_ = false;
-    bool quiet_ = false;    // findings go into the reading's log
     bool skipped_ = false;  // the last try passed over bytes that are no event
     long long eventsRead_ = 0;
     NotePairing* pairing_ = nullptr;
@@ -672,44 +660,40 @@ MidiTrackData::MidiTrackData(std::size_t imageLength, std::size_t chunkOffset,
     : MidiTrackData(static_cast<int>(std::min<std::size_t>(capacity, INT_MAX))) {
     ShowWarningOnce(0);
     noteMode_ = note_mode::kNoteOnOff;  // what a refused chunk leaves: an empty track
-    if (!image || chunkOffset > imageLength || imageLength - chunkOffset < kHeaderSize) {
-        ShowError(mdtk::kInternal);
-        return;
-    }
-    const std::uint8_t* chunk = image + chunkOffset;
-    if (!IsChunkId(chunk)) {
-        ShowError(mdtk::kNotMidiFile);
-        return;
-    }
-    std::uint64_t size = kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(chunk + 4));
-    // Read as players read it, a chunk whose length runs past the image
-    // holds the bytes up to the image's end.
-    if (state && state->log && size > imageLength - chunkOffset) {
-        LogRead(*state, kSmfReaderWords, smfr::kChunkPastEnd, chunkOffset + 4);
-        state->damaged = true;
-        size = imageLength - chunkOffset;
-    }
-    if (size > imageLength - chunkOffset || size > static_cast<std::uint64_t>(capacity_) ||
-        !HoldCopy(chunk, static_cast<int>(size))) {
-        if (state && state->log) {
+    // Without a reading's state (and its log) the findings go nowhere.
+    ReadLog dropped;
+    SmfReadState fresh;
+    if (!state) state = &fresh;
+    if (!state->log) state->log = &dropped;
+    if (!image || chunkOffset > imageLength || imageLength - chunkOffset < kHeaderSize ||
+        !IsChunkId(image + chunkOffset)) {
+        LogRead(*state, kTrackReadErrorWords, mdtk::kNotMidiFile, chunkOffset);
+    } else {
+        const std::uint8_t* chunk = image + chunkOffset;
+        std::uint64_t size = kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(chunk + 4));
+        // Read as players read it, a chunk whose length runs past the image
+        // holds the bytes up to the image's end.
+        if (size > imageLength - chunkOffset) {
+            LogRead(*state, kSmfReaderWords, smfr::kChunkPastEnd, chunkOffset + 4);
+            state->damaged = true;
+            size = imageLength - chunkOffset;
+        }
+        if (size > static_cast<std::uint64_t>(capacity_) || !HoldCopy(chunk, static_cast<int>(size))) {
             LogRead(*state, kTrackReadErrorWords, mdtk::kLargeData, chunkOffset);
         } else {
-            ShowError(mdtk::kInternal);
+            noteMode_ = note_mode::kImage;
+            ParseTrackChunk(state);
         }
-        return;
     }
-    noteMode_ = note_mode::kImage;
-    SmfReadState fresh;
-    ParseTrackChunk(state ? state : &fresh);
+    if (state->log == &dropped) state->log = nullptr;
 }
 
 int MidiTrackData::ParseTrackChunk(SmfReadState* state) {
-    if (noteMode_ != note_mode::kImage || length_ < kHeaderSize || !Data()) {
+    if (noteMode_ != note_mode::kImage || length_ < kHeaderSize || !Data() || !state ||
+        !state->log) {
         ShowError(mdtk::kInternal);
         return 0;
     }
-    SmfReadState fresh;
-    if (!state) state = &fresh;
     ChunkReader reader({Data(), static_cast<std::size_t>(length_)}, state);
     // Room for the events a chunk of this size usually holds, so that the
     // arrays rarely grow while it is read.
@@ -723,8 +707,7 @@ int MidiTrackData::ParseTrackChunk(SmfReadState* state) {
     // can be written back: a chunk without one (or cut short) gets one at
     // the time of its last event.
     if (!reader.EndedInEndOfTrack() || !LastEvent()) {
-        if (state->log && !state->damaged)
-            LogRead(*state, kSmfReaderWords, smfr::kNoEndOfTrack, state->chunkOffset);
+        if (!state->damaged) LogRead(*state, kSmfReaderWords, smfr::kNoEndOfTrack, state->chunkOffset);
         const long long kept = pairing ? pairing->Kept() : reader.Now();
         auto end = std::make_unique<MidiEvent>(static_cast<int>(reader.Now() - kept));
         end->kind = event_kind::kMeta;

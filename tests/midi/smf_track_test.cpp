@@ -2,6 +2,8 @@
 // the bounds of malformed chunks.
 #include <gtest/gtest.h>
 
+#include "core/read_log.h"
+#include "midi/smf_reader.h"
 #include "midi/track_data.h"
 #include "smf_test_util.h"
 #include "tests/support/test_support.h"
@@ -18,6 +20,14 @@ namespace {
 // Reads one chunk image as a track.
 std::unique_ptr<MidiTrackData> Read(const Bytes& chunk, SmfReadState* state = nullptr) {
     return std::make_unique<MidiTrackData>(chunk.size(), 0, chunk.data(), 0x60000, state);
+}
+
+// The codes a reading found, in the order found.
+std::vector<std::uint32_t> Codes(const ReadLog& log) {
+    std::vector<std::uint32_t> codes;
+    for (const ReadFinding& f : log.Findings())
+        codes.push_back(f.code);
+    return codes;
 }
 
 // Writes a mode-1 track and returns its event bytes.
@@ -81,27 +91,31 @@ TEST(SmfTrack, RunningStatusRepairsAndFixedMetas) {
     auto second = Read(Chunk({0x00, 61, 90, 0x00, 0xFF, 0x2F, 0x00}), &state);
     EXPECT_EQ(Describe(*second), "0:On3/61 0:EOT");
     EXPECT_EQ(Sink().Count(), 0u);
-    auto fresh = Read(Chunk({0x00, 61, 90, 0x00, 0xFF, 0x2F, 0x00}));
-    EXPECT_EQ(Describe(*fresh), "0:EOT");  // what was read, and the End of Track it lacked
-    EXPECT_EQ(Sink().Texts().at(0), "MDTK0D000002 Undefined Midi Event");
-    Sink().Clear();
+    // Data bytes with no status in force are passed over, quietly: the
+    // reading's log has them.
+    ReadLog log;
+    SmfReadState logged;
+    logged.log = &log;
+    auto fresh = Read(Chunk({0x00, 61, 90, 0x00, 0xFF, 0x2F, 0x00}), &logged);
+    EXPECT_EQ(Describe(*fresh), "0:EOT");
+    EXPECT_EQ(Codes(log), std::vector<std::uint32_t>{smfr::kStrayBytes});
 
     // Zero tempo, broken meter, key 128 and program 128 are repaired.
+    log = ReadLog();
     auto repaired = Read(Chunk({0x00, 0xFF, 0x51, 0x03, 0, 0, 0,      //
                                 0x00, 0xFF, 0x58, 0x04, 0, 2, 24, 8,  //
                                 0x00, 0x90, 0x80, 100,                //
                                 0x00, 0xC0, 0x80,                     //
-                                0x00, 0xFF, 0x2F, 0x00}));
+                                0x00, 0xFF, 0x2F, 0x00}),
+                         &logged);
     EXPECT_EQ(repaired->Event(0)->value, 500000);
     EXPECT_EQ(repaired->Event(1)->value, 1028);
     EXPECT_EQ(repaired->Event(2)->note, 0);
     EXPECT_EQ(repaired->Event(2)->kind, event_kind::kNoteOff);  // velocity became 0
     EXPECT_EQ(repaired->Event(3)->value, 0);
-    EXPECT_EQ(Sink().Count(), 4u);
-    EXPECT_EQ(Sink().Texts().at(0), "MDTK0D000005 Tempo is wrong.");
-    EXPECT_EQ(Sink().Texts().at(1), "MDTK0D000027 Error occured in time sign!");
-    EXPECT_EQ(Sink().Texts().at(3), "MDTK0D00000C Wrong program change is modified to zero.");
-    Sink().Clear();
+    EXPECT_EQ(Codes(log), (std::vector<std::uint32_t>{mdtk::kWrongTempo, mdtk::kTimeSignError,
+                                                      mdtk::kNoteRepaired, mdtk::kWrongProgram}));
+    EXPECT_EQ(Sink().Count(), 0u);
 
     // A zero-length fixed meta keeps the parser in step; SMPTE reads as zeros.
     auto zero = Read(Chunk({0x00, 0xFF, 0x20, 0x00, 0x00, 0xFF, 0x54, 0x05, 1,    2,   3,
@@ -112,62 +126,55 @@ TEST(SmfTrack, RunningStatusRepairsAndFixedMetas) {
     EXPECT_EQ(Sink().Count(), 0u);
 }
 
+// Read as far as the bytes allow, each chunk ends in an End of Track; what
+// was found goes into the reading's log, and nothing is shown.
 TEST(SmfTrack, MalformedChunksStayInBounds) {
+    using Found = std::vector<std::uint32_t>;
     struct Case {
         const char* name;
         Bytes chunk;
         int events;
-        const char* message;
+        Found found;
     };
     const Case cases[] = {
-        {"wrong id", Chunk({0x00, 0xFF, 0x2F, 0x00}, "MThd"), 0,
-         "MDTK0D000007 This is not a midi file."},
-        {"length past the end",
-         {'M', 'T', 'r', 'k', 0, 0, 0, 9, 0, 0xFF, 0x2F, 0},
-         0,
-         "MDTK0D000001 MidiTrackData Internal Error"},
-        {"huge length",
-         {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0},
-         0,
-         "MDTK0D000001 MidiTrackData Internal Error"},
-        {"short head", {'M', 'T', 'r'}, 0, "MDTK0D000001 MidiTrackData Internal Error"},
-        {"delta runs off", Chunk({0x00, 0x90, 60, 1, 0x81, 0x82}), 2,
-         "MDTK0D000001 MidiTrackData Internal Error"},
+        {"wrong id", Chunk({0x00, 0xFF, 0x2F, 0x00}, "MThd"), 0, {mdtk::kNotMidiFile}},
+        {"length past the end", {'M', 'T', 'r', 'k', 0, 0, 0, 9, 0, 0xFF, 0x2F, 0}, 1,
+         {smfr::kChunkPastEnd}},
+        {"huge length", {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0}, 1,
+         {smfr::kChunkPastEnd, smfr::kCutEvent}},
+        {"short head", {'M', 'T', 'r'}, 0, {mdtk::kNotMidiFile}},
+        {"delta runs off", Chunk({0x00, 0x90, 60, 1, 0x81, 0x82}), 2, {smfr::kCutEvent}},
         {"five-byte delta", Chunk({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), 1,
-         "MDTK0D000001 MidiTrackData Internal Error"},
-        {"cut note", Chunk({0x00, 0x90, 60}), 1, "MDTK0D000001 MidiTrackData Internal Error"},
+         {smfr::kCutEvent}},
+        {"cut note", Chunk({0x00, 0x90, 60}), 1, {smfr::kCutEvent}},
         {"sysex shorter than its count", Chunk({0x00, 0xF0, 0x03, 0x7E, 0x7F}), 1,
-         "MDTK0D000001 MidiTrackData Internal Error"},
-        {"meta count past the end", Chunk({0x00, 0xFF, 0x01, 0x10, 'a'}), 1,
-         "MDTK0D000001 MidiTrackData Internal Error"},
-        {"escaped packet past the end", Chunk({0x00, 0xF7, 0x05, 1}), 1,
-         "MDTK0D000001 MidiTrackData Internal Error"},
-        {"data byte first", Chunk({0x00, 0x40, 0x40}), 1, "MDTK0D000002 Undefined Midi Event"},
-        {"no end of track", Chunk({0x00, 0x90, 60, 1}), 2, nullptr},
+         {smfr::kCutEvent}},
+        {"meta count past the end", Chunk({0x00, 0xFF, 0x01, 0x10, 'a'}), 1, {smfr::kCutEvent}},
+        {"escaped packet past the end", Chunk({0x00, 0xF7, 0x05, 1}), 1, {smfr::kCutEvent}},
+        {"data byte first", Chunk({0x00, 0x40, 0x40}), 1,
+         {smfr::kStrayBytes, smfr::kNoEndOfTrack}},
+        {"no end of track", Chunk({0x00, 0x90, 60, 1}), 2, {smfr::kNoEndOfTrack}},
     };
+    Sink().Clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sink().Clear();
-        auto track = Read(c.chunk);
+        ReadLog log;
+        SmfReadState state;
+        state.log = &log;
+        auto track = Read(c.chunk, &state);
         EXPECT_EQ(track->EventCount(), c.events);
         EXPECT_EQ(track->NoteMode(), note_mode::kNoteOnOff);
         // Whatever was read ends in an End of Track, so it can be written.
         if (c.events > 0) {
             EXPECT_TRUE(track->LastEvent()->IsEndOfTrack());
         }
-        if (c.message) {
-            ASSERT_EQ(Sink().Count(), 1u);
-            EXPECT_EQ(Sink().Texts()[0], c.message);
-        } else {
-            EXPECT_EQ(Sink().Count(), 0u);
-        }
+        EXPECT_EQ(Codes(log), c.found);
     }
     // A chunk larger than the track's block is refused, not cut.
     Bytes big = Chunk(Bytes(100, 0));
-    Sink().Clear();
     MidiTrackData small(big.size(), 0, big.data(), 64);
     EXPECT_EQ(small.Length(), 0);
-    EXPECT_EQ(Sink().Count(), 1u);
+    EXPECT_EQ(Sink().Count(), 0u);
 }
 
 TEST(SmfTrack, WritesEventsAsTheFileHoldsThem) {
