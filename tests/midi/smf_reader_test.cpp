@@ -186,3 +186,19 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         }
     }
 }
+
+// Every code the reader can find has a text of its own, and is told in words.
+TEST(SmfReader, EveryCodeHasItsText) {
+    const SmfReading reading;
+    for (std::uint32_t code = 0x38000001; code <= 0x38000020; ++code) {
+        const std::string text = kSmfReaderWords.text(code, 0);
+        const bool known = text.find("Error occured in reading a MIDI file!") == std::string::npos;
+        EXPECT_EQ(known,
+                  IsSmfRefusal(code) || (code >= smfr::kChunkPastEnd && code <= smfr::kTrackCount))
+            << std::hex << code;
+        ReadFinding f{&kSmfReaderWords, FindingKind::Notice, false, code, 0, 0, 1};
+        if (known) {
+            EXPECT_NE(DescribeSmfFinding(f, reading), FindingText(f)) << std::hex << code;
+        }
+    }
+}
