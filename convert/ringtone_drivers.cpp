@@ -84,8 +84,7 @@ private:
 bool LoadSong(MidiFileLoader& loader, const std::string& path, MidiFileLoader* song,
               InputSizeNotice& notice) {
     if (song && song->Tune1()) {
-        const int length = song->FileLength();
-        loader.Adopt(song->TakeTune1(), length, song->OriginalFormat());
+        loader.Take(*song);
     } else {
         loader.Load(path);
     }

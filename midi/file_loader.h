@@ -39,6 +39,11 @@ public:
     bool Adopt(SmfReading& reading, const std::string& path);
     // Holds a tune read before, of a file of fileLength bytes and the format.
     bool Adopt(std::unique_ptr<MidiF1Data> tune, int fileLength, int format);
+    // Holds what the other loader held; the other holds nothing afterwards.
+    bool Take(MidiFileLoader& other) {
+        const int length = other.FileLength();
+        return Adopt(other.TakeTune1(), length, other.OriginalFormat());
+    }
     // How the loader reads: tunes of its capacity, files up to its limit.
     static SmfReadOptions ReadOptions();
 

@@ -66,10 +66,11 @@ class ReadLog;
 // status. A fresh state is made for every file.
 struct SmfReadState {
     int runningStatus = 0;
-    // With a log, the chunk is read as players read it and nothing is shown:
-    // a length past the image reads to the image's end, a cut last event is
-    // dropped, bytes that are no event are passed over up to the next status
-    // byte, and what was found (and mended) goes into the log, once per kind.
+    // A chunk is read as players read it and nothing is shown: a length past
+    // the image reads to the image's end, a cut last event is dropped, bytes
+    // that are no event are passed over up to the next status byte, and what
+    // was found (and mended) goes into the log, once per kind (nowhere when
+    // there is none).
     ReadLog* log = nullptr;
     int track = 0;                 // the chunk's 1-based number, for the log
     std::size_t chunkOffset = 0;   // where the chunk starts in the file, for the log
@@ -109,9 +110,11 @@ public:
     // large as the chunk) and parsed into note-on/off events (mode 1, or
     // mode 2 when the state asks for notes with length), ending in an End of
     // Track; Length() is then the chunk's size, by which the caller advances
-    // to the next chunk. A chunk that is refused (wrong id, length past the
-    // image or the block) leaves an empty track of length 0. state carries
-    // the running status between the chunks of one file; null starts afresh.
+    // to the next chunk. A length past the image reads to the image's end; a
+    // chunk that is refused (wrong id, larger than the block) leaves an empty
+    // track of length 0. state carries the running status between the chunks
+    // of one file and the reading's log; null starts afresh, and drops what
+    // is found. Nothing is shown.
     MidiTrackData(std::size_t imageLength, std::size_t chunkOffset, const std::uint8_t* image,
                   std::size_t capacity, SmfReadState* state = nullptr);
     ~MidiTrackData();
@@ -311,7 +314,8 @@ public:
     // ---- Track chunks (SMF) ----
     // Parses the chunk held in the track's block (mode 0) into events
     // (mode 1), ending in an End of Track (one is added when the chunk has
-    // none). 1 when every event was read.
+    // none), its findings into the state's log, which it needs. 1 when every
+    // event was read.
     int ParseTrackChunk(SmfReadState* state);
     // Writes the events (mode 1, ending in an End of Track) as a chunk with
     // the given id into the track's block (mode 0); Length() is the chunk's

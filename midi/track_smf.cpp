@@ -190,7 +190,7 @@ private:
 
 // One pass over the chunk held in a track's block, read through a bounded
 // cursor. Readers return false when the event could not be read (after
-// reporting it); the pass then stops.
+// logging why); the pass then stops.
 class ChunkReader {
 public:
     ChunkReader(std::span<const std::uint8_t> chunk, SmfReadState* state)
@@ -218,9 +218,9 @@ public:
     bool EndedInEndOfTrack() const { return lastWasEnd_; }
 
 private:
-    // Where the reading has a log, bytes that are no event are passed over
-    // up to the next status byte, which starts the event of the same delta;
-    // every pass over them moves on by at least one byte.
+    // Bytes that are no event are passed over up to the next status byte,
+    // which starts the event of the same delta; every pass over them moves on
+    // by at least one byte.
     bool ReadNextEvent(MidiTrackData& track) {
         std::uint32_t delta = 0;
         // The delta must be followed by at least the event's first byte.

@@ -189,8 +189,7 @@ int ExportMovieToFile(const std::string& source, const std::string& target,
                       const ExportProgress& progress, MidiFileLoader* song) {
     MidiFileLoader loader;
     if (song && song->Tune1()) {
-        const int length = song->FileLength();
-        loader.Adopt(song->TakeTune1(), length, song->OriginalFormat());
+        loader.Take(*song);
     } else {
         if (!StartsLikeSmf(source)) {
             ShowQuickTimeError(rara::kNotAMovie);
