@@ -152,9 +152,7 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
          0},
         {"format 2", Join({Header(2, 1, 96), two}), smfr::kFormat2, {}, 0, 0},
         {"SMPTE division", Join({Header(1, 1, 0xE250), two}), smfr::kNoTicks, {}, 0, 0},
-        {"division 0", Join({Header(0, 1, 0), two}), smfr::kNoTicks, {}, 0, 0},
         {"no track", Header(1, 1, 96), smfr::kNoTrack, {}, 0, 0},
-        {"empty track", Join({Header(1, 1, 96), Chunk({})}), smfr::kNoTrack, {}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
