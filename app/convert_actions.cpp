@@ -2,10 +2,7 @@
 #include "app/convert_actions.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -116,31 +113,21 @@ void ConvertWave(const std::string& input) {
     if (ConvertWaveFile(input, dialog.formatIndex)) ShowInfoBox(kWavConvertedText);
 }
 
-// A tune conversion's input must be a Standard MIDI File (its header may
-// follow a 128-byte prefix): anything else is refused here, once, before a
-// pass or a converter reads it or copies it into the output. A file that
-// cannot be read goes on, to be reported by the road that opens it.
-bool StartsAsMidiFile(const std::string& path) {
-    constexpr std::size_t kPrefixBytes = 128;
-    constexpr std::size_t kHeaderBytes = 14;  // "MThd", its length, format, tracks, division
-    std::array<std::uint8_t, kPrefixBytes + kHeaderBytes> head{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return true;
-    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const auto held = static_cast<std::size_t>(file.gcount());
-    const auto at = [&](std::size_t offset) {
-        return held >= offset + 4 && std::memcmp(head.data() + offset, "MThd", 4) == 0;
-    };
-    if (at(0) || at(kPrefixBytes)) return true;
-    MidiFileLoader::ShowError(mdld::kNotMidiFile);
-    return false;
-}
-
 // The size and header of the file checked, quietly; nothing is told.
 SmfReading CheckedHeader(const std::string& path) {
     SmfReadOptions options = MidiFileLoader::ReadOptions();
     options.headerOnly = true;
     return ReadSmfFile(path, options);
+}
+
+// A tune conversion's input must be a Standard MIDI File (its header may
+// follow a 128-byte prefix): anything else is refused here, once, before a
+// pass or a converter reads it or copies it into the output. What else is
+// wrong with the file is told by the conversion that reads it.
+bool StartsAsMidiFile(const std::string& path) {
+    if (CheckedHeader(path).refusal != smfr::kNotMidiFile) return true;
+    MidiFileLoader::ShowError(mdld::kNotMidiFile);
+    return false;
 }
 
 }  // namespace

@@ -153,10 +153,6 @@ int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) 
         tracks->MergeTracksInto(*song);
         ConversionMaterial.key = ReadTuneKeyInfo(*tracks);
     }
-    if (!song->Track()) {
-        song.reset();
-        return 0;
-    }
     return 1;
 }
 

@@ -27,6 +27,7 @@
 #include "convert/ringtone/smaf_chunk.h"
 #include "convert/ringtone/smaf_data.h"
 #include "core/settings.h"
+#include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -118,6 +119,32 @@ protected:
         }
     }
 
+    // The seeds of a corpus, in name order.
+    static std::vector<fs::path> Seeds(const char* corpus) {
+        std::vector<fs::path> seeds;
+        for (const fs::directory_entry& e : fs::directory_iterator(kCorpus + corpus))
+            seeds.push_back(e.path());
+        std::sort(seeds.begin(), seeds.end());
+        return seeds;
+    }
+    // Each file as the first of a run: the once-per-run warnings are told
+    // anew, and the boxes are those of this file alone.
+    static void StartAsARun() {
+        MFiTrack::ResetWarnings();
+        ResetSmafScoreTrackWarnings();
+        ResetMa1RangeWarning();
+        MobileTrackData::ResetVoiceWarning();
+        MobileData::ResetDrumRangeWarning();
+        Sink().Clear();
+    }
+    // The record's line: what was read, then the boxes shown.
+    std::string Line(const std::string& what) const {
+        std::string line = what;
+        for (const auto& box : Sink().Boxes())
+            line += " | " + Field(box, folder_);
+        return line + '\n';
+    }
+
     AppSettingsRecord saved_{};
     std::string folder_;
 };
@@ -128,25 +155,12 @@ TEST_F(ReaderFindingsGolden, EverySeedShowsTheRecordedBoxes) {
     std::string lines;
     for (const char* corpus :
          {"mfi", "multi_mfi", "mfm", "smaf", "ma1", "wave_file", "aiff", "ring_voice"}) {
-        std::vector<fs::path> seeds;
-        for (const fs::directory_entry& e : fs::directory_iterator(kCorpus + corpus))
-            seeds.push_back(e.path());
-        std::sort(seeds.begin(), seeds.end());
+        const std::vector<fs::path> seeds = Seeds(corpus);
         ASSERT_FALSE(seeds.empty()) << corpus;
         for (const fs::path& seed : seeds) {
-            // Each file as the first of a run: the once-per-run warnings are
-            // told anew.
-            MFiTrack::ResetWarnings();
-            ResetSmafScoreTrackWarnings();
-            ResetMa1RangeWarning();
-            MobileTrackData::ResetVoiceWarning();
-            MobileData::ResetDrumRangeWarning();
-            Sink().Clear();
+            StartAsARun();
             Read(corpus, seed);
-            lines += std::string(corpus) + "/" + seed.filename().string();
-            for (const auto& box : Sink().Boxes())
-                lines += " | " + Field(box, folder_);
-            lines += '\n';
+            lines += Line(std::string(corpus) + "/" + seed.filename().string());
         }
     }
     if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(kGolden, lines);
@@ -183,38 +197,18 @@ TEST_F(ReaderFindingsGolden, AModelPassFindingJoinsTheRefusal) {
             "\"untimed.mmf\" can not be read: SMDT19000002 There are no tempo in SMAF file!"});
 }
 
-namespace {
-
-// A role dialog that takes the analysis's roles and the whole song.
-class AcceptRoles : public ChannelRoleDialogService {
-public:
-    int Run(MidiF0Data&, TuneStructure&, MaterialRange& range) override {
-        range = {0, 1};
-        return 1;
-    }
-};
-
-}  // namespace
-
 // Every seed of the MIDI corpora through two roads that take a user's MIDI
 // file: a conversion to a ringtone and the load of a song to re-compose.
 TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
     const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/midi_findings.txt";
     const auto savedDialogs = SetConversionDialogs(std::make_shared<AcceptingDialogs>());
-    const auto savedRoles = SetChannelRoleDialog(std::make_shared<AcceptRoles>());
+    const auto savedRoles = SetChannelRoleDialog(std::make_shared<testing_support::ScriptedRoleDialog>());
     std::string lines;
     for (const char* corpus : {"smf_loader", "conversion_material", "edit_tune", "style_extract"}) {
-        std::vector<fs::path> seeds;
-        for (const fs::directory_entry& e : fs::directory_iterator(kCorpus + corpus))
-            seeds.push_back(e.path());
-        std::sort(seeds.begin(), seeds.end());
-        for (const fs::path& seed : seeds) {
+        for (const fs::path& seed : Seeds(corpus)) {
             const std::string path = Copy(seed, ".mid");
             for (const char* road : {"convert", "material"}) {
-                MFiTrack::ResetWarnings();
-                MobileTrackData::ResetVoiceWarning();
-                MobileData::ResetDrumRangeWarning();
-                Sink().Clear();
+                StartAsARun();
                 if (std::string(road) == "convert") {
                     OutputDispatcher dispatcher;
                     dispatcher.ConvertToOutputFormat(
@@ -222,10 +216,7 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
                 } else {
                     LoadMidiMaterial(path, 0, nullptr);
                 }
-                lines += std::string(corpus) + "/" + seed.filename().string() + " " + road;
-                for (const auto& box : Sink().Boxes())
-                    lines += " | " + Field(box, folder_);
-                lines += '\n';
+                lines += Line(std::string(corpus) + "/" + seed.filename().string() + " " + road);
             }
         }
     }

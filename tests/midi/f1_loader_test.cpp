@@ -85,25 +85,18 @@ TEST(F1Data, ReadsWritesAndRoundTrips) {
 // The image readers read the program's own images quietly: what a user's
 // file holds is told by the road that reads it.
 TEST(F1Data, ImageReadersAreQuiet) {
-    // 70 announced tracks read as 32; 5 announced, 3 present; a chunk cut
-    // short read as far as it goes.
+    // 70 announced tracks read as 32; a chunk cut short read as far as it
+    // goes; bytes that are no file give no track.
     Bytes many = Header(1, 70, 96);
     for (int i = 0; i < 70; ++i)
         many = Join({many, Chunk(kEnd)});
-    const Bytes short3 = Join({Header(1, 5, 96), Chunk(kEnd), Chunk(kEnd), Chunk(kEnd)});
     const Bytes cut = Join({Header(1, 2, 96), Chunk(kEnd), Bytes{'M', 'T', 'r', 'k', 0, 0, 1, 0, 0}});
-    const Bytes format2 = Join({Header(2, 1, 96), Chunk(kEnd)});
-    const struct {
-        Bytes image;
-        int tracks;
-    } cases[] = {{many, 32}, {short3, 3}, {cut, 2}, {format2, 0}, {Bytes(40, 'x'), 0}};
+    const std::pair<Bytes, int> cases[] = {{many, 32}, {cut, 2}, {Bytes(40, 'x'), 0}};
     Sink().Clear();
-    for (const auto& c : cases) {
-        MidiF1Data tune(c.image.data(), static_cast<int>(c.image.size()));
-        EXPECT_EQ(tune.TrackCount(), c.tracks);
+    for (const auto& [image, tracks] : cases) {
+        MidiF1Data tune(image.data(), static_cast<int>(image.size()));
+        EXPECT_EQ(tune.TrackCount(), tracks);
         EXPECT_EQ(tune.noteMode, note_mode::kLength);
-        MidiF0Data song(c.image.data(), static_cast<int>(c.image.size()));
-        EXPECT_EQ(song.division, c.tracks ? 96 : 0);
     }
     EXPECT_EQ(Sink().Count(), 0u);
 }

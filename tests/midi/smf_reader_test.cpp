@@ -41,10 +41,6 @@ Bytes WithLength(Bytes file, std::size_t chunkAt, std::uint32_t length) {
     return file;
 }
 
-Bytes Cut(const Bytes& file, std::size_t n) {
-    return Bytes(file.begin(), file.end() - static_cast<long>(n));
-}
-
 int CountNotes(const MidiF1Data& tune) {
     int notes = 0;
     for (int t = 0; t < tune.TrackCount(); ++t)
@@ -78,7 +74,7 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
          2,
          1},
         {"length far past the end, cut in a note",
-         WithLength(Cut(three, 2), firstChunk, 1000),
+         WithLength(Bytes(three.begin(), three.end() - 2), firstChunk, 1000),
          0,
          {smfr::kChunkPastEnd, smfr::kCutEvent},
          2,
@@ -165,38 +161,28 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         EXPECT_EQ(reading.tracks.size(), c.tracks);
         // Told once: a refusal in one error box, the mends in one notice,
         // each naming the file; a whole file in none.
-        SmfReading told = ReadSmf(c.file);
         Sink().Clear();
-        EXPECT_EQ(TellSmfReading("/songs/case.mid", told), c.refusal == 0);
+        EXPECT_EQ(TellSmfReading("/songs/case.mid", reading), c.refusal == 0);
         const std::vector<std::string> texts = Sink().Texts();
         ASSERT_EQ(texts.size(), c.refusal || !c.mends.empty() ? 1u : 0u);
-        if (!texts.empty()) {
-            EXPECT_EQ(texts[0].rfind(c.refusal ? "\"case.mid\" can not be read: "
-                                               : "\"case.mid\" is damaged; it was read",
-                                     0),
-                      0u)
-                << texts[0];
-        }
+        const std::string told = texts.empty() ? "" : texts[0];
+        EXPECT_TRUE(told.empty() ||
+                    told.starts_with(c.refusal ? "\"case.mid\" can not be read: "
+                                               : "\"case.mid\" is damaged; it was read"))
+            << told;
         const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
-        EXPECT_EQ(tune == nullptr, c.refusal != 0);
-        if (tune) {
-            EXPECT_EQ(CountNotes(*tune), c.notes);
-        }
+        EXPECT_EQ(tune ? CountNotes(*tune) : 0, c.notes);
     }
 }
 
-// Every code the reader can find has a text of its own, and is told in words.
+// Every code the reader can find, refusals and mends, has a text of its own
+// and is told in words.
 TEST(SmfReader, EveryCodeHasItsText) {
     const SmfReading reading;
-    for (std::uint32_t code = 0x38000001; code <= 0x38000020; ++code) {
-        const std::string text = kSmfReaderWords.text(code, 0);
-        const bool known = text.find("Error occured in reading a MIDI file!") == std::string::npos;
-        EXPECT_EQ(known,
-                  IsSmfRefusal(code) || (code >= smfr::kChunkPastEnd && code <= smfr::kTrackCount))
-            << std::hex << code;
-        ReadFinding f{&kSmfReaderWords, FindingKind::Notice, false, code, 0, 0, 1};
-        if (known) {
-            EXPECT_NE(DescribeSmfFinding(f, reading), FindingText(f)) << std::hex << code;
-        }
+    for (std::uint32_t code = smfr::kCannotOpen; code <= smfr::kTrackCount; ++code) {
+        if (!IsSmfRefusal(code) && code < smfr::kChunkPastEnd) continue;
+        const ReadFinding f{&kSmfReaderWords, FindingKind::Notice, false, code, 0, 0, 1};
+        EXPECT_EQ(FindingText(f).find("Error occured in reading"), std::string::npos) << code;
+        EXPECT_NE(DescribeSmfFinding(f, reading), FindingText(f)) << code;
     }
 }

@@ -113,6 +113,19 @@ TEST(EditedTune, FailedWriteIsReportedAndReturnsZero) {
 // from a format-1 file and from a format-0 file opened as the editor opens
 // its work copy.
 TEST(EditedTune, NotesOfNoLengthAreKept) {
+    // A chunk of (tick, order, status, key, velocity) events after the given
+    // first bytes, ending in an End of Track.
+    const auto Chunk = [](const std::vector<std::array<int, 5>>& timed, smf_test::Bytes body) {
+        int last = 0;
+        for (const auto& [tick, order, status, key, velocity] : timed) {
+            body.insert(body.end(),
+                        {static_cast<std::uint8_t>(tick - last), static_cast<std::uint8_t>(status),
+                         static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
+            last = tick;
+        }
+        body.insert(body.end(), {0, 0xFF, 0x2F, 0});
+        return smf_test::Chunk(body);
+    };
     // (tick, key, length) of every channel's notes.
     const std::vector<std::array<int, 3>> notes = {{0, 60, 0},  {0, 64, 40},  {0, 67, 0},
                                                    {17, 62, 0}, {45, 65, 11}, {90, 69, 0},
@@ -125,7 +138,7 @@ TEST(EditedTune, NotesOfNoLengthAreKept) {
         smf_test::Bytes file =
             smf_test::Join({smf_test::Header(1, 4, division),
                             smf_test::Chunk({0, 0xFF, 0x06, 1, 'C', 0, 0xFF, 0x2F, 0})});
-        std::vector<std::array<int, 5>> all = {{0, 0, 0xFF, 0x06, 'C'}};
+        std::vector<std::array<int, 5>> all;
         for (int channel : {0, 3, 9}) {
             // (tick, order, status, key, velocity): at one tick earlier notes
             // end first and an empty note ends right after it starts, every
@@ -139,33 +152,13 @@ TEST(EditedTune, NotesOfNoLengthAreKept) {
             }
             std::sort(timed.begin(), timed.end());
             all.insert(all.end(), timed.begin(), timed.end());
-            smf_test::Bytes body;
-            int last = 0;
-            for (const auto& [tick, order, status, key, velocity] : timed) {
-                body.insert(
-                    body.end(),
-                    {static_cast<std::uint8_t>(tick - last), static_cast<std::uint8_t>(status),
-                     static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
-                last = tick;
-            }
-            body.insert(body.end(), {0, 0xFF, 0x2F, 0});
-            file = smf_test::Join({file, smf_test::Chunk(body)});
+            file = smf_test::Join({file, Chunk(timed, {})});
         }
         if (format0) {
-            std::stable_sort(all.begin() + 1, all.end(),
+            // The channels' events merged by tick, each channel's in its order.
+            std::stable_sort(all.begin(), all.end(),
                              [](const auto& a, const auto& b) { return a[0] < b[0]; });
-            smf_test::Bytes body = {0, 0xFF, 0x06, 1, 'C'};
-            int last = 0;
-            for (std::size_t i = 1; i < all.size(); ++i) {
-                const auto [tick, order, status, key, velocity] = all[i];
-                body.insert(
-                    body.end(),
-                    {static_cast<std::uint8_t>(tick - last), static_cast<std::uint8_t>(status),
-                     static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
-                last = tick;
-            }
-            body.insert(body.end(), {0, 0xFF, 0x2F, 0});
-            file = smf_test::Join({smf_test::Header(0, 1, division), smf_test::Chunk(body)});
+            file = smf_test::Join({smf_test::Header(0, 1, division), Chunk(all, {0, 0xFF, 0x06, 1, 'C'})});
         }
         const std::string path = testing_support::ScratchDir() + "/zero.mid";
         testing_support::WriteFileText(path, std::string(file.begin(), file.end()));
