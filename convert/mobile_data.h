@@ -9,6 +9,7 @@
 // mobile_data_play.cpp playing and stopping.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
     static constexpr int kMaxSlots = 256;
     // Slots a single model plays at most (one per MIDI channel).
     static constexpr int kMaxPlayedSlots = 16;
+    // The MIDI channels a tune's slots are built from.
+    static constexpr int kTuneChannels = 16;
     static constexpr int kDefaultTimeSignature = 4 * 256 + 4;
     static constexpr int kDefaultMeasureTicks = 384;
     static constexpr int kDrumLow = 35;   // bass drum
@@ -110,6 +113,9 @@ public:
     void RemoveDataEntries();
     int CountDrumSlots() const;
     int CountEnabledSlots() const;
+    // The notes of each tune channel (0..15) over every slot, or over the
+    // enabled ones.
+    std::array<int, kTuneChannels> CountNotesByTuneChannel(bool enabledOnly) const;
 
     // ---- Other forms ----
     // Appends one track per slot (at least 10), channel = slot index, the

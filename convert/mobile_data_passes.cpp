@@ -193,3 +193,16 @@ int MobileData::CountEnabledSlots() const {
     return static_cast<int>(
         std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s->enabled != 0; }));
 }
+
+std::array<int, MobileData::kTuneChannels> MobileData::CountNotesByTuneChannel(
+    bool enabledOnly) const {
+    std::array<int, kTuneChannels> notes{};
+    for (const auto& slot : slots_) {
+        const int channel = slot->tuneChannel;
+        if ((enabledOnly && !slot->enabled) || channel < 0 || channel >= kTuneChannels) continue;
+        for (int k = 0; k < slot->Count(); ++k)
+            notes[static_cast<std::size_t>(channel)] +=
+                slot->Event(k)->kind == mobile_kind::kNote ? 1 : 0;
+    }
+    return notes;
+}

@@ -100,6 +100,7 @@ MultiMobileTrackData::MultiMobileTrackData(const MidiF1Data& song, bool warnDrum
             channel == kDrumChannel ? MobileChanelData::kKindDrum : MobileChanelData::kKindMelodic,
             Capacity());
         slot->enabled = 1;
+        slot->tuneChannel = channel;
         ReadTrack(track, *slot, first ? masters : std::vector<MasterVolume>{}, warnDrumProgram,
                   keepExpression, shown);
         first = false;

@@ -1,6 +1,8 @@
 #include "convert/ringtone_drivers.h"
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "convert/conversion_dialogs.h"
@@ -77,6 +79,48 @@ public:
 
 private:
     bool due_ = false;
+};
+
+// The parts a conversion leaves out: the channels that lose all their
+// notes, or more than half, to the choice of voices, named in one box once
+// the file is written.
+class LeftOutNotice {
+public:
+    using ChannelNotes = std::array<int, MobileData::kTuneChannels>;
+    // The notes of the prepared song, before any is left out.
+    explicit LeftOutNotice(const MidiF1Data& song) : sent_{} {
+        for (int t = 0; t < song.TrackCount(); ++t)
+            for (const MidiEvent* e : song.Track(t)->Events())
+                if (e->IsNoteWithLength() && e->length > 0 && e->channel >= 0 &&
+                    e->channel < MobileData::kTuneChannels)
+                    ++sent_[static_cast<std::size_t>(e->channel)];
+    }
+    // The enabled slots of the part to be written.
+    void Keep(const MobileData& part) { detail_ = Detail(part.CountNotesByTuneChannel(true)); }
+    // "[Channels 5, 9 and 12: 412 notes are left out.]", empty when none.
+    std::string Detail(const ChannelNotes& kept) const {
+        std::string list;
+        int named = 0;
+        int lost = 0;
+        for (std::size_t c = 0; c < sent_.size(); ++c) {
+            if (sent_[c] == 0 || kept[c] * 2 >= sent_[c]) continue;
+            list += (named == 0 ? "" : ", ") + std::to_string(c + 1);
+            ++named;
+            lost += sent_[c] - kept[c];
+        }
+        if (named == 0) return {};
+        if (named > 1) list.replace(list.rfind(", "), 2, " and ");
+        return std::string("[") + (named == 1 ? "Channel " : "Channels ") + list + ": " +
+               std::to_string(lost) + (lost == 1 ? " note is" : " notes are") + " left out.]";
+    }
+    int TellIfWritten(int written) const {
+        if (written == 1 && !detail_.empty()) ShowErrorMessage(driver_code::kPartsLeftOut, detail_);
+        return written;
+    }
+
+private:
+    ChannelNotes sent_;
+    std::string detail_;
 };
 
 // Takes the song read (from song when the caller read it, else from the
@@ -230,6 +274,7 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     InputSizeNotice notice;
     if (!LoadSong(loader, path, song, notice) || !PrepareSong(loader, PreparationOf(job.driver)))
         return 0;
+    LeftOutNotice leftOut(*loader.Tune1());
     MobileData model(*loader.Tune1(), kMobileModelCapacity);
     const bool mfiFamily = job.driver != Driver::Ma1;  // MFi and SMAF
     if (job.driver != Driver::Smaf) model.RemovePitchBends();
@@ -258,8 +303,10 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     part.MoveDrumSlotsFirst();
     part.KeepTempoInFirstSlot();
     part.MakeSlotsMonophonic();
+    // Channels the user left out in the dialog are the user's choice.
+    if (job.adjustVoice == 1 && mfiFamily) leftOut.Keep(part);
     if (mfiFamily && !AskCopyrightIfSet(part)) return 0;
-    return WriteSingle(job, part, notice);
+    return leftOut.TellIfWritten(WriteSingle(job, part, notice));
 }
 
 // ---- Multi-track drivers (multi-track MFi, SMAF MA-3, MFM) ----
@@ -300,6 +347,11 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
                               ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId)
                               : PrepareSong(loader, PreparationOf(job.driver));
     if (!prepared) return 0;
+    LeftOutNotice leftOut(*loader.Tune1());
+    // The sixteen-voice type plays no more notes at once: the later
+    // channels' notes are ended or left out.
+    if (job.driver == Driver::MultiMfi && job.Type() == mfi_voice::kMulti9)
+        loader.Tune1()->ThinVoices(16);
     MultiMobileTrackData model(*loader.Tune1());
     EnableFirstSlots(model);
     InsertDefaultControls(model, job.driver == Driver::Mfm);
@@ -319,8 +371,9 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
         if (job.format.refuseOverCeiling) return 0;
     }
     part.KeepTempoInFirstSlot();
+    if (job.adjustVoice == 1) leftOut.Keep(part);
     if (!AskCopyrightIfSet(part)) return 0;
-    return WriteMulti(job, part, notice);
+    return leftOut.TellIfWritten(WriteMulti(job, part, notice));
 }
 
 // MFM files and melody mails carry no voice count: their writers take the
@@ -342,9 +395,7 @@ bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId
     p.lengthPercent = multiType == kMulti6 || multiType == kMulti7 ? 95
                       : multiType == kMulti32                      ? 100
                                                                    : 80;
-    if (!PrepareSong(loader, p)) return false;
-    if (multiType == kMulti9) loader.Tune1()->ThinVoices(16);
-    return true;
+    return PrepareSong(loader, p);
 }
 
 void SetMelodyChannelFinder(MelodyChannelFinder finder) {

@@ -25,6 +25,7 @@ constexpr std::uint32_t kVoiceOver = 0xFF010132u;
 constexpr std::uint32_t kMa1Channels = 0xFF01016Au;
 constexpr std::uint32_t kInvalidFile = 0xFF0101C4u;
 constexpr std::uint32_t kChannelCount = 0xFF0101E0u;
+constexpr std::uint32_t kPartsLeftOut = 0xFF0101E9u;
 }  // namespace driver_code
 
 // Larger inputs are warned about, and still converted.
@@ -62,5 +63,6 @@ using MelodyChannelFinder = int (*)(const MidiF1Data& song);
 void SetMelodyChannelFinder(MelodyChannelFinder finder);
 
 // The multi-track MFi preparation of a loaded song: the loader holds the
-// prepared format-1 song afterwards. false when there is none.
+// prepared format-1 song afterwards. false when there is none. The driver
+// thins the sixteen-voice type's song to sixteen notes at once afterwards.
 bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId);

@@ -326,6 +326,7 @@ const CodeText kErrorTable[] = {
     {0xFF0101E6u, "File includes tone that can not be changed by ZAW."},
     {0xFF0101E7u, "Error occured in editing!"},
     {0xFF0101E8u, "Error occured in drum editing!"},
+    {0xFF0101E9u, "Some channels could not be kept!"},
 };
 
 const CodeText kInfoTable[] = {

@@ -351,6 +351,9 @@ bool MFiTrack::EncodeNote(const MidiEvent& e, std::vector<std::uint8_t>& out) {
         int octave = 0;
         MfiMelodicCode(e.note, &code, &octave);
         third = octave + (v / 2) * 4;
+        // A two-byte note has no octave byte: a key below 45 or above 107
+        // sounds an octave or more away, which is told once.
+        if (octave != 0 && mfi_voice::IsTwoByteNote(voiceType_)) ShowWarning(mftk::kRangeWarning);
     } else if (kind == kKindDrum) {
         if (voiceType_ == mfi_voice::kCmid) {
             if (e.note >= 35 && e.note <= 44) {

@@ -216,8 +216,12 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
                 const std::string what = tune.name + " type " + std::to_string(row.type) +
                                          " pack " + std::to_string(pack);
                 Parts back;
+                // What a four-voice type leaves out or raises is told: the
+                // test below checks those boxes.
                 for (const auto& box : RoundTrip(in, row.type, &back))
-                    ADD_FAILURE() << what << ": " << box;
+                    if (row.keeps != Keeps::Melody ||
+                        !(box.starts_with("ZAWCFF0101E9 ") || box.starts_with("MFTK1F000002 ")))
+                        ADD_FAILURE() << what << ": " << box;
                 const auto backKeys = KeysByKind(back);
                 const auto sentKeys = KeysByKind(sent);
                 if (row.keeps == Keeps::Channels) {
@@ -239,6 +243,61 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
                     EXPECT_NE(std::find(back.begin(), back.end(), melody), back.end()) << what;
                 }
             }
+        }
+    }
+}
+
+// Low, busy and two-voice tunes through types that cannot keep them whole:
+// each channel comes back but for the notes a row says are lost (of one key,
+// or of every key with -1), the four-voice MFi types raise keys below 45 by
+// octaves, and one box tells it.
+TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
+    const std::string raised = "MFTK1F000002 音域が範囲内にありません。範囲内に調整しました。";
+    const std::string leftOut = "ZAWCFF0101E9 Some channels could not be kept! [Channel";
+    // clang-format off
+    const struct {
+        real_music::Tune tune;
+        std::vector<int> types;
+        std::vector<std::pair<int, int>> lost;
+        std::string box;
+    } rows[] = {
+        {real_music::LowBassLine(), {9, 11}, {}, raised},
+        {real_music::LowBassLine(), {3, 7, 14}, {}, ""},
+        {real_music::BusyFourteenChannels(), {3, 4, 6, 13}, {{12, -1}, {13, -1}, {14, -1}},
+         leftOut + "s 13, 14 and 15: 72 notes are left out.]"},
+        {real_music::BusyFourteenChannels(), {24}, {{12, 70}, {13, -1}, {14, -1}},
+         leftOut + "s 14 and 15: 46 notes are left out.]"},
+        {real_music::BusyFourteenChannels(), {14, 17, 20}, {}, ""},
+        {real_music::MelodyWithSecondVoice(), {7, 9, 11}, {{4, -1}, {2, 65}, {2, 66}},
+         leftOut + " 5: 20 notes are left out.]"}};
+    // clang-format on
+    for (const auto& row : rows) {
+        const std::string in = folder_ + "in.mid";
+        const auto bytes = real_music::File(row.tune);
+        testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));
+        Parts want;
+        for (int c = 0; c < 16; ++c) {
+            std::vector<int> keys;
+            for (int key : SortedKeysOn(row.tune, c))
+                if (!std::count(row.lost.begin(), row.lost.end(), std::pair{c, key}) &&
+                    !std::count(row.lost.begin(), row.lost.end(), std::pair{c, -1}))
+                    keys.push_back(row.box == raised && key < 45 ? key + (56 - key) / 12 * 12
+                                                                 : key);
+            std::sort(keys.begin(), keys.end());
+            if (!keys.empty()) want.emplace_back(c == 9, keys);
+        }
+        std::sort(want.begin(), want.end());
+        for (int type : row.types) {
+            Parts back;
+            const auto boxes = RoundTrip(in, type, &back);
+            const std::string what = row.tune.name + " type " + std::to_string(type);
+            EXPECT_EQ(boxes, row.box.empty() ? std::vector<std::string>{} : std::vector{row.box})
+                << what;
+            // The single-track sixteen-voice types spread a chord over channels.
+            if (FormatOf(type).voices == 16 && FormatOf(type).voiceCeiling == 0)
+                EXPECT_EQ(KeysByKind(back), KeysByKind(want)) << what;
+            else
+                EXPECT_EQ(back, want) << what;
         }
     }
 }

@@ -138,4 +138,49 @@ inline Tune ThreePartsWithTenDrums() {
     return tune;
 }
 
+// Low, busy and two-voice tunes.
+
+// A flute melody over a bass line from key 28 to key 44, a note each beat
+// over 32 beats.
+inline Tune LowBassLine() {
+    Tune tune{"low bass line", {}, {{0, 73}, {1, 33}}, 96, 0};
+    for (int beat = 0; beat < 32; ++beat) {
+        tune.notes.push_back({0, 8 * beat, 72 + beat % 8, 7});
+        tune.notes.push_back({1, 8 * beat, 28 + beat % 17, 7});
+    }
+    return tune;
+}
+
+// Fourteen channels of one instrument in eighths: the i-th (channels 1 to 9,
+// then 11 to 15) plays 48 - 2i notes on keys of its own, the first four in
+// two-note chords; and a kick each beat: 18 melodic voices.
+inline Tune BusyFourteenChannels() {
+    Tune tune{"fourteen busy channels", {}, {}, 96, 0};
+    for (int i = 0; i < 14; ++i)
+        for (int e = 0; e < 48 - 2 * i; ++e)
+            for (int voice = 0; voice < (i < 4 ? 2 : 1); ++voice)
+                tune.notes.push_back(
+                    {i < 9 ? i : i + 1, 4 * e, 48 + 2 * i + 24 * voice + e % 2, 3});
+    for (int beat = 0; beat < 24; ++beat)
+        tune.notes.push_back({9, 8 * beat, 36, 2});
+    return tune;
+}
+
+// A flute melody on channel 3 whose first two notes have a lower second
+// voice, over four parts in eighths, each busier than it and than the next,
+// that move between a low and a high key.
+inline Tune MelodyWithSecondVoice() {
+    Tune tune{
+        "melody with a second voice", {}, {{0, 33}, {1, 0}, {2, 73}, {3, 25}, {4, 48}}, 96, 2};
+    for (int n = 0; n < 16; ++n) {
+        tune.notes.push_back({2, 8 * n, 72 + n % 5, 8});
+        if (n < 2) tune.notes.push_back({2, 8 * n, 65 + n, 8});
+    }
+    for (int part = 0; part < 4; ++part)
+        for (int e = 0; e < 32 - 4 * part; ++e)
+            tune.notes.push_back(
+                {part < 2 ? part : part + 1, 4 * e, e % 2 ? 57 + part : 45 + part % 3, 4});
+    return tune;
+}
+
 }  // namespace real_music
