@@ -21,12 +21,14 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/convert_actions.h"
 #include "app/ringtone_listen.h"
 #include "app/shell_seams.h"
 #include "compose/compose_control.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
+#include "midi/file_loader.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
 #include "platform/temp_files.h"
@@ -35,6 +37,7 @@
 #include "play/midi_player.h"
 #include "style/style_table.h"
 #include "tests/app/panel_fixture.h"
+#include "tests/convert/real_music.h"
 #include "tests/convert/smf_builder.h"
 #include "tests/support/test_support.h"
 #include "tests/support/whole_smf.h"
@@ -802,6 +805,37 @@ TEST(ApplicationHelpers, WorkFolderKeptChosenOrTheProgramFolder) {
     EXPECT_EQ(std::string(AppSettings.WorkFolder), folder + "/prog/");
     EXPECT_EQ(testing_support::Chooser().FolderRequests().size(), 2u);
     platform::SetProgramDirectory("");
+}
+
+// The start-up installs the melody finder: a busy tune converted to a
+// four-voice MFi through Convert keeps its sparse melody.
+TEST_F(MainPanelTest, ConvertKeepsTheMelodyOfABusyTuneInFourVoices) {
+    const real_music::Tune tune = real_music::SparseMelodyUnderBusyParts();
+    const auto bytes = real_music::File(tune);
+    std::string path = folder_ + "/busy.mid";
+    testing_support::WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+    std::map<int, std::vector<int>> back;
+    EXPECT_TRUE(RunApplication([&](HeadlessBackend& d, MainDlg&) {
+        PanelMode = kPanelModeConvert;
+        AppSettings.AdjustVoice = 1;
+        OutputType = 9;  // kept by the save dialog's last row
+        testing_support::Chooser().QueueFile(folder_ + "/busy.mld", kSaveFilterCount);
+        ConvertInput(path);
+        StopRingtoneListen();
+        path = LastOutputPath.Get();
+        MidiFileLoader loader;
+        if (ReadRingtoneBack(path) && loader.Load(path) && loader.Tune1())
+            for (int t = 0; t < loader.Tune1()->TrackCount(); ++t)
+                for (int i = 0; i < loader.Tune1()->Track(t)->EventCount(); ++i)
+                    if (const MidiEvent* e = loader.Tune1()->Track(t)->Event(i); e->IsNoteStart())
+                        back[e->channel].push_back(e->note);
+        d.Click(40, 175);  // Power
+    }));
+    std::vector<int> melody;
+    for (const real_music::Placed& n : tune.notes)
+        if (n.channel == tune.melodyChannel) melody.push_back(n.key);
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(),
+                            [&](const auto& part) { return part.second == melody; }));
 }
 
 }  // namespace
