@@ -411,7 +411,12 @@ TEST_F(RingtoneDrivers, AFourChannelTuneKeepsItsPartsInSingleTrackMfi) {
         // channel 10.
         MidiF1Data song(model.division, static_cast<int>(WorkBufferSize));
         model.ToMidiF1Data(song);
-        EXPECT_EQ(Sink().Count(), 0u) << r.mfiType;
+        // A four-voice type tells the drums it leaves out.
+        EXPECT_EQ(Sink().Texts(),
+                  r.drums ? std::vector<std::string>{}
+                          : std::vector<std::string>{"ZAWCFF0101E9 Some channels could not be "
+                                                     "kept! [Channel 10: 16 notes are left out.]"})
+            << r.mfiType;
         const auto read = PitchesByKind(MobileData(song, static_cast<int>(WorkBufferSize)));
         EXPECT_EQ(read.first, sent.first) << r.mfiType;
         EXPECT_EQ(read.second, r.drums ? sent.second : std::multiset<int>{}) << r.mfiType;
@@ -449,7 +454,8 @@ std::string KindOf(int type) {
 }
 
 // Every ringtone type, with the voice count's choice and with the dialog's:
-// no box but the MFM file's one notice of the drums it moved, every melodic
+// no box but the MFM file's one notice of the drums it moved and the
+// four-voice types' one notice of the drums they leave out, every melodic
 // note back, and the drums back on channel 10 (moved to keys up to 62 in
 // MFM) where the type has drums.
 TEST_F(RingtoneDrivers, ADetunedTuneWithDrumsKeepsItsPartsInEveryType) {
@@ -496,6 +502,10 @@ TEST_F(RingtoneDrivers, ADetunedTuneWithDrumsKeepsItsPartsInEveryType) {
                 expected = {"FMTK2A000004 Note data is invalid! (drum notes changed: 11)"};
             } else if (!In(type, {7, 8, 9, 11, 12})) {
                 drums = sent.second;
+            } else if (type != 8 && adjustVoice == 1) {
+                expected = {
+                    "ZAWCFF0101E9 Some channels could not be kept! [Channel 10: 14 notes "
+                    "are left out.]"};
             }
             EXPECT_EQ(boxes, expected) << what;
             EXPECT_EQ(back.second, drums) << what;
