@@ -259,6 +259,7 @@ int WriteSingle(const SingleJob& job, MobileData& part, InputSizeNotice& notice)
     if (job.driver == Driver::Smaf) {
         SmafData smaf(part, job.Type());
         smaf.Write(job.Type());
+        if (smaf.TooLarge()) notice.Told();
         return SaveImage(smaf, job.target, true, notice);
     }
     MFiData mfi(part, job.Type());
@@ -330,6 +331,7 @@ int WriteMulti(const MultiJob& job, MultiMobileTrackData& part, InputSizeNotice&
     if (job.driver == Driver::SmafMa3) {
         SmafMa3Data smaf(part, job.Type());
         smaf.Write(job.Type());
+        if (smaf.TooLarge()) notice.Told();
         return SaveImage(smaf, job.target, true, notice);
     }
     MultiMFiData mfi(part, job.Type());

@@ -1,6 +1,7 @@
 #include "convert/ringtone/mfm_data.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -231,6 +232,7 @@ void MFMData::Build(const MobileData& model) {
         tracks_.push_back(std::make_unique<MFMTrack>(std::move(track), t, kinds));
     }
     MoveTemposToTrack0();
+    RetimeForWrittenTempos(model.division > 0 ? model.division : kDivision);
     int moved = 0;
     for (auto& t : tracks_)
         moved += t->Prepare();
@@ -269,6 +271,88 @@ void MFMData::MoveTemposToTrack0() {
             e.kind = mobile_kind::kCleared;
     }
     first.RemoveClearedEvents();
+}
+
+namespace {
+
+// Times in 1/(48 x the model's division) of a microsecond, where a model
+// tick and a file tick both come out whole.
+using Fine = __int128;
+
+// A stretch of the tune under one tempo: where it starts in the model's
+// ticks and the file's, the time each has reached there, and the model's
+// tempo and the one the file's tempo byte reads back as (µs a quarter).
+struct TempoStretch {
+    long long tick = 0;
+    long long written = 0;
+    Fine time = 0;
+    Fine writtenTime = 0;
+    int tempo = kDefaultTempo;
+    int readBack = kDefaultTempo;
+};
+
+// The nearest whole number to a / b (b > 0), halves up.
+long long RoundedQuotient(Fine a, Fine b) {
+    const Fine twice = 2 * a + b;
+    const Fine q = twice / (2 * b);
+    return static_cast<long long>(twice < 0 && q * 2 * b != twice ? q - 1 : q);
+}
+
+}  // namespace
+
+// The tempo byte holds whole beats a minute, so a tempo between two would
+// play every stretch a little faster or slower and the error would grow
+// with each, and one slower than 20 a minute would be played at 20: each
+// event instead goes to the file's tick nearest to its time in the model,
+// counted from where the file reached its stretch. No event is then more
+// than half a file tick from its time.
+void MFMData::RetimeForWrittenTempos(int division) {
+    std::vector<TempoStretch> stretches(1);
+    long long time = 0;
+    const MobileTrackData& first = tracks_[0]->Track();
+    for (int i = 0; i < first.Count(); ++i) {
+        const MidiEvent& e = *first.Event(i);
+        time += std::max(e.delta, 0);
+        if (!IsMobileControl(e, mobile_code::kTempo)) continue;
+        // A later tempo at the same tick replaces the one before it.
+        if (stretches.back().tick < time) stretches.emplace_back();
+        stretches.back() = {time, 0, 0, 0, std::max(e.value, 1), MfmTempoReadBack(e.value)};
+    }
+    const Fine modelTick = kDivision;
+    const Fine fileTick = division;
+    for (std::size_t k = 1; k < stretches.size(); ++k) {
+        const TempoStretch& p = stretches[k - 1];
+        TempoStretch& s = stretches[k];
+        s.time = p.time + Fine{s.tick - p.tick} * p.tempo * modelTick;
+        s.written = p.written + RoundedQuotient(s.time - p.writtenTime, fileTick * p.readBack);
+        s.writtenTime = p.writtenTime + Fine{s.written - p.written} * p.readBack * fileTick;
+    }
+    auto written = [&stretches, modelTick, fileTick](long long tick) {
+        const auto after =
+            std::upper_bound(stretches.begin() + 1, stretches.end(), tick,
+                             [](long long t, const TempoStretch& s) { return t < s.tick; });
+        const TempoStretch& s = *std::prev(after);
+        // The stretch's own start is where its tempo stands.
+        if (tick == s.tick) return s.written;
+        const Fine at = s.time + Fine{tick - s.tick} * s.tempo * modelTick;
+        return std::max(s.written,
+                        s.written + RoundedQuotient(at - s.writtenTime, fileTick * s.readBack));
+    };
+    for (auto& t : tracks_) {
+        MobileTrackData& track = t->Track();
+        long long from = 0;
+        long long to = 0;
+        for (int i = 0; i < track.Count(); ++i) {
+            MidiEvent& e = *track.Event(i);
+            from += std::max(e.delta, 0);
+            const long long at = written(from);
+            if (e.kind == mobile_kind::kNote && e.length > 0)
+                e.length = static_cast<int>(
+                    std::clamp<long long>(written(from + e.length) - at, 1, INT_MAX));
+            e.delta = static_cast<int>(std::min<long long>(at - to, INT_MAX));
+            to = at;
+        }
+    }
 }
 
 void MFMData::SplitLongWaits() {

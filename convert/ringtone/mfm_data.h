@@ -147,6 +147,10 @@ int MfmDrumKey(int note);
 // The tempo byte of a tempo in microseconds per quarter (beats per minute
 // clamped to 20..275, less 20).
 int MfmTempoByte(int microseconds);
+// The tempo in microseconds per quarter that the byte of a tempo reads back
+// as: whole beats a minute, so a tempo between two comes back faster or
+// slower.
+int MfmTempoReadBack(int microseconds);
 
 class MFMData : public MusicData {
 public:
@@ -188,6 +192,10 @@ private:
     void Refuse();
     void Build(const MobileData& model);
     void MoveTemposToTrack0();
+    // Moves every event to the tick at which the file, read at its own
+    // tempos and 48 ticks a quarter, reaches the event's time in the model
+    // (at `division` ticks a quarter).
+    void RetimeForWrittenTempos(int division);
 
     MFMInformation information_;
     std::vector<std::unique_ptr<MFMTrack>> tracks_;

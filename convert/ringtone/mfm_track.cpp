@@ -116,6 +116,10 @@ int MfmTempoByte(int microseconds) {
     return std::clamp(bpm, kTempoFloor, kTempoTop) - kTempoFloor;
 }
 
+int MfmTempoReadBack(int microseconds) {
+    return BpmToTempo(MfmTempoByte(microseconds) + kTempoFloor);
+}
+
 MFMTrack::MFMTrack(int index) : track_(std::make_unique<MobileTrackData>(0)), index_(index) {
     kinds_.fill(kKindOctave);
     if (index == kDrumTrack) kinds_[kDrumChannel] = kKindDirect;

@@ -17,6 +17,8 @@ const CodeText kDataTable[] = {
     {smdt::kNotSmaf, "This is not a SMAF file!"},
     {smdt::kNoTempo, "There are no tempo in SMAF file!"},
     {smdt::kTrackCount, "The number of track is invalid!"},
+    {smdt::kTooLarge,
+     "The tune is too large for this SMAF type: a score track holds 65536 bytes at most!"},
 };
 constexpr ClassReporter kDataReporter("SMDT", kDataTable, "Error occured in SmafData!");
 
@@ -332,11 +334,17 @@ void SmafData::Write(int voiceKind) {
         const char id[4] = {'M', 'T', 'R', static_cast<char>(t->number)};
         fits = fits && ok && AppendSmafChunk(contents, std::string_view(id, 4), body);
     }
-    if (!fits || !HoldContents(contents)) {
-        // A chunk past its 0x10000 bytes would make a file no handset reads.
-        ShowSmafChunkError(smcd::kChunkSize);
-        SetLength(0);
-    }
+    HoldOrRefuse(fits, contents);
+}
+
+void SmafData::HoldOrRefuse(bool fits, const std::vector<std::uint8_t>& contents) {
+    tooLarge_ = !fits || !HoldContents(contents);
+    if (!tooLarge_) return;
+    // A chunk past its 0x10000 bytes would make a file no handset reads:
+    // nothing is written, and the writer says why in words of its own
+    // rather than the reader's word for a damaged chunk.
+    ShowSmafDataError(smdt::kTooLarge);
+    SetLength(0);
 }
 
 // ---- SmafData: reading ----

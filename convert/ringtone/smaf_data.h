@@ -28,6 +28,8 @@ namespace smdt {
 constexpr std::uint32_t kNotSmaf = 0x19000001;
 constexpr std::uint32_t kNoTempo = 0x19000002;
 constexpr std::uint32_t kTrackCount = 0x19000003;
+// A written score track past the chunk limit: the writers' own refusal.
+constexpr std::uint32_t kTooLarge = 0x19000004;
 }  // namespace smdt
 
 // Failures of SmafFileLoader, tag "SMLD".
@@ -92,9 +94,11 @@ public:
     SmafData(const SmafData&) = delete;
     SmafData& operator=(const SmafData&) = delete;
 
-    // Serialises the tree into the image (length = file size; 0 when a
-    // chunk would not fit).
+    // Serialises the tree into the image (length = file size; 0, with the
+    // one box that says so, when a chunk would not fit).
     virtual void Write(int voiceKind);
+    // Whether the last Write was refused because the tune is too large.
+    bool TooLarge() const { return tooLarge_; }
     // A new model at 96 ticks per quarter, four slots per score track.
     std::unique_ptr<MobileData> ToMobileData() const;
     // The same for a read: what the pass finds (no tempo) is left in the
@@ -125,6 +129,9 @@ protected:
     // Makes the image "MMMD", length, contents and CRC; false when it does
     // not fit.
     bool HoldContents(const std::vector<std::uint8_t>& contents);
+    // Holds the contents when they all fit; otherwise shows that the tune
+    // is too large and leaves the image empty.
+    void HoldOrRefuse(bool fits, const std::vector<std::uint8_t>& contents);
     // The top chunks of the held image's "MMMD" contents, and the stored
     // CRC. The contents end in the CRC; a file made without one (as some
     // tools make them) has its chunks up to its end. *whole is false, and
@@ -147,6 +154,7 @@ protected:
     int formatKind_ = 2;
     // The tempo of a tree made from the 32-voice form (0: estimated).
     int fixedTempo_ = 0;
+    bool tooLarge_ = false;
     ReadLog readLog_;
 
 private:

@@ -106,10 +106,7 @@ void SmafMa3Data::Write(int variant) {
         auto body = SmafScoreTrackContents(*score_, false, variant == kVariant32, &ok);
         fits = fits && ok && AppendSmafChunk(contents, Id("MTR\x05"), body);
     }
-    if (!fits || !HoldContents(contents)) {
-        ShowSmafChunkError(smcd::kChunkSize);
-        SetLength(0);
-    }
+    HoldOrRefuse(fits, contents);
 }
 
 // ---- Reading ----

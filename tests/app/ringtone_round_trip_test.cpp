@@ -109,12 +109,14 @@ protected:
     }
     // Converts the file into the type, listens to the result and reads it
     // back; the boxes shown on the way.
-    std::vector<std::string> RoundTrip(const std::string& in, int type, Parts* back) {
+    std::vector<std::string> RoundTrip(const std::string& in, int type, Parts* back,
+                                       bool writes = true) {
         OutputType = type;
         Sink().Clear();
         const ConversionOutcome outcome = dispatcher_.ConvertToOutputFormat(
             MakeConversionRequest(type, in, folder_ + "out." + FormatOf(type).extension));
-        EXPECT_EQ(outcome.written, 1) << type;
+        EXPECT_EQ(outcome.written, writes ? 1 : 0) << type;
+        if (!outcome.written) return Sink().Texts();
         LastOutputPath.Set(outcome.resultFile);
         PlayOrStopResult();
         WaitForListenEnd();
@@ -122,6 +124,7 @@ protected:
         std::string output = LastOutputPath.Get();
         // The MA-1 files have no reader.
         if (type != 8 && ReadRingtoneBack(output)) *back = PartsOf(output);
+        readBack_ = output;
         return Sink().Texts();
     }
 
@@ -129,6 +132,7 @@ protected:
     int savedType_ = 0;
     std::shared_ptr<platform::ui::HeadlessBackend> backend_;
     std::string folder_;
+    std::string readBack_;  // the last round trip's file read back
     OutputDispatcher dispatcher_;
 };
 
@@ -384,4 +388,87 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
     for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
         ASSERT_EQ(i < got.size() ? got[i] : "", i < want.size() ? want[i] : "")
             << "line " << i + 1 << " of data/listen_roads.txt";
+}
+
+namespace {
+
+// Every note's start in seconds, sorted: by the tempo changes of a tune or of
+// a file (ticks and µs a beat).
+std::vector<double> StartSeconds(std::map<long long, int> tempos,
+                                 const std::vector<long long>& starts, int division) {
+    std::vector<double> out;
+    for (long long tick : starts) {
+        double s = 0;
+        for (auto it = tempos.begin(); it != tempos.end() && it->first < tick; ++it) {
+            const long long until =
+                std::next(it) == tempos.end() ? tick : std::min(tick, std::next(it)->first);
+            s += static_cast<double>(until - it->first) * it->second / 1e6 / division;
+        }
+        out.push_back(s);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+std::vector<double> StartSeconds(const real_music::Tune& tune) {
+    std::map<long long, int> tempos{{0, 500000}};
+    for (const auto& [at, t] : tune.tempos)
+        tempos[at] = t;
+    std::vector<long long> starts;
+    for (const real_music::Placed& n : tune.notes)
+        starts.push_back(n.at);
+    return StartSeconds(tempos, starts, 8);
+}
+std::vector<double> StartSeconds(const std::string& path) {
+    MidiFileLoader loader;
+    loader.Load(path);
+    std::map<long long, int> tempos{{0, 500000}};
+    std::vector<long long> starts;
+    const MidiF1Data* tune = loader.Tune1();
+    for (int t = 0; tune && t < tune->TrackCount(); ++t)
+        for (long long i = 0, time = 0; i < tune->Track(t)->EventCount(); ++i) {
+            const MidiEvent& e = *tune->Track(t)->Event(static_cast<int>(i));
+            time += e.delta;
+            if (e.IsMeta(meta_type::kTempo)) tempos[time] = e.value;
+            if (e.IsNoteStart()) starts.push_back(time);
+        }
+    return StartSeconds(tempos, starts, tune ? tune->division : 1);
+}
+
+}  // namespace
+
+// Thousands of pitch bends, more than a compact SMAF track holds, and a hymn
+// held at every phrase end by a tempo slower than MFM's slowest: each type
+// gives every note back within 30 ms of its time, or says once that the tune
+// is too large for it. A large input is told when nothing else is.
+TEST_F(RingtoneRoundTrip, BendsAndFermatasKeepTheirTimesOrTellTheLimit) {
+    const std::string kTooLarge = "SMDT19000004 ", kLargeInput = "ZAWCFF010119 ";
+    const auto bends = real_music::ThousandsOfBends();
+    const auto hymn = real_music::HymnWithFermatas();
+    const struct {
+        const real_music::Tune& tune;
+        int type;
+        std::string box;  // the one box, or none
+    } rows[] = {{bends, 4, kTooLarge}, {bends, 6, kTooLarge},
+                {bends, 7, kTooLarge}, {bends, 17, kLargeInput},
+                {hymn, 20, ""},        {hymn, 3, ""},
+                {hymn, 6, ""},         {hymn, 14, ""},
+                {hymn, 17, ""},        {hymn, 24, ""}};
+    for (const auto& row : rows) {
+        const std::string in = folder_ + "in.mid",
+                          what = row.tune.name + " type " + std::to_string(row.type);
+        const auto bytes = real_music::File(row.tune);
+        testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));
+        Parts back;
+        const auto boxes = RoundTrip(in, row.type, &back, row.box != kTooLarge);
+        EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u)
+            << what << ": " << ::testing::PrintToString(boxes);
+        if (!boxes.empty()) {
+            EXPECT_TRUE(boxes[0].starts_with(row.box)) << what << ": " << boxes[0];
+        }
+        if (row.box == kTooLarge) continue;
+        const auto want = StartSeconds(row.tune), got = StartSeconds(readBack_);
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], 0.03) << what << " note " << i;
+    }
 }

@@ -139,11 +139,18 @@ def compare(dump, data):
         decode_track(song, body, i)
     bpm = 60000 // (dump["tempo"] // 1000)
     check([b for _, b in song.tempos] == [min(max(bpm, 20), 275)], "tempo %s for %d" % (song.tempos, bpm))
+    # A tempo the byte cannot hold reads back as another: the ticks are drawn
+    # to it, halves up, so that every note keeps its time.
+    tempo, back = dump["tempo"], 60000 // min(max(bpm, 20), 275) * 1000
+
+    def at(t):
+        return (2 * t * tempo + back) // (2 * back)
+
     for part in dump["parts"]:
         ch = part["channel"]
         want = []
         for time, pitch, length, vel in part["notes"]:
-            want += chain(time, pitch, length, vel & ~1)
+            want += chain(at(time), pitch, max(at(time + length) - at(time), 1), vel & ~1)
         got = sorted(song.notes.get(ch, []))
         check(got == sorted(want), "notes of channel %d: %s vs %s" % (ch, got[:4], sorted(want)[:4]))
         if not part["drum"]:

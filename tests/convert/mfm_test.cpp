@@ -212,11 +212,17 @@ TEST(MfmWrite, RoundTripsRandomModelsAt48Ticks) {
         ASSERT_EQ(back->Count(), 16);
         EXPECT_EQ(back->division, 48);
         EXPECT_EQ(testing_support::Sink().Texts(), std::vector<std::string>());
+        // A tempo the byte cannot hold is read back as another: the ticks
+        // are drawn to it, halves up, so that every note keeps its time.
+        const long long tempo = BpmToTempo(bpm), readBack = BpmToTempo(std::clamp(bpm, 20, 275));
+        const auto at = [&](long long t) { return (2 * t * tempo + readBack) / (2 * readBack); };
         for (const Part& p : parts) {
             const MobileChanelData& slot = *back->Slot(p.channel);
             std::vector<TimedNote> want;
             for (const Note& n : p.notes)
-                for (const TimedNote& piece : Chain(n.time, n.pitch, n.velocity & ~1, n.length))
+                for (const TimedNote& piece :
+                     Chain(at(n.time), n.pitch, n.velocity & ~1,
+                           static_cast<int>(std::max(at(n.time + n.length) - at(n.time), 1LL))))
                     want.push_back(piece);
             std::sort(want.begin(), want.end());
             EXPECT_EQ(SlotNotes(slot), want) << "channel " << p.channel;
@@ -265,11 +271,13 @@ TEST(MfmWrite, BadDrumKeysFastTemposAndFormlessEventsKeepTheTime) {
     ExpectWellFormed(f);
     auto back = ReadBack(f);
     // Drum 70 (maracas) was not written as channel 2, key 6, but as the
-    // tambourine, 54.
+    // tambourine, 54. At 275 a minute the ticks are 200,000 / 218,000 of
+    // theirs, to the nearest.
     EXPECT_EQ(SlotNotes(*back->Slot(9)),
-              (std::vector<TimedNote>{{0, 54, 100, 10}, {20, 40, 100, 10}}));
+              (std::vector<TimedNote>{{0, 54, 100, 9}, {18, 40, 100, 10}}));
     EXPECT_TRUE(SlotNotes(*back->Slot(10)).empty());
-    EXPECT_EQ(SlotNotes(*back->Slot(2)), (std::vector<TimedNote>{{0, 60, 100, 10}, {30, 62, 100, 10}}));
+    EXPECT_EQ(SlotNotes(*back->Slot(2)),
+              (std::vector<TimedNote>{{0, 60, 100, 9}, {28, 62, 100, 9}}));
     // 300 per minute is clamped to 275, not wrapped to 44.
     EXPECT_EQ(SlotControls(*back->Slot(0), mobile_code::kTempo)[0].second, BpmToTempo(275));
     EXPECT_EQ(MfmTempoByte(BpmToTempo(300)), 255);

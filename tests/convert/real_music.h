@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,10 +33,23 @@ struct Tune {
     int division = 96;
     int melodyChannel = -1;  // the channel anyone would call the melody, -1 none
     int modulatedChannel = -1;  // a channel whose modulation wheel moves, -1 none
+    int bentChannel = -1;       // a channel whose pitch wheel moves, -1 none
+    int bends = 0;              // its moves, evenly over the tune, a wave of 16 steps
+    // (eighths of a beat, µs a beat) in time order; none: 500,000 from the start.
+    std::vector<std::pair<int, int>> tempos = {};
 };
 
-// The tune as a format-1 file: a conductor track with 120 bpm and 4/4, then
-// one track per channel with its program and notes.
+// Where the tune's last note ends, in eighths of a beat.
+inline int EndOf(const Tune& tune) {
+    int end = 0;
+    for (const Placed& n : tune.notes)
+        end = std::max(end, n.at + n.length);
+    return end;
+}
+
+// The tune as a format-1 file: a conductor track with its tempos (120 bpm
+// when it has none) and 4/4, then one track per channel with its program,
+// notes and wheel moves.
 inline Bytes File(const Tune& tune) {
     using smf_builder::Put32;
     using smf_builder::PutVarLen;
@@ -46,8 +60,23 @@ inline Bytes File(const Tune& tune) {
     out.push_back(static_cast<std::uint8_t>(byChannel.size() + 1));
     out.push_back(static_cast<std::uint8_t>(tune.division >> 8));
     out.push_back(static_cast<std::uint8_t>(tune.division & 0xFF));
-    const Bytes conductor = {'M',  'T', 'r',  'k',  0, 0, 0, 19, 0, 0xFF, 0x51, 3,    0x07, 0xA1,
-                             0x20, 0,   0xFF, 0x58, 4, 4, 2, 24, 8, 0,    0xFF, 0x2F, 0};
+    // The tempos, with 4/4 after the first.
+    Bytes conductor;
+    int last = 0;
+    const auto tempos =
+        tune.tempos.empty() ? std::vector<std::pair<int, int>>{{0, 500000}} : tune.tempos;
+    for (const auto& [at, t] : tempos) {
+        PutVarLen(conductor, static_cast<std::uint32_t>((at - last) * (tune.division / 8)));
+        conductor.insert(conductor.end(),
+                         {0xFF, 0x51, 3, static_cast<std::uint8_t>(t >> 16),
+                          static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)});
+        if (conductor.size() == 7)
+            conductor.insert(conductor.end(), {0, 0xFF, 0x58, 4, 4, 2, 24, 8});
+        last = at;
+    }
+    conductor.insert(conductor.end(), {0, 0xFF, 0x2F, 0});
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    Put32(out, static_cast<std::uint32_t>(conductor.size()));
     out.insert(out.end(), conductor.begin(), conductor.end());
     const long long tick = tune.division / 8;
     for (const auto& [channel, notes] : byChannel) {
@@ -63,6 +92,10 @@ inline Bytes File(const Tune& tune) {
                 evs.push_back({at * tick, 0, static_cast<std::uint8_t>(0xB0 | channel), 1,
                                static_cast<std::uint8_t>(value)});
         }
+        for (int k = 0; channel == tune.bentChannel && k < tune.bends; ++k)
+            evs.push_back({k * EndOf(tune) * tick / tune.bends, 0,
+                           static_cast<std::uint8_t>(0xE0 | channel), 0,
+                           static_cast<std::uint8_t>(std::abs(k % 16 - 8) * 8)});
         for (const Placed& n : notes) {
             evs.push_back({n.at * tick, 1, static_cast<std::uint8_t>(0x90 | channel),
                            static_cast<std::uint8_t>(n.key), 100});
@@ -134,6 +167,33 @@ inline Tune ThreePartsWithTenDrums() {
         tune.notes.push_back({2, 8 * beat, 60 + beat % 4, 7});
         tune.notes.push_back({3, 8 * beat, 40 + beat % 3, 7});
         tune.notes.push_back({9, 8 * beat, drums[beat % 10], 2});
+    }
+    return tune;
+}
+
+// A lead on channel 1 whose pitch wheel moves 9,000 times in 48 bars over a
+// bass on channel 2, at 480 ticks a beat: 288 notes.
+inline Tune ThousandsOfBends() {
+    Tune tune{"thousands of bends", {}, {{0, 80}, {1, 33}}, 480, 0, -1, 0, 9000};
+    for (int beat = 0; beat < 192; ++beat) {
+        if (beat % 2 == 0) tune.notes.push_back({0, 8 * beat, 72 + beat % 7, 16});
+        tune.notes.push_back({1, 8 * beat, 40 + beat % 5, 7});
+    }
+    return tune;
+}
+
+// A four-part hymn in crotchets, six phrases of four bars at 80 beats a
+// minute, each ending on a chord held by a tempo of 15 (about 92 s): 384
+// notes.
+inline Tune HymnWithFermatas() {
+    Tune tune{"hymn with fermatas", {}, {{0, 19}, {1, 19}, {2, 19}, {3, 19}}, 96, 0};
+    const int chord[4][4] = {
+        {72, 67, 64, 48}, {74, 67, 65, 50}, {71, 67, 62, 43}, {72, 64, 60, 48}};
+    for (int beat = 0; beat < 96; ++beat) {
+        if (beat % 16 == 0) tune.tempos.push_back({8 * beat, 750000});
+        if (beat % 16 == 15) tune.tempos.push_back({8 * beat, 4000000});
+        for (int part = 0; part < 4; ++part)
+            tune.notes.push_back({part, 8 * beat, chord[beat % 4][part], 8});
     }
     return tune;
 }

@@ -274,7 +274,9 @@ TEST(SmafFaults, ChunkPastItsLimitGivesNoImage) {
     SmafData smaf(*mfi_test::MakeModel({p}), 16);
     smaf.Write(16);
     EXPECT_EQ(smaf.Length(), 0);
-    EXPECT_EQ(CountTexts("SMCD1A000001 Chank data size is invalid!"), 1);
+    EXPECT_EQ(Sink().Texts(),
+              std::vector<std::string>{"SMDT19000004 The tune is too large for this SMAF type: "
+                                       "a score track holds 65536 bytes at most!"});
 }
 
 TEST(SmafFaults, CutAndCorruptImagesAreReadSafely) {
@@ -302,13 +304,13 @@ TEST(SmafReporters, EveryCodeHasItsText) {
         ShowSmafChunkError(code);
     for (std::uint32_t code : {1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u, 0x10u, 0x11u, 0x12u, 0x13u})
         ShowSmafSequenceError(0x1B000000 + code);
-    for (std::uint32_t code = 0x19000001; code <= 0x19000003; ++code)
+    for (std::uint32_t code = 0x19000001; code <= 0x19000004; ++code)
         ShowSmafDataError(code);
     ShowSmafLoaderError(smld::kInternal);
     ShowSmafLoaderError(smld::kFileType);
     for (const std::string& text : Sink().Texts())
         EXPECT_EQ(text.find("Error occured in"), std::string::npos) << text;
-    EXPECT_EQ(Sink().Texts().size(), 26u + 12u + 3u + 2u);
+    EXPECT_EQ(Sink().Texts().size(), 26u + 12u + 4u + 2u);
 }
 
 TEST(SmafTimeBase, RescaledTracksKeepTheirTime) {

@@ -391,6 +391,13 @@ TEST(SmafReadBack, DamagedFilesAreRefusedWithOneFinding) {
     WriteBigEndian32(endless.data() + 12, 0xFFFFFFFF);
     std::vector<std::uint8_t> headOnly(compact.begin(), compact.begin() + 16 + ReadBigEndian32(compact.data() + 12));
     headOnly.resize(headOnly.size() + 2);  // the CRC
+    // The sequence of the second of two tracks one byte past its track: the
+    // first track alone would be a part of the tune.
+    auto pastTrack = WriteCompact(*mfi_test::MakeModel(std::vector<Part>(5, kTwoParts[0])), 16);
+    const std::string_view mtsq = "Mtsq";
+    const auto lastSequence =
+        std::find_end(pastTrack.begin(), pastTrack.end(), mtsq.begin(), mtsq.end()) + 4;
+    WriteBigEndian32(&*lastSequence, ReadBigEndian32(&*lastSequence) + 1);
     const std::vector<std::vector<std::uint8_t>> files = {
         {'M', 'M', 'M', 'D'},
         std::vector<std::uint8_t>(compact.begin(), compact.begin() + static_cast<std::ptrdiff_t>(compact.size() / 2)),
@@ -398,6 +405,7 @@ TEST(SmafReadBack, DamagedFilesAreRefusedWithOneFinding) {
         endless,
         WithByte(ma3, Find(ma3, "MTR") + 8, 0x01),  // a compressed sequence
         Reseal(headOnly),                            // no score track
+        pastTrack,                                   // a sequence past its track
     };
     for (std::size_t i = 0; i < files.size(); ++i) {
         Sink().Clear();
