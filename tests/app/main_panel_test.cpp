@@ -308,7 +308,9 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
                     EXPECT_EQ(Sink().Count(), 1u) << c.file;
                     EXPECT_TRUE(BoxShown(c.box)) << c.file;
                 }
-                if (!c.box) EXPECT_EQ(Sink().Count(), 0u) << c.file;
+                if (!c.box) {
+                    EXPECT_EQ(Sink().Count(), 0u) << c.file;
+                }
                 d.Click(40, 175);
             },
             {folder_ + "/" + c.file});
