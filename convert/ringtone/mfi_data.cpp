@@ -20,6 +20,13 @@ const CodeText kMfiDataTable[] = {
     {mfdt::kArrangement,
      "Error occued during data arrangement of terminal. Provablly contertion is OK."},
     {mfdt::kPmd16, "PMD 16 voice is not supported!"},
+    {mfdt::kPmdChannels, "There are too many channels in PMD! 16 can be opened at most."},
+    {mfdt::kTooManyChannels, "There are too many channels! 16 at most, channel 10 for drums only."},
+    {mfdt::kNoMelodicChannel, "There is no melodic channel to arrange for the terminal!"},
+    {mfdt::kDrumChannelTaken, "Channel 10 is for drums and can not be arranged for the terminal!"},
+    {mfdt::kDrumBelow35, "Drum note is lower than 35! It has been set to 35."},
+    {mfdt::kMultiVoiceType, "Voice type is not multi-track MFi!"},
+    {mfdt::kMultiTrackCount, "This MFi is not multi-track! Its track count is taken as it is."},
 };
 constexpr ClassReporter kMfiDataReporter("MFDT", kMfiDataTable, "Error occured in MFiData.");
 

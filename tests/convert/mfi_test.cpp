@@ -454,7 +454,10 @@ TEST(MFiReporters, EveryCodeHasItsText) {
         if (code == mftk::kRangeWarning || code == mftk::kBendWarning || code == mftk::kBend16Warning) continue;
         MFiTrack::ShowError(code);
     }
-    for (std::uint32_t code : {1u, 2u, 3u, 5u, 6u, 7u, 8u, 9u, 10u}) ShowMfiDataError(0x20000000 + code);
+    for (std::uint32_t code = 0x20000001; code <= 0x2000000F; ++code)
+        if (code != 0x20000004) ShowMfiDataError(code);
+    ShowMfiDataError(mfdt::kMultiVoiceType);
+    ShowMfiDataError(mfdt::kMultiTrackCount);
     for (std::uint32_t code : {1u, 2u, 3u}) ShowMfiHeaderError(0x21000000 + code);
     for (const std::string& text : Sink().Texts()) {
         const std::string body = text.substr(13);
