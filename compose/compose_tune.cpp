@@ -102,8 +102,9 @@ int DeliverTune(const std::string& temp) {
     std::string target = folder + OutputFileName.Get();
     StripExtension(target);
     target += std::string(".") + (format.extension ? format.extension : "");
-    const ConversionOutcome outcome =
-        ConvertToOutputFormat(MakeConversionRequest(type, temp, target));
+    ConversionRequest request = MakeConversionRequest(type, temp, target);
+    request.ownTune = true;
+    const ConversionOutcome outcome = ConvertToOutputFormat(request);
     // The panel's Play plays the tune converted last.
     LastOutputPath.Set(outcome.resultFile);
     return outcome.written == 1 ? 1 : 0;

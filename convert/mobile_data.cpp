@@ -455,3 +455,38 @@ std::vector<std::vector<const MobileChanelData*>> MobileData::EnabledSlotGroups(
     }
     return groups;
 }
+
+std::vector<std::vector<const MobileChanelData*>> MobileData::EnabledSlotsByChannel(
+    int size, int* leftOut) const {
+    std::vector<const MobileChanelData*> channels(kMidiChannels, nullptr);
+    const bool reachDrumChannel = CountEnabledSlots() > kDrumChannel;
+    std::size_t next = 0;  // every channel before it is taken or kept for drums
+    int left = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const MobileChanelData* slot = Slot(i);
+        if (!slot || !slot->enabled) continue;
+        if (reachDrumChannel && slot->kind == MobileChanelData::kKindDrum &&
+            !channels[kDrumChannel]) {
+            channels[kDrumChannel] = slot;
+            continue;
+        }
+        while (next < channels.size() &&
+               ((reachDrumChannel && next == kDrumChannel) || channels[next]))
+            ++next;
+        if (next == channels.size()) {
+            ++left;
+            continue;
+        }
+        channels[next++] = slot;
+    }
+    if (leftOut) *leftOut = left;
+    while (!channels.empty() && !channels.back())
+        channels.pop_back();
+    std::vector<std::vector<const MobileChanelData*>> groups;
+    const auto step = static_cast<std::size_t>(std::max(size, 1));
+    for (std::size_t c = 0; c < channels.size(); c += step)
+        groups.emplace_back(
+            channels.begin() + static_cast<long>(c),
+            channels.begin() + static_cast<long>(std::min(channels.size(), c + step)));
+    return groups;
+}

@@ -87,6 +87,15 @@ public:
     int Capacity() const { return capacity_; }
     // The enabled slots in order, in groups of `size` (the last may be short).
     std::vector<std::vector<const MobileChanelData*>> EnabledSlotGroups(int size) const;
+    // The enabled slots by the channel each takes in a ringtone of sixteen
+    // channels, in groups of `size` channels, a null where no slot takes
+    // one (the last group may be short). Slot i takes channel i while the
+    // slots do not reach channel 9. Readers play channel 9 as drums: when
+    // they do, it carries the first drum slot or stays empty, and every
+    // other slot takes the next free channel in order. The slots no channel
+    // is left for are left out; *leftOut counts them.
+    std::vector<std::vector<const MobileChanelData*>> EnabledSlotsByChannel(int size,
+                                                                            int* leftOut) const;
 
     // ---- Measures ----
     int GetMeasureTicks() const;

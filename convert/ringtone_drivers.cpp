@@ -37,13 +37,13 @@ MelodyChannelFinder TheMelodyChannelFinder = nullptr;
 
 // How one driver cleans the song before the model is built.
 struct SongPreparation {
-    bool foldFineTune;        // fine tune folded into pitch bends
-    bool trimDrumOverlaps;    // drum overlaps trimmed, one track name kept
-    bool simplifyDrums;       // drum notes simplified when "Pack Drum" is on
-    bool removeLeadTempos;    // tempos before the first notes removed
-    int division;             // ticks per quarter
-    int lengthPercent;        // note lengths scaled
-    bool foldExpression;      // expression folded into volume
+    bool foldFineTune;      // fine tune folded into pitch bends
+    bool trimDrumOverlaps;  // drum overlaps trimmed, one track name kept
+    bool simplifyDrums;     // drum notes simplified when "Pack Drum" is on
+    bool removeLeadTempos;  // tempos before the first notes removed
+    int division;           // ticks per quarter
+    int lengthPercent;      // note lengths scaled
+    bool foldExpression;    // expression folded into volume
 };
 
 enum class Driver { Mfi, MultiMfi, Ma1, Smaf, SmafMa3, Mfm, Count };
@@ -174,7 +174,8 @@ bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p) {
 }
 
 void EnableFirstSlots(MobileData& model) {
-    for (int i = 0; i < model.Count(); ++i) model.Slot(i)->enabled = i < kFirstSlotsEnabled ? 1 : 0;
+    for (int i = 0; i < model.Count(); ++i)
+        model.Slot(i)->enabled = i < kFirstSlotsEnabled ? 1 : 0;
 }
 
 // A control with delta 0 just before the slot's first note (at the start
@@ -229,6 +230,7 @@ struct SingleJob {
     const OutputFormat& format;  // its argument is the MFi voice type or SMAF voices
     int adjustVoice;
     const std::string& target;
+    bool tellLeftOut;  // the channels the choice of voices leaves out are named
     int Type() const { return format.converterArgument; }
 };
 
@@ -304,8 +306,7 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     part.MoveDrumSlotsFirst();
     part.KeepTempoInFirstSlot();
     part.MakeSlotsMonophonic();
-    // Channels the user left out in the dialog are the user's choice.
-    if (job.adjustVoice == 1 && mfiFamily) leftOut.Keep(part);
+    if (job.tellLeftOut && mfiFamily) leftOut.Keep(part);
     if (mfiFamily && !AskCopyrightIfSet(part)) return 0;
     return leftOut.TellIfWritten(WriteSingle(job, part, notice));
 }
@@ -318,6 +319,7 @@ struct MultiJob {
     int adjustVoice;
     int terminalId;
     const std::string& target;
+    bool tellLeftOut;  // the channels the choice of voices leaves out are named
     int Type() const { return format.converterArgument; }
 };
 
@@ -373,7 +375,7 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
         if (job.format.refuseOverCeiling) return 0;
     }
     part.KeepTempoInFirstSlot();
-    if (job.adjustVoice == 1) leftOut.Keep(part);
+    if (job.tellLeftOut) leftOut.Keep(part);
     if (!AskCopyrightIfSet(part)) return 0;
     return leftOut.TellIfWritten(WriteMulti(job, part, notice));
 }
@@ -392,7 +394,8 @@ bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId
     SongPreparation p = PreparationOf(Driver::MultiMfi);
     using namespace mfi_voice;
     p.foldFineTune = multiType == kMulti6 || multiType == kMulti7 || multiType == kMulti32;
-    const bool coarse = terminalId == 2 || terminalId == 13 || (terminalId >= 21 && terminalId <= 24);
+    const bool coarse =
+        terminalId == 2 || terminalId == 13 || (terminalId >= 21 && terminalId <= 24);
     p.division = coarse ? 48 : 96;
     p.lengthPercent = multiType == kMulti6 || multiType == kMulti7 ? 95
                       : multiType == kMulti32                      ? 100
@@ -443,27 +446,44 @@ void LimitSlotsByPolyphony(MultiMobileTrackData& model, const OutputFormat& form
     }
 }
 
+namespace {
+
+// The channels left out are named when the program chose the voices for a
+// user's song; the user's own choice in the dialog, and the parts of the
+// composer's own tune a smaller type has no voice for, go unsaid.
+bool TellsLeftOut(const ConversionRequest& r) {
+    return r.adjustVoice == 1 && !r.ownTune;
+}
+
+}  // namespace
+
 int ConvertToMfi(const ConversionRequest& r, MidiFileLoader* song) {
-    return RunSingle({Driver::Mfi, r.format, r.adjustVoice, r.target}, r.source, song);
+    return RunSingle({Driver::Mfi, r.format, r.adjustVoice, r.target, TellsLeftOut(r)}, r.source,
+                     song);
 }
 
 int ConvertToMa1(const ConversionRequest& r, MidiFileLoader* song) {
     // MA-1 never fits the channels by voice count: the user chooses them.
-    return RunSingle({Driver::Ma1, r.format, 0, r.target}, r.source, song);
+    return RunSingle({Driver::Ma1, r.format, 0, r.target, false}, r.source, song);
 }
 
 int ConvertToSmaf(const ConversionRequest& r, MidiFileLoader* song) {
-    return RunSingle({Driver::Smaf, r.format, r.adjustVoice, r.target}, r.source, song);
+    return RunSingle({Driver::Smaf, r.format, r.adjustVoice, r.target, TellsLeftOut(r)}, r.source,
+                     song);
 }
 
 int ConvertToMultiMfi(const ConversionRequest& r, MidiFileLoader* song) {
-    return RunMulti({Driver::MultiMfi, r.format, r.adjustVoice, r.terminalId, r.target}, r.source, song);
+    return RunMulti(
+        {Driver::MultiMfi, r.format, r.adjustVoice, r.terminalId, r.target, TellsLeftOut(r)},
+        r.source, song);
 }
 
 int ConvertToSmafMa3(const ConversionRequest& r, MidiFileLoader* song) {
-    return RunMulti({Driver::SmafMa3, r.format, r.adjustVoice, 0, r.target}, r.source, song);
+    return RunMulti({Driver::SmafMa3, r.format, r.adjustVoice, 0, r.target, TellsLeftOut(r)},
+                    r.source, song);
 }
 
 int ConvertToMfm(const ConversionRequest& r, MidiFileLoader* song) {
-    return RunMulti({Driver::Mfm, r.format, r.adjustVoice, 0, r.target}, r.source, song);
+    return RunMulti({Driver::Mfm, r.format, r.adjustVoice, 0, r.target, TellsLeftOut(r)}, r.source,
+                    song);
 }

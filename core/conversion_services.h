@@ -36,6 +36,8 @@ struct ConversionRequest {
     std::string textTarget;  // melody mail's text; its MFi file is the target
     int adjustVoice = 0;     // 1: the type's voice count keeps the channels, else the user chooses
     int terminalId = 0;      // the handset a multi-track MFi file is arranged for
+    bool ownTune =
+        false;  // the composer's own tune, whose parts past the type's voices go by design
 };
 
 // The request of a conversion of source into the type, written to target;

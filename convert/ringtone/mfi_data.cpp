@@ -20,6 +20,13 @@ const CodeText kMfiDataTable[] = {
     {mfdt::kArrangement,
      "Error occued during data arrangement of terminal. Provablly contertion is OK."},
     {mfdt::kPmd16, "PMD 16 voice is not supported!"},
+    {mfdt::kPmdChannels, "There are too many channels in PMD! 16 can be opened at most."},
+    {mfdt::kTooManyChannels, "There are too many channels! 16 at most, channel 10 for drums only."},
+    {mfdt::kNoMelodicChannel, "There is no melodic channel to arrange for the terminal!"},
+    {mfdt::kDrumChannelTaken, "Channel 10 is for drums and can not be arranged for the terminal!"},
+    {mfdt::kDrumBelow35, "Drum note is lower than 35! It has been set to 35."},
+    {mfdt::kMultiVoiceType, "Voice type is not multi-track MFi!"},
+    {mfdt::kMultiTrackCount, "This MFi is not multi-track! Its track count is taken as it is."},
 };
 constexpr ClassReporter kMfiDataReporter("MFDT", kMfiDataTable, "Error occured in MFiData.");
 
@@ -39,6 +46,30 @@ constexpr int kModelDivision = 96;
 constexpr int kGroup = 4;
 constexpr int kPmdChannels = 16;
 constexpr int kDrumTuneChannel = 9;
+
+// The tempos stand in track 0, as they did in the first slot: a drum slot
+// that held them and took channel 9 hands them over at their times.
+void KeepTemposInTrack0(std::vector<std::unique_ptr<MFiTrack>>& tracks) {
+    MobileTrackData& first = tracks.at(0)->Track();
+    if (first.CountControls(mobile_code::kTempo) > 0) return;
+    for (std::size_t t = 1; t < tracks.size(); ++t) {
+        MobileTrackData& track = tracks[t]->Track();
+        long long time = 0;
+        for (int i = 0; i < track.Count();) {
+            const MidiEvent& e = *track.Event(i);
+            if (!IsMobileControl(e, mobile_code::kTempo)) {
+                time += e.delta;
+                ++i;
+                continue;
+            }
+            const long long at = time + e.delta;
+            auto copy = std::make_unique<MidiEvent>(e);
+            // The next event takes over this one's delta: its time stays.
+            track.DeleteEvent(i);
+            first.InsertAtTime(at, std::move(copy));
+        }
+    }
+}
 
 bool FourTrackType(int t) {
     return t == mfi_voice::kMelo4 || t == mfi_voice::kMelo5 || t == mfi_voice::kCmid ||
@@ -177,8 +208,14 @@ void MFiData::MakeHeader(const MobileData* model, std::string_view version) {
     if (FourTrackType(voiceType_) || voiceType_ == mfi_voice::kPmd) header_->Set("note", std::span(kNote));
 }
 
+// The sixteen-voice types' readers play channel 9 (channel 1 of track 2)
+// as drums: their slots take channels as a reader plays them.
 void MFiData::Build(const MobileData& model) {
-    auto groups = model.EnabledSlotGroups(kGroup);
+    const bool sixteen = voiceType_ == mfi_voice::kMelo4 || voiceType_ == mfi_voice::kMelo5;
+    int left = 0;
+    auto groups =
+        sixteen ? model.EnabledSlotsByChannel(kGroup, &left) : model.EnabledSlotGroups(kGroup);
+    if (left > 0) ShowMfiDataError(mfdt::kTooManyChannels);
     MakeHeader(&model, MfiVersionOf(voiceType_));
     const std::size_t wanted = mfi_voice::IsTwoByteNote(voiceType_) ? 1 : kMaxTracks;
     if (groups.size() > wanted) ShowMfiDataError(mfdt::kTooManyTracks);
@@ -189,28 +226,19 @@ void MFiData::Build(const MobileData& model) {
         track->KeepLastControl(mobile_code::kEndOfTrack);
         tracks_.push_back(std::make_unique<MFiTrack>(std::move(track), voiceType_, static_cast<int>(t)));
     }
+    KeepTemposInTrack0(tracks_);
 }
 
-// A slot's place is its channel; a reader plays channel 9 as drums, so a
-// melodic slot never takes that place: it is left empty and the slot takes
-// the next one.
+// A slot's place is its channel: the drums take channel 9, the one a reader
+// plays as drums, and the melodic slots the other fifteen.
 void MFiData::BuildPmd(const MobileData& model) {
-    std::vector<const MobileChanelData*> slots;
-    for (int i = 0; i < model.Count(); ++i) {
-        const MobileChanelData* slot = model.Slot(i);
-        if (!slot || !slot->enabled) continue;
-        const bool drum = slot->kind == MobileChanelData::kKindDrum;
-        if (!drum && slots.size() == static_cast<std::size_t>(kDrumTuneChannel))
-            slots.push_back(nullptr);
-        if (static_cast<int>(slots.size()) == kPmdChannels) {
-            ShowMfiDataError(mfdt::kTooManyChannels);
-            break;
-        }
-        slots.push_back(slot);
-    }
+    int left = 0;
+    auto groups = model.EnabledSlotsByChannel(kPmdChannels, &left);
+    if (left > 0) ShowMfiDataError(mfdt::kTooManyChannels);
+    if (groups.empty()) groups.emplace_back();
     MakeHeader(&model, MfiVersionOf(voiceType_));
-    auto track = std::make_unique<MobileTrackData>(slots.data(), static_cast<int>(slots.size()),
-                                                   model.Capacity(), false);
+    auto track = std::make_unique<MobileTrackData>(
+        groups[0].data(), static_cast<int>(groups[0].size()), model.Capacity(), false);
     track->KeepLastControl(mobile_code::kEndOfTrack);
     tracks_.push_back(std::make_unique<MFiTrack>(std::move(track), voiceType_, 0));
 }

@@ -210,8 +210,14 @@ SmafData::SmafData(const MobileData& model, int voiceKind, int capacity) : SmafD
 
 SmafData::~SmafData() = default;
 
+// The 16-voice form holds sixteen channels, channel 9 (channel 1 of track
+// 3) only for drums; a part no channel is left for is told as a voice not
+// played.
 void SmafData::Build(const MobileData& model, int voiceKind) {
-    auto groups = model.EnabledSlotGroups(kGroup);
+    int left = 0;
+    auto groups = voiceKind == kVoices4 ? model.EnabledSlotGroups(kGroup)
+                                        : model.EnabledSlotsByChannel(kGroup, &left);
+    if (left > 0) MobileTrackData::ShowVoiceWarning();
     // The 4-voice form holds one score track: its tracks are all numbered 0
     // and only the first carries a setup chunk.
     const std::size_t most = voiceKind == kVoices4 ? 1 : kMaxTracks;
@@ -246,7 +252,7 @@ void SmafData::Build(const MobileData& model, int voiceKind) {
         auto events = ToSmafEvents(*flat[t], clock);
         std::array<bool, kGroup> drum{};
         for (std::size_t c = 0; c < groups[t].size(); ++c)
-            drum[c] = groups[t][c]->kind == MobileChanelData::kKindDrum;
+            drum[c] = groups[t][c] && groups[t][c]->kind == MobileChanelData::kKindDrum;
         auto own = BanksAndTones(events, drum);
         if (own.size() > kMaxTrackTones) ShowSmafChunkError(smcd::kTooManyTones);
         for (const auto& tone : own)

@@ -207,7 +207,7 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
         {18, Keeps::Channels}, {19, Keeps::Channels}, {20, Keeps::Channels}, {24, Keeps::Channels}};
     for (const real_music::Tune& tune :
          {real_music::ChordWithDrums(), real_music::SparseMelodyUnderBusyParts(),
-          real_music::ThreePartsWithTenDrums()}) {
+          real_music::ThreePartsWithTenDrums(), real_music::FifteenChannelsWith(true)}) {
         const std::string in = folder_ + "in.mid";
         const auto bytes = real_music::File(tune);
         testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));
@@ -303,6 +303,34 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
             else
                 EXPECT_EQ(back, want) << what;
         }
+    }
+}
+
+// Sixteen melodic voices and no drums: no melodic note comes back on channel
+// 10. The single-model sixteen-voice types keep channel 10 for drums and
+// leave out the least busy voice (channel 1's second, key 90), told in one
+// box; a multi-track type keeps it.
+TEST_F(RingtoneRoundTrip, SixteenMelodicVoicesNeverComeBackAsDrums) {
+    const std::string mfi =
+        "MFDT2000000C There are too many channels! 16 at most, channel 10 for drums only.";
+    const std::string smaf = "MBTK0C000004 構成上、再生されないボイスがあります。";
+    const std::pair<int, std::string> rows[] = {{3, mfi},  {4, smaf}, {5, mfi},
+                                                {6, smaf}, {13, mfi}, {14, ""}};
+    const real_music::Tune tune = real_music::FifteenChannelsWith(false);
+    const auto bytes = real_music::File(tune);
+    testing_support::WriteFileText(folder_ + "in.mid", std::string(bytes.begin(), bytes.end()));
+    for (const auto& [type, box] : rows) {
+        Parts back, expected;
+        EXPECT_EQ(RoundTrip(folder_ + "in.mid", type, &back),
+                  box.empty() ? std::vector<std::string>{} : std::vector{box})
+            << type;
+        for (int channel = 0; channel < 16; ++channel) {
+            std::vector<int> keys = SortedKeysOn(tune, channel);
+            if (!box.empty()) std::erase(keys, 90);
+            if (!keys.empty()) expected.emplace_back(false, keys);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(back, expected) << type;
     }
 }
 

@@ -51,6 +51,8 @@ void WriteSingle(const std::string& dir, int type, int round, std::mt19937& rng)
     int count = two ? 4 : 1 + static_cast<int>(rng() % 16);
     int drumAt = two ? -1 : static_cast<int>(rng() % static_cast<unsigned>(count));
     if (type == mfi_voice::kPmd) drumAt = count > 9 ? 9 : -1;
+    // Ten parts or more on sixteen voices: the drums take channel 9.
+    if ((type == mfi_voice::kMelo4 || type == mfi_voice::kMelo5) && count > 9) drumAt = 9;
     auto parts = RandomParts(rng, count, drumAt, 10, 127);
     const int tempo = 240000 + static_cast<int>(rng() % 760000);
     auto model = MakeModel(parts, tempo);

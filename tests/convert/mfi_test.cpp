@@ -165,14 +165,19 @@ TEST(MFiFileWrite, PmdHeadAndTooManyGroups) {
     // The master volume and the end marker have PMD forms.
     EXPECT_EQ(CountTexts("MFTK1F000018 Command is invalid!"), 0);
 
+    // Twenty melodic parts: fifteen take the channels but the drums'.
     std::vector<Part> many(20, Part{false, 1, 100, {{0, 60, 10, 100}}});
     MFiData mfi(*MakeModel(many), mfi_voice::kMelo4);
-    EXPECT_EQ(CountTexts("MFDT20000002 There are too many tracks!"), 1);
+    EXPECT_EQ(
+        CountTexts(
+            "MFDT2000000C There are too many channels! 16 at most, channel 10 for drums only."),
+        1);
     EXPECT_EQ(mfi.TrackCount(), 4);
 }
 
-// Drums off channel 9 are carried on their slot as channel 9: slot 2, whose
-// channels 2 and 6 are both drums, is selected once, and no select repeats
+// Drums off channel 9 are carried on their slot as channel 9: of ten parts
+// the first drum takes channel 9, the others channels 5 and 8; slot 1, whose
+// channels 5 and 9 are both drums, is selected once, and no select repeats
 // what its slot carries already.
 TEST(MFiFileWrite, PmdDrumsOnAnotherChannelSelectTheirSlotOnce) {
     std::vector<Part> parts(10, Part{false, 1, 100, {{0, 60, 10, 100}, {96, 62, 10, 100}}});
@@ -188,7 +193,7 @@ TEST(MFiFileWrite, PmdDrumsOnAnotherChannelSelectTheirSlotOnce) {
         const int channel = f[p + 3] % 16;
         EXPECT_NE(carried[static_cast<std::size_t>(slot)], channel) << "select at " << p;
         carried[static_cast<std::size_t>(slot)] = channel;
-        drumSelects += slot == 2 && channel == 9;
+        drumSelects += slot == 1 && channel == 9;
     }
     EXPECT_EQ(drumSelects, 1);
 }
@@ -228,6 +233,8 @@ TEST(MFiRoundTrip, ModelsSurviveUnderTheFormatsRules) {
             const int count = two ? 4 : 1 + static_cast<int>(rng() % 16);
             int drumAt = two ? -1 : static_cast<int>(rng() % 16);
             if (type == mfi_voice::kPmd) drumAt = count > 9 ? 9 : -1;
+            // Ten parts or more on sixteen voices: the drums take channel 9.
+            if ((type == mfi_voice::kMelo4 || type == mfi_voice::kMelo5) && count > 9) drumAt = 9;
             auto parts = RandomParts(rng, count, drumAt, 10, 127);
             const int tempo = 240000 + static_cast<int>(rng() % 760000);
             auto model = MakeModel(parts, tempo);
@@ -308,13 +315,21 @@ TEST(MFiChannelKinds, DrumsOutsideTrack0AndAMelodicTenthPart) {
     auto back = ReadBack(Write(*MakeModel(parts), mfi_voice::kMelo4));
     EXPECT_EQ(back->Slot(4)->kind, MobileChanelData::kKindDrum);
     EXPECT_EQ(SlotNotes(*back->Slot(4)).at(0).pitch, 42);
-    // Ten melodic parts as type 5: the tenth stays melodic and in tune.
+    // Ten melodic parts as type 5: channel 9 is left to the drums and the
+    // tenth part takes channel 10, melodic and in tune.
     std::vector<Part> ten(10, Part{false, 1, 100, {{0, 72, 10, 100}}});
     for (int type : {4, 5}) {
         auto tenBack = ReadBack(Write(*MakeModel(ten), type));
-        EXPECT_EQ(tenBack->Slot(9)->kind, MobileChanelData::kKindMelodic);
-        EXPECT_EQ(SlotNotes(*tenBack->Slot(9)).at(0).pitch, 72);
+        EXPECT_TRUE(SlotNotes(*tenBack->Slot(9)).empty());
+        EXPECT_EQ(tenBack->Slot(10)->kind, MobileChanelData::kKindMelodic);
+        EXPECT_EQ(SlotNotes(*tenBack->Slot(10)).at(0).pitch, 72);
     }
+    // The drums first, holding the tempo: they take channel 9 and the tempo
+    // stays in track 0.
+    ten[0] = Part{true, 42, 100, {{0, 42, 10, 100}}};
+    MFiData drumsFirst(*MakeModel(ten), mfi_voice::kMelo4);
+    EXPECT_EQ(drumsFirst.Track(2)->SlotKind(1), MFiTrack::kKindDrum);
+    EXPECT_EQ(drumsFirst.Track(0)->Track().CountControls(mobile_code::kTempo), 1);
     // Without any record channel 1 of track 2 is the drum channel, 10 lower.
     auto f = HandFile("melo", 4, "0200",
                       {{0, 0xFF, 0xDF, 0}, {0, 0xFF, 0xDF, 0}, {0, 64 + 10, 20, 200, 0, 0xFF, 0xDF, 0},
@@ -454,7 +469,10 @@ TEST(MFiReporters, EveryCodeHasItsText) {
         if (code == mftk::kRangeWarning || code == mftk::kBendWarning || code == mftk::kBend16Warning) continue;
         MFiTrack::ShowError(code);
     }
-    for (std::uint32_t code : {1u, 2u, 3u, 5u, 6u, 7u, 8u, 9u, 10u}) ShowMfiDataError(0x20000000 + code);
+    for (std::uint32_t code = 0x20000001; code <= 0x2000000F; ++code)
+        if (code != 0x20000004) ShowMfiDataError(code);
+    ShowMfiDataError(mfdt::kMultiVoiceType);
+    ShowMfiDataError(mfdt::kMultiTrackCount);
     for (std::uint32_t code : {1u, 2u, 3u}) ShowMfiHeaderError(0x21000000 + code);
     for (const std::string& text : Sink().Texts()) {
         const std::string body = text.substr(13);

@@ -85,7 +85,7 @@ TEST(MultiMFiBuild, TheDrumChannelIsChannel1OfTrack2) {
     EXPECT_EQ(SlotNotes(*read.Slot(9)), SlotNotes(*model->Slot(1)));
     MultiMFiData refused(*model, mfi_voice::kMelo4);
     EXPECT_EQ(refused.TrackCount(), 0);
-    EXPECT_EQ(CountTexts("MFDT1F000015 Error occured in MFiData."), 1);
+    EXPECT_EQ(CountTexts("MFDT1F000015 Voice type is not multi-track MFi!"), 1);
 }
 
 TEST(MultiMFiRead, AdatChunksAndUnknownCountsAndHugeSizes) {

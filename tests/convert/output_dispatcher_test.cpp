@@ -380,7 +380,9 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
     const std::string out = AppSettings.OutputFolder;
     {
         const ComposerScope scope(out);
-        TheComposerState.outputType = 3;
+        // A four-voice type leaves out parts of every composed tune by
+        // design: that is not told at each tune.
+        TheComposerState.outputType = 9;
         auto style = std::make_unique<MusicStyle>();
         int slot = 0;
         while (slot < kStyleSlots && !BuildPresetStyle(0, slot, *style)) ++slot;
@@ -399,4 +401,6 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
     EXPECT_EQ(LastOutputPath.Get(), out + "MYMIDI07.mld");
     ASSERT_TRUE(Exists(out + "MYMIDI07.mld"));
     EXPECT_EQ(composed_tunes::ReadBytes(out + "MYMIDI07.mld")[0], 'm');
+    for (const std::string& box : Sink().Texts())
+        EXPECT_FALSE(box.starts_with("ZAWCFF0101E9")) << box;
 }

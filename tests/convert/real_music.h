@@ -243,4 +243,21 @@ inline Tune MelodyWithSecondVoice() {
     return tune;
 }
 
+// Fifteen melodic channels (all but 10), channel c with 20 - c quarter notes
+// of key 40 + 2c and 40 + 2c + 1 in turn; channel 1 adds a second voice of 3
+// notes of key 90 on its first beats: sixteen melodic voices, no drums. With
+// a kick on channel 10 on each of 9 beats instead, sixteen parts.
+inline Tune FifteenChannelsWith(bool kick) {
+    Tune tune{kick ? "fifteen and a kick" : "sixteen melodic voices", {}, {}, 120, -1};
+    for (int c = 0; c < 16; ++c) {
+        if (c == 9) continue;
+        tune.programs[c] = 5 * c;
+        for (int beat = 0; beat < 20 - c; ++beat)
+            tune.notes.push_back({c, 8 * beat, 40 + 2 * c + beat % 2, 7});
+    }
+    for (int beat = 0; beat < (kick ? 9 : 3); ++beat)
+        tune.notes.push_back(kick ? Placed{9, 8 * beat, 36, 2} : Placed{0, 8 * beat, 90, 7});
+    return tune;
+}
+
 }  // namespace real_music

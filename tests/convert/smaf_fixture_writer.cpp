@@ -40,7 +40,9 @@ void Save(const std::string& path, const std::vector<std::uint8_t>& image) {
 
 void WriteCompactFixture(const std::string& dir, int voices, int round, std::mt19937& rng) {
     const int count = voices == 4 ? 1 + static_cast<int>(rng() % 4) : 1 + static_cast<int>(rng() % 16);
-    const int drumAt = voices == 4 ? -1 : static_cast<int>(rng() % static_cast<unsigned>(count));
+    int drumAt = voices == 4 ? -1 : static_cast<int>(rng() % static_cast<unsigned>(count));
+    // Ten parts or more on sixteen voices: the drums take channel 9.
+    if (voices == 16 && count > 9) drumAt = 9;
     auto parts = RandomParts(rng, count, drumAt, 0, 127);
     const int tempo = 250000 + static_cast<int>(rng() % 750000);
     const std::string name = dir + "/compact" + std::to_string(voices) + "_" + std::to_string(round);

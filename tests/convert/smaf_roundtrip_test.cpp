@@ -119,7 +119,9 @@ TEST(SmafRoundTrip, FlavourBKeepsPitchDrumsProgramsAndTime) {
     for (int round = 0; round < 12; ++round) {
         const int voices = round % 3 ? 16 : 4;
         const int count = voices == 4 ? 4 : 1 + static_cast<int>(rng() % 16);
-        const int drumAt = voices == 4 ? -1 : static_cast<int>(rng() % static_cast<unsigned>(count));
+        int drumAt = voices == 4 ? -1 : static_cast<int>(rng() % static_cast<unsigned>(count));
+        // Ten parts or more on sixteen voices: the drums take channel 9.
+        if (voices == 16 && count > 9) drumAt = 9;
         auto parts = RandomParts(rng, count, drumAt, 0, 127);
         const int tempo = 250000 + static_cast<int>(rng() % 750000);
         auto model = mfi_test::MakeModel(parts, tempo);

@@ -156,8 +156,9 @@ TEST(SmafFile, RefusedImages) {
 TEST(SmafFile, GroupsBeyondTheFormAreRefused) {
     std::vector<Part> parts(17, Part{false, 1, 100, {{0, 60, 10, 100}}});
     auto model = mfi_test::MakeModel(parts);
+    // Fifteen melodic parts take the channels but the drums'.
     SmafData sixteen(*model, 16);
-    EXPECT_EQ(CountTexts(kTrackCount), 1);
+    EXPECT_EQ(CountTexts("MBTK0C000004 構成上、再生されないボイスがあります。"), 1);
     EXPECT_EQ(sixteen.TrackCount(), 4);
     // Five in-use slots on a 4-voice handset: one track of the first four,
     // which our reader takes.
