@@ -76,11 +76,11 @@ std::uint32_t WeightAt(const ChordStructure::Weights& w, int pitchClass) {
 }
 
 // Of the intervals the present one of greatest weight (the first on ties),
-// -1 when none is present.
+// -1 when none weighs more than least.
 int HeaviestInterval(const ChordStructure::Weights& harmony, int root,
-                     std::initializer_list<int> intervals) {
+                     std::initializer_list<int> intervals, std::uint32_t least = 0) {
     int best = -1;
-    std::uint32_t bestWeight = 0;
+    std::uint32_t bestWeight = least;
     for (int interval : intervals) {
         const std::uint32_t w = WeightAt(harmony, root + interval);
         if (w > bestWeight) {
@@ -91,6 +91,17 @@ int HeaviestInterval(const ChordStructure::Weights& harmony, int root,
     return best;
 }
 
+// What a cell's candidates are scored from: the chord weights, the Bass,
+// the melody notes held through much of the cell (which sound as the
+// chord's third or seventh where the accompaniment leaves it out) and the
+// weight above which a tone sounds through much of the cell.
+struct CellView {
+    const ChordStructure::Weights& chord;
+    const ChordStructure::Weights& bass;
+    const ChordStructure::Weights& heldMelody;
+    std::uint32_t threshold;
+};
+
 struct Candidate {
     RecognisedChord chord;
     long long score = 0;
@@ -99,6 +110,10 @@ struct Candidate {
     // sixth only over a perfect fifth that sounds) and, over a third that
     // sounds, the tensions.
     long long fit = 0;
+    // Whether its root (in the harmony or the bass), third and fifth each
+    // sound through much of the cell: such a chord is the cell's, whatever
+    // passing tones would make of another root.
+    bool held = false;
 };
 
 // Adds the tensions over a candidate: heavy harmony pitch classes that the
@@ -139,50 +154,75 @@ void AddTensions(Candidate& c, const ChordStructure::Weights& harmony, const Ran
     }
 }
 
-Candidate ScoreCandidate(int root, long long score, const ChordStructure::Weights& harmony,
-                         const RankedList& ranked, int mode, std::uint32_t threshold) {
+// The lightest of the root, third and fifth that sound in the chord
+// weights; a seventh no heavier than a third of it is a passing or a
+// ringing tone, no chord tone.
+std::uint32_t LightestTriadTone(const ChordStructure::Weights& chord, const RecognisedChord& ch) {
+    std::uint32_t lightest = 0;
+    for (int interval : {0, ch.third, ch.fifth}) {
+        if (interval < 0) continue;
+        const std::uint32_t w = WeightAt(chord, ch.root + interval);
+        if (w > 0 && (lightest == 0 || w < lightest)) lightest = w;
+    }
+    return lightest;
+}
+
+Candidate ScoreCandidate(int root, long long score, const CellView& cell, const RankedList& ranked,
+                         int mode) {
+    const ChordStructure::Weights& harmony = cell.chord;
     Candidate c;
     c.chord.root = root;
     c.score = score;
     c.fit = WeightAt(harmony, root);
-    auto take = [&](int& slot, std::initializer_list<int> intervals) {
-        slot = HeaviestInterval(harmony, root, intervals);
+    auto take = [&](int& slot, std::initializer_list<int> intervals, std::uint32_t least) {
+        slot = HeaviestInterval(harmony, root, intervals, least);
         if (slot < 0) return;
-        c.score += WeightAt(harmony, root + slot);
+        const std::uint32_t w = WeightAt(harmony, root + slot);
+        c.score += w;
         // A sixth without a perfect fifth is rather a chord a sixth lower.
-        if (slot != 9 || (c.chord.fifth == 7 && WeightAt(harmony, root + 7) > 0))
-            c.fit += WeightAt(harmony, root + slot);
+        if (slot != 9 || (c.chord.fifth == 7 && WeightAt(harmony, root + 7) > 0)) c.fit += w;
     };
     if (ranked[1].weight == 0) {
         c.chord.third = 4;
     } else {
-        take(c.chord.third, {3, 4, 5});
+        take(c.chord.third, {3, 4, 5}, 0);
+        if (c.chord.third < 0) c.chord.third = HeaviestInterval(cell.heldMelody, root, {3, 4});
     }
     if (ranked[2].weight == 0) {
         c.chord.fifth = 7;
     } else {
-        take(c.chord.fifth, {6, 7});
+        take(c.chord.fifth, {6, 7}, 0);
     }
-    take(c.chord.seventh, {9, 10, 11});
-    AddTensions(c, harmony, ranked, mode, threshold);
+    take(c.chord.seventh, {9, 10, 11}, LightestTriadTone(harmony, c.chord) / 3);
+    if (c.chord.seventh < 0) c.chord.seventh = HeaviestInterval(cell.heldMelody, root, {10, 11});
+    const auto sounds = [&](int interval) {
+        return interval >= 0 && WeightAt(harmony, root + interval) > cell.threshold;
+    };
+    c.held = (sounds(0) || WeightAt(cell.bass, root) > cell.threshold) && sounds(c.chord.third) &&
+             sounds(c.chord.fifth);
+    AddTensions(c, harmony, ranked, mode, cell.threshold);
     return c;
 }
 
-// The better fit wins; a root on the chosen bass keeps its place against
-// another of equal fit, and between roots on the same side of it the higher
-// score breaks the tie (any score beats an empty best). A sus4 never
-// displaces another third, nor a sixth another seventh.
+// A chord whose tones are held beats one whose are not; then the better
+// fit wins; a root on the chosen bass keeps its place against another of
+// equal fit, and between roots on the same side of it the higher score
+// breaks the tie (any score beats an empty best). A sus4 never displaces
+// another third, nor a sixth another seventh.
 bool Replaces(const Candidate& c, const Candidate* best, int chosenBass) {
     if (!best) return true;
     const RecognisedChord& b = best->chord;
     if (c.chord.third == 5 && b.third >= 0 && b.third != 5) return false;
     if (c.chord.seventh == 9 && b.seventh >= 0 && b.seventh != 9) return false;
+    if (c.held != best->held) return c.held;
     if (c.fit != best->fit) return c.fit > best->fit;
     const bool onBass = c.chord.root == chosenBass;
     if (onBass != (b.root == chosenBass)) return onBass;
     return c.score > best->score || best->score < 1;
 }
 
+// Sixteenth notes in a cell of two quarter notes.
+constexpr int kSixteenthsPerCell = 8;
 // Notes a melody strikes in a cell at least to be a broken chord.
 constexpr int kBrokenChordNotes = 3;
 // The widest move of a line that is a step, not a leap.
@@ -308,7 +348,10 @@ void ChordStructure::AddNote(const MidiEvent& note, long long noteStart, long lo
     const long long end = noteStart + note.length;
     const long long cellEnd = cellStart + cellLength;
     const long long inside = std::min(end, cellEnd) - std::max(noteStart, cellStart);
-    const long long rest = std::min(end, cellEnd + cellLength) - std::max(noteStart, cellEnd);
+    // A note that rings less than a sixteenth into the following cell (a
+    // strum let ring, a slow release) does not colour its chord.
+    long long rest = std::min(end, cellEnd + cellLength) - std::max(noteStart, cellEnd);
+    if (rest < cellLength / kSixteenthsPerCell) rest = 0;
     const int pc = Mod12(note.note);
     auto lower = [&](int& lowest) {
         if (role == 2 && (lowest < 0 || note.note < lowest)) lowest = note.note;
@@ -387,10 +430,13 @@ RecognisedChord ChordStructure::RecogniseMelodyOnly(const ScaleString& scale) co
 
 ChordStructure::Weights ChordStructure::ChordWeights() const {
     // A broken chord in the Melody or the Obbligato weighs with the
-    // Harmony; a line that moves by steps names no chord.
+    // Harmony; a line that moves by steps names no chord, unless no Harmony
+    // sounds: the lines under the melody are then the harmony (the inner
+    // voices of a chorale).
     Weights weights = harmony_;
     const bool melody = MelodyIsBrokenChord();
-    const bool obbligato = ObbligatoIsBrokenChord();
+    const bool obbligato =
+        ObbligatoIsBrokenChord() || *std::max_element(harmony_.begin(), harmony_.end()) == 0;
     for (std::size_t pc = 0; pc < 12; ++pc) {
         if (melody) SaturatingAdd(weights[pc], melody_[pc]);
         if (obbligato) SaturatingAdd(weights[pc], obbligato_[pc]);
@@ -415,6 +461,10 @@ RecognisedChord ChordStructure::RecogniseWeighted() const {
     }
     const std::uint32_t threshold =
         static_cast<std::uint32_t>((static_cast<long long>(cellLength_ & ~1) * 4) / 10);
+    Weights heldMelody{};
+    for (std::size_t pc = 0; pc < 12 && !MelodyIsBrokenChord(); ++pc)
+        if (melody_[pc] > threshold) heldMelody[pc] = melody_[pc];
+    const CellView cell{weights, bass_, heldMelody, threshold};
     Candidate best;
     bool haveBest = false;
     for (int k = 0; k < 5; ++k) {
@@ -426,7 +476,7 @@ RecognisedChord ChordStructure::RecogniseWeighted() const {
             root = h.pitchClass;
             score = h.weight;
         }
-        const Candidate c = ScoreCandidate(root, score, weights, harmony, mode_, threshold);
+        const Candidate c = ScoreCandidate(root, score, cell, harmony, mode_);
         if (Replaces(c, haveBest ? &best : nullptr, chosen)) {
             best = c;
             haveBest = true;

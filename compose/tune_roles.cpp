@@ -160,15 +160,36 @@ void TuneStructure::AssignHarmonyByChordRatio() {
     }
 }
 
-// Pass 5: of the melody channels the one with the most short notes stays
-// the melody; the other listed ones become obbligatos.
+// Whether a melody channel can carry the tune: it sounds in more than half
+// the bars and has at least a note a bar, no handful of notes.
+bool TuneStructure::CarriesTheTune(int c) const {
+    const long long notes = At(singleNotes, c) + At(chordNotes, c);
+    return 2 * At(soundingBars, c) > barCount && notes >= barCount && notes > 0;
+}
+
+// Pass 5: of the melody channels the line that carries the tune, the
+// highest of those that do, stays the melody; when none does, the one with
+// the most short notes. The other listed ones become obbligatos.
 void TuneStructure::ChooseOneMelody() {
     int choice = FindChannelByRole(tune_role::kMelody);
     if (choice >= kChannels) choice = 0;
     auto quick = [this](int c) { return At(shortNotes, c) + At(veryShortNotes, c); };
+    // The mean pitch of c above that of the choice.
+    auto higher = [this](int c, int than) {
+        return At(pitchTotal, c) * (At(singleNotes, than) + At(chordNotes, than)) >
+               At(pitchTotal, than) * (At(singleNotes, c) + At(chordNotes, c));
+    };
+    bool carried = false;
     for (int c = 0; c < kChannels; ++c) {
         if (role[static_cast<std::size_t>(c)] != tune_role::kMelody) continue;
-        if (quick(c) > quick(choice) && At(veryShortNotes, c) < 5 * At(shortNotes, c)) choice = c;
+        const bool carries = CarriesTheTune(c);
+        if (carries && (!carried || higher(c, choice))) {
+            choice = c;
+            carried = true;
+        } else if (!carried && quick(c) > quick(choice) &&
+                   At(veryShortNotes, c) < 5 * At(shortNotes, c)) {
+            choice = c;
+        }
     }
     for (int k = 0; k < melodyCount && k < kMaxMelodies; ++k) {
         const auto listed = static_cast<std::size_t>(melodyList[static_cast<std::size_t>(k)]);

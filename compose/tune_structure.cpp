@@ -103,15 +103,15 @@ void TuneStructure::ErrorMsg(ErrorCode code) {
     kReporter.Show(code);
 }
 
-std::array<TuneStructure::Row*, 13> TuneStructure::ChannelRows() {
-    return {&program,  &chordNotes,     &singleNotes, &reserved,   &lowNotes,
-            &highNotes, &veryShortNotes, &longNotes,   &shortNotes, &leaps,
-            &steps,     &used,           &role};
+std::array<TuneStructure::Row*, 15> TuneStructure::ChannelRows() {
+    return {&program,   &chordNotes,     &singleNotes, &reserved,     &lowNotes,
+            &highNotes, &veryShortNotes, &longNotes,   &shortNotes,   &leaps,
+            &steps,     &used,           &role,        &soundingBars, &pitchTotal};
 }
 
 void TuneStructure::ClearStatistics() {
-    for (Row* row : {&chordNotes, &singleNotes, &lowNotes, &highNotes, &veryShortNotes,
-                     &longNotes, &shortNotes, &leaps, &steps, &used})
+    for (Row* row : {&chordNotes, &singleNotes, &lowNotes, &highNotes, &veryShortNotes, &longNotes,
+                     &shortNotes, &leaps, &steps, &used, &soundingBars, &pitchTotal})
         row->fill(0);
 }
 
@@ -125,9 +125,16 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
     for (const ChannelNote& n : notes)
         starts.push_back(n.start);
     int previous = 0;
+    // The bars counted so far: the notes come in order of their starts.
+    const long long bar = 4LL * std::max(division, 1);
+    long long counted = -1;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const ChannelNote& n = notes[i];
         used[at] = 1;
+        const long long last = (n.start + std::max(n.length, 1) - 1) / bar;
+        AddSaturated(soundingBars[at], std::max(0LL, last - std::max(counted, n.start / bar - 1)));
+        counted = std::max(counted, last);
+        AddSaturated(pitchTotal[at], n.pitch);
         if (previous != 0) AddSaturated(std::abs(n.pitch - previous) > kStepSemitones ? leaps[at] : steps[at], 1);
         previous = n.pitch;
         const long long end = n.start + n.length;

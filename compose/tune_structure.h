@@ -102,6 +102,11 @@ public:
     Row role{};
     std::array<std::int32_t, kMaxMelodies> melodyList{};
     std::int32_t usedChannelCount = 0;
+    // Per channel, the bars in which a note of it sounds and the sum of its
+    // notes' pitches: how much of the tune a line is present in, and how
+    // high it lies.
+    Row soundingBars{};
+    Row pitchTotal{};
 
 private:
     void ClearStatistics();
@@ -110,7 +115,7 @@ private:
     void CountUsedChannels();
     // Every row a channel operation moves or clears, role and used flag
     // included.
-    std::array<Row*, 13> ChannelRows();
+    std::array<Row*, 15> ChannelRows();
 
     void RunRolePasses();
     void AssignFirstRoles();
@@ -120,6 +125,7 @@ private:
     void FindMelodyFromTotals();
     void AssignHarmonyByChordRatio();
     void ChooseOneMelody();
+    bool CarriesTheTune(int c) const;
     void FillHarmony();
     void MakeEverythingHarmony();
     void FallBackMelody();

@@ -87,7 +87,9 @@ MelodyIntervalTable LearnMelodyIntervals(int channel, const MidiTrackData& track
 // The bar (0..barCount-1) with the most notes of the channel; the first on
 // ties, 0 when none.
 int FindBusiestBar(int channel, const MidiTrackData& track, int division, int barCount);
-// The value of the last set-tempo event other than 0; previous when none.
+// The tempo (a set-tempo value other than 0) that holds for the middle of
+// the track's time, counted in ticks to the last note's end; previous when
+// there is none.
 int ReadTempoMeta(const MidiTrackData& track, int previous);
 // The channel of the last bank select 127 or GS rhythm-part message; -1.
 int FindDrumChannel(const MidiTrackData& track);

@@ -194,9 +194,33 @@ int FindBusiestBar(int channel, const MidiTrackData& track, int division, int ba
 }
 
 int ReadTempoMeta(const MidiTrackData& track, int previous) {
+    // Each tempo with the ticks it holds for, up to the last note's end.
+    std::vector<std::pair<int, long long>> held;
     int tempo = previous;
-    for (const MidiEvent* e : track.Events())
-        if (e->IsMeta(meta_type::kTempo) && e->value > 0) tempo = e->value;
+    bool any = false;
+    long long t = 0, since = 0, end = 0;
+    for (const MidiEvent* e : track.Events()) {
+        t += e->delta;
+        end = std::max(end, t + (e->IsNoteWithLength() ? std::max(e->length, 0) : 0));
+        if (!e->IsMeta(meta_type::kTempo) || e->value <= 0) continue;
+        if (any) held.push_back({tempo, t - since});
+        tempo = e->value;
+        since = t;
+        any = true;
+    }
+    if (!any) return previous;
+    held.push_back({tempo, std::max(end, t) - since});
+    // The tempo that holds for the middle of the song's time: a slowing at
+    // the end, however many changes it takes, leaves the song's own tempo.
+    std::sort(held.begin(), held.end());
+    long long total = 0;
+    for (const auto& [value, ticks] : held)
+        total += ticks;
+    long long sum = 0;
+    for (const auto& [value, ticks] : held) {
+        sum += ticks;
+        if (ticks > 0 && 2 * sum >= total) return value;
+    }
     return tempo;
 }
 

@@ -207,7 +207,8 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
         {18, Keeps::Channels}, {19, Keeps::Channels}, {20, Keeps::Channels}, {24, Keeps::Channels}};
     for (const real_music::Tune& tune :
          {real_music::ChordWithDrums(), real_music::SparseMelodyUnderBusyParts(),
-          real_music::ThreePartsWithTenDrums(), real_music::FifteenChannelsWith(true)}) {
+          real_music::SparseMelodyOverABusyLine(), real_music::ThreePartsWithTenDrums(),
+          real_music::FifteenChannelsWith(true)}) {
         const std::string in = folder_ + "in.mid";
         const auto bytes = real_music::File(tune);
         testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "midi/f1_data.h"
 #include "midi/file_loader.h"
 #include "midi/midi_event.h"
+#include "tests/convert/real_music.h"
 #include "tests/support/test_support.h"
 
 using testing_support::Sink;
@@ -53,68 +55,85 @@ struct TrackWriter {
 };
 
 // A chord as root pitch class and intervals over it; the interval at
-// `inversion` lies lowest. The parts: which of melody and bass sound, the
-// bass held or detached in quarters, the harmony struck or broken (each
-// tone held to the cell's end, or detached: over before the next). Under
-// steps, the harmony breaks the chord in eighths (root, third, fifth, then
-// the seventh or the third again) under a melody that walks down by steps
-// from the fifth, a passing tone on each off-beat.
+// `inversion` lies lowest; `melodyTone`, when set, an interval the melody
+// holds through the cell's second beat. The parts: which of melody and bass
+// sound, the bass held or detached in quarters, the harmony struck or broken
+// (each tone held to the cell's end, or detached: over before the next).
+// Under steps, the harmony breaks the chord in eighths (root, third, fifth,
+// then the seventh or the third again) under a melody that walks down by
+// steps from the fifth, a passing tone on each off-beat. A march: the
+// harmony's channel carries the melody too (fifth, sixth, fifth, fourth in
+// eighths) over the bass's root and fifth. Strummed: the harmony's tones
+// three ticks apart, ringing a thirty-second into the next cell. A counter-
+// line walks by steps on a channel of its own under the melody.
 struct CellChord {
     int root;
     std::vector<int> intervals;
     std::size_t inversion = 0;
+    int melodyTone = -1;
 };
 struct Texture {
     bool melody = true, bass = true, bassQuarters = false, arpeggio = false, detached = false;
-    bool underSteps = false;
+    bool underSteps = false, march = false, strummed = false, counterLine = false, minor = false;
 };
 
 std::unique_ptr<MidiF1Data> Tune(const std::vector<CellChord>& chords, Texture texture = {}) {
     auto song = std::make_unique<MidiF1Data>(kDivision);
     MidiF1TrackData* conductor = song->AddEmptyTrack();
     conductor->AppendTempo(500000);
-    conductor->AppendKeySignature(0, 0, 0);
+    conductor->AppendKeySignature(0, texture.minor ? 2 : 0, texture.minor ? 1 : 0);
     conductor->AppendEndOfTrack();
     TrackWriter melody{texture.melody ? song->AddEmptyTrack() : nullptr};
     TrackWriter bass{texture.bass ? song->AddEmptyTrack() : nullptr};
     TrackWriter harmony{song->AddEmptyTrack()}, drums{song->AddEmptyTrack()};
+    TrackWriter counter{texture.counterLine ? song->AddEmptyTrack() : nullptr};
     if (melody.track) melody.track->AddProgramChange(0, 73);
     if (bass.track) bass.track->AddProgramChange(1, 33);
+    if (counter.track) counter.track->AddProgramChange(3, 71);
     harmony.track->AddProgramChange(2, 0);
     long long start = 0;
+    const int eighth = kDivision / 2;
     for (const CellChord& c : chords) {
-        const int eighth = kDivision / 2;
         for (int q = 0; texture.underSteps && q < 4; ++q) {
             const int walk[] = {c.intervals[2], 5, c.intervals[1], 2};
             if (melody.track) melody.Note(0, start + q * eighth, 72 + c.root + walk[q], eighth - 4);
             const std::size_t tones[] = {0, 1, 2, c.intervals.size() > 3 ? 3u : 1u};
             harmony.Note(2, start + q * eighth, 60 + c.root + c.intervals[tones[q]], eighth - 4);
         }
-        if (melody.track && !texture.underSteps)
-            for (int q = 0; q < 4; ++q)
-                melody.Note(
-                    0, start + q * kDivision / 2,
-                    72 + c.root + c.intervals[static_cast<std::size_t>(q) % c.intervals.size()],
-                    kDivision / 2 - 4);
         // From the lowest, the tones below the inversion an octave up; broken
         // upwards a tone every sixteenth, each held to the cell's end or
         // detached.
-        const int step = texture.arpeggio ? kDivision / 4 : 0;
+        const int step = texture.arpeggio ? kDivision / 4 : texture.strummed ? 3 : 0;
+        const int ring = texture.strummed ? kDivision / 8 : -4;
         for (std::size_t i = 0; !texture.underSteps && i < c.intervals.size(); ++i) {
             const std::size_t k = (c.inversion + i) % c.intervals.size();
-            harmony.Note(2, start + static_cast<long long>(i) * step,
-                         60 + c.root + c.intervals[k] + (k < c.inversion ? 12 : 0),
-                         texture.detached ? step - 4 : kCellTicks - 4 - static_cast<int>(i) * step);
+            harmony.Note(
+                2, start + static_cast<long long>(i) * step,
+                60 + c.root + c.intervals[k] + (k < c.inversion ? 12 : 0),
+                texture.detached ? step - 4 : kCellTicks + ring - static_cast<int>(i) * step);
         }
-        const int quarters = texture.bassQuarters ? 2 : 1;
+        for (int q = 0; q < 4; ++q) {
+            const int walk[] = {7, 9, 7, 5};
+            if (texture.march) harmony.Note(2, start + q * eighth, 72 + c.root + walk[q], eighth);
+            if (counter.track)
+                counter.Note(3, start + q * eighth, 64 + c.root % 5 + q % 3, eighth - 4);
+            const int tone = c.intervals[static_cast<std::size_t>(q) % c.intervals.size()];
+            if (melody.track && !texture.underSteps && c.melodyTone < 0)
+                melody.Note(0, start + q * eighth, 72 + c.root + tone, eighth - 4);
+        }
+        for (int q = 0; melody.track && c.melodyTone >= 0 && q < 2; ++q)
+            melody.Note(0, start + q * kDivision, 72 + c.root + (q ? c.melodyTone : c.intervals[1]),
+                        kDivision - 4);
+        const int quarters = texture.bassQuarters || texture.march ? 2 : 1;
         for (int q = 0; bass.track && q < quarters; ++q)
-            bass.Note(1, start + q * kDivision, 36 + (c.root + c.intervals[c.inversion]) % 12,
+            bass.Note(1, start + q * kDivision,
+                      36 + (c.root + c.intervals[texture.march ? 2u * q : c.inversion]) % 12,
                       kCellTicks / quarters - 4 * quarters);
         drums.Note(9, start, 36, 10);
         drums.Note(9, start + kDivision, 38, 10);
         start += kCellTicks;
     }
-    for (TrackWriter* w : {&melody, &bass, &harmony, &drums})
+    for (TrackWriter* w : {&melody, &bass, &harmony, &drums, &counter})
         if (w->track) w->track->AppendEndOfTrackAt(static_cast<int>(start - w->last));
     return song;
 }
@@ -206,40 +225,61 @@ TEST(ChordAnalyzer, NamesChordsInEveryKeyPositionAndTexture) {
     EXPECT_EQ(Sink().Count(), 0u);
 }
 
-// Minor, major, seventh and diminished chords broken in eighths over their
-// root, under a melody whose passing tones would name other chords, and
-// without it: the chord the accompaniment strikes names at least 90 % of
-// the cells.
+// The raw names of the song's cells, each followed by a space.
+std::string NamesOf(MidiF1Data& song) {
+    int cell = 0;
+    std::vector<ChordNameEntry> names;
+    AnalyzeChordsForEdit(song, nullptr, nullptr, cell, &names);
+    std::string text;
+    for (const ChordNameEntry& name : names)
+        text += ChordNameText(name) + " ";
+    return text;
+}
+
+// Songs whose passing, neighbour and ringing tones would name other chords,
+// named as a musician names them: minor, major, seventh and diminished
+// chords broken in eighths over their root under a melody walking by steps,
+// and without it (at least 90 % of the cells); the same struck under a
+// counter-line walking by steps; a march whose melody rides in the piano's
+// chord channel; a guitar strummed and let ring a thirty-second into the
+// next chord under a voice; dominant sevenths in D minor with the seventh,
+// without it, with it held only in the melody, and inverted; a four-part
+// chorale. All but the first two, every cell.
 TEST(ChordAnalyzer, BrokenChordUnderAStepwiseMelody) {
-    struct Named {
-        const char* name;
-        CellChord chord;
+    using Chords = std::vector<CellChord>;
+    const std::vector<int> M = {0, 4, 7}, m = {0, 3, 7}, x7 = {0, 4, 7, 10}, M7 = {0, 4, 7, 11},
+                           m7 = {0, 3, 7, 10}, dim = {0, 3, 6};
+    const Chords song = {{2, m}, {7, m},  {9, x7}, {2, m}, {9, m},  {4, x7}, {9, m},    {0, M},
+                         {5, M}, {7, x7}, {0, M},  {4, m}, {2, m7}, {5, M7}, {11, dim}, {2, x7}};
+    const char* names = "Dm Gm A7 Dm Am E7 Am C F G7 C Em Dm7 FM7 Bdim D7 ";
+    const Chords strum = {{9, m}, {2, x7}, {7, M}, {0, M7}, {5, M}, {2, m}, {4, x7}, {9, m}};
+    const Chords minor = {{2, m},  {9, x7}, {2, m},     {7, m},     {9, M, 0, 10}, {2, m},
+                          {4, x7}, {9, M},  {4, x7, 1}, {4, x7, 3}, {9, x7, 3},    {2, m}};
+    const struct {
+        const Chords& chords;
+        Texture texture;
+        const char* names;
+        int percent;
+    } rows[] = {
+        {song, {.underSteps = true}, names, 90},
+        {song, {.melody = false, .underSteps = true}, names, 90},
+        {song, {.counterLine = true}, names, 100},
+        {strum, {.melody = false, .march = true}, "Am D7 G CM7 F Dm E7 Am ", 100},
+        {strum, {.bass = false, .strummed = true}, "Am D7 G CM7 F Dm E7 Am ", 100},
+        {minor, {.minor = true}, "Dm A7 Dm Gm A7 Dm E7 A E7onG# E7onD A7onG Dm ", 100},
     };
-    const Named song[] = {
-        {"Dm", {2, {0, 3, 7}}},      {"Gm", {7, {0, 3, 7}}},      {"A7", {9, {0, 4, 7, 10}}},
-        {"Dm", {2, {0, 3, 7}}},      {"Am", {9, {0, 3, 7}}},      {"E7", {4, {0, 4, 7, 10}}},
-        {"Am", {9, {0, 3, 7}}},      {"C", {0, {0, 4, 7}}},       {"F", {5, {0, 4, 7}}},
-        {"G7", {7, {0, 4, 7, 10}}},  {"C", {0, {0, 4, 7}}},       {"Em", {4, {0, 3, 7}}},
-        {"Dm7", {2, {0, 3, 7, 10}}}, {"FM7", {5, {0, 4, 7, 11}}}, {"Bdim", {11, {0, 3, 6}}},
-        {"D7", {2, {0, 4, 7, 10}}}};
-    std::vector<CellChord> chords;
-    for (const Named& n : song)
-        chords.push_back(n.chord);
-    for (bool withMelody : {true, false}) {
-        auto tune = Tune(chords, {.melody = withMelody, .underSteps = true});
-        int cell = 0;
-        std::vector<ChordNameEntry> names;
-        ASSERT_EQ(AnalyzeChordsForEdit(*tune, nullptr, nullptr, cell, &names),
-                  static_cast<int>(chords.size()));
+    for (const auto& row : rows) {
+        const std::string got = NamesOf(*Tune(row.chords, row.texture));
+        std::istringstream want(row.names), named(got);
         int exact = 0;
-        std::string got;
-        for (std::size_t i = 0; i < chords.size(); ++i) {
-            exact += ChordNameText(names[i]) == song[i].name ? 1 : 0;
-            got += ChordNameText(names[i]) + " ";
-        }
-        EXPECT_GE(10 * exact, 9 * static_cast<int>(chords.size()))
-            << "melody " << withMelody << ": " << got;
+        for (std::string a, b; want >> a && named >> b;)
+            exact += a == b ? 1 : 0;
+        EXPECT_GE(100 * exact, row.percent * static_cast<int>(row.chords.size())) << got;
     }
+    const auto chorale = real_music::File(real_music::Chorale());
+    MidiFileLoader loader;
+    loader.LoadImage(chorale.data(), chorale.size());
+    EXPECT_EQ(NamesOf(*loader.Tune1()), "C F G Am Dm G7 Em C ");
     EXPECT_EQ(Sink().Count(), 0u);
 }
 

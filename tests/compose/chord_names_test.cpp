@@ -56,11 +56,10 @@ TEST(ChordRecognition, CellWeightExamples) {
     EXPECT_EQ(Recognise({{0, kCell}}, {0, 4, 7}), "C");
     EXPECT_EQ(Recognise({{0, kCell}}, {0, 4, 7, 10}), "C7");
     EXPECT_EQ(Recognise({{9, kCell}}, {0, 4, 7}), "Am7");
-    // A light bass under a heavier triad names the triad over the bass
-    // (in minor, where no tension over G adds to its score).
+    // A light bass under a held triad names the triad over the bass, in
+    // either mode: the ninth the triad's A would be over G does not outweigh it.
     EXPECT_EQ(Recognise({{7, kCell / 4}}, {5, 9, 0}, 0), "FonG");
-    // In major the ninth over G makes it Gsus4 with the seventh.
-    EXPECT_EQ(Recognise({{7, kCell / 4}}, {5, 9, 0}, 1), "Gsus47(9)");
+    EXPECT_EQ(Recognise({{7, kCell / 4}}, {5, 9, 0}, 1), "FonG");
     // A lighter minor third over a sus4 turns the fourth into the eleventh.
     ChordStructure cell(1, kCell, 0);
     cell.AddWeight(1, 7, kCell);

@@ -4,11 +4,15 @@
 #include <random>
 #include <vector>
 
+#include "compose/chord_analyzer.h"
+#include "compose/conversion_material.h"
 #include "compose/tune_structure.h"
 #include "core/conversion_services.h"
 #include "midi/f0_data.h"
+#include "midi/file_loader.h"
 #include "midi/midi_event.h"
 #include "midi/mobile_subtypes.h"
+#include "tests/convert/real_music.h"
 #include "tests/support/test_support.h"
 
 using testing_support::Sink;
@@ -131,13 +135,15 @@ TEST(TuneStructure, BandGetsTheRolesMeantFromEitherSource) {
     // Each chord note starts while two others of its chord sound.
     EXPECT_EQ(midi.chordNotes[2], 32 * 3);
     EXPECT_EQ(midi.singleNotes[2], 32);
+    EXPECT_EQ(midi.soundingBars[0], 8);
 
     TuneStructure mobile;
     mobile.AnalyzeMobileData(ModelOf(notes, kBandPrograms, 8));
-    for (auto rows : {&TuneStructure::role, &TuneStructure::chordNotes, &TuneStructure::singleNotes,
-                       &TuneStructure::leaps, &TuneStructure::steps, &TuneStructure::shortNotes,
-                       &TuneStructure::veryShortNotes, &TuneStructure::longNotes,
-                       &TuneStructure::program, &TuneStructure::used})
+    for (auto rows :
+         {&TuneStructure::role, &TuneStructure::chordNotes, &TuneStructure::singleNotes,
+          &TuneStructure::leaps, &TuneStructure::steps, &TuneStructure::shortNotes,
+          &TuneStructure::veryShortNotes, &TuneStructure::longNotes, &TuneStructure::program,
+          &TuneStructure::used, &TuneStructure::soundingBars, &TuneStructure::pitchTotal})
         EXPECT_EQ(midi.*rows, mobile.*rows);
     EXPECT_EQ(Sink().Count(), 0u);
 }
@@ -187,6 +193,28 @@ TEST(TuneStructure, LoneUpperLineBecomesTheMelody) {
     s.AnalyzeMidiData(*Song(notes, {}), kDivision);
     EXPECT_EQ(s.FindChannelByRole(tune_role::kMelody), 3);
     EXPECT_EQ(s.melodyCount, 1);
+}
+
+// The melody is the line that carries the tune, on the four-voice types'
+// road and on the channel-role dialog's alike: the soprano of a chorale
+// whose tenor walks in eighths, a piano tune in quarters beside a channel of
+// three short notes, eight long notes over busier parts and over a single
+// line in short eighths.
+TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
+    for (const real_music::Tune& tune :
+         {real_music::Chorale(), real_music::PianoTuneWithAFewNotes(),
+          real_music::SparseMelodyUnderBusyParts(), real_music::SparseMelodyOverABusyLine(),
+          real_music::ThreePartsWithTenDrums()}) {
+        const auto bytes = real_music::File(tune);
+        MidiFileLoader loader;
+        loader.LoadImage(bytes.data(), bytes.size());
+        EXPECT_EQ(TuneMelodyChannel(*loader.Tune1()), tune.melodyChannel) << tune.name;
+        std::unique_ptr<MidiF0Data> song;
+        ASSERT_EQ(ParseMidiMaterial(song, bytes), 1);
+        TuneStructure dialog;
+        dialog.AnalyzeMidiData(*song, song->division);
+        EXPECT_EQ(dialog.FindChannelByRole(tune_role::kMelody), tune.melodyChannel) << tune.name;
+    }
 }
 
 TEST(TuneStructure, WithoutBassOrHarmonyEveryOtherUsedChannelIsHarmony) {
@@ -248,7 +276,8 @@ TEST(TuneStructure, SwappingMovesEveryRowWithItsChannel) {
     const TuneStructure before = s;
     s.SwapChannels(*song, 2, 5);
     for (auto rows : {&TuneStructure::role, &TuneStructure::used, &TuneStructure::program,
-                       &TuneStructure::lowNotes, &TuneStructure::steps, &TuneStructure::chordNotes}) {
+                      &TuneStructure::lowNotes, &TuneStructure::steps, &TuneStructure::chordNotes,
+                      &TuneStructure::soundingBars, &TuneStructure::pitchTotal}) {
         EXPECT_EQ((s.*rows)[5], (before.*rows)[2]);
         EXPECT_EQ((s.*rows)[2], (before.*rows)[5]);
     }

@@ -157,6 +157,56 @@ inline Tune SparseMelodyUnderBusyParts() {
     return tune;
 }
 
+// The sparse melody over busier parts, one of them (a clarinet on channel
+// 5) a single line in short eighths below it.
+inline Tune SparseMelodyOverABusyLine() {
+    Tune tune = SparseMelodyUnderBusyParts();
+    tune.name = "sparse melody over a busy line";
+    tune.programs[4] = 71;
+    std::erase_if(tune.notes, [](const Placed& n) { return n.channel == 4 && n.key % 2 == 1; });
+    return tune;
+}
+
+// A four-part choir chorale in C, a chord a half note (C F G Am Dm G7 Em C):
+// soprano in quarters; alto, tenor and bass in halves, the tenor walking up
+// by eighths under F and Dm.
+inline Tune Chorale() {
+    Tune tune{"chorale", {}, {{0, 52}, {1, 52}, {2, 52}, {3, 52}}, 96, 0};
+    const int v[8][5] = {{76, 79, 72, 67, 36}, {81, 77, 72, 65, 41}, {79, 74, 71, 67, 43},
+                         {76, 72, 69, 64, 45}, {77, 74, 69, 65, 38}, {74, 71, 65, 67, 43},
+                         {79, 76, 71, 64, 40}, {72, 72, 67, 64, 36}};
+    for (int c = 0, at = 0; c < 8; ++c, at += 16) {
+        const bool walks = c == 1 || c == 4;
+        tune.notes.insert(tune.notes.end(), {{0, at, v[c][0], 8},
+                                             {0, at + 8, v[c][1], 8},
+                                             {1, at, v[c][2], 16},
+                                             {3, at, v[c][4], 16}});
+        tune.notes.push_back({2, at, v[c][3], walks ? 8 : 16});
+        if (walks)
+            tune.notes.insert(tune.notes.end(),
+                              {{2, at + 8, v[c][3] + 2, 4}, {2, at + 12, v[c][3] + 4, 4}});
+    }
+    return tune;
+}
+
+// A piano piece: the tune in quarters on channel 1, the left hand's bass
+// and chords (C F G C) on channel 3, and three short notes on channel 2.
+inline Tune PianoTuneWithAFewNotes() {
+    Tune tune{"piano tune", {}, {{0, 0}, {1, 0}, {2, 0}}, 96, 0};
+    const int melody[16] = {72, 74, 76, 77, 79, 79, 81, 79, 77, 76, 74, 72, 74, 76, 72, 72};
+    for (int n = 0; n < 16; ++n)
+        tune.notes.push_back({0, 8 * n, melody[n], 8});
+    const int roots[4] = {0, 5, 7, 0};
+    for (int bar = 0; bar < 4; ++bar) {
+        const int root = roots[bar];
+        tune.notes.push_back({2, 32 * bar, 36 + root, 16});
+        for (int key : {48, 52, 55})
+            tune.notes.push_back({2, 32 * bar + 16, key + root, 16});
+        if (bar > 0) tune.notes.push_back({1, 32 * bar + 8, 84 + bar, 3});
+    }
+    return tune;
+}
+
 // Three melodic parts on channels 2 to 4 and ten drum keys in turn on
 // channel 10, one note each a beat over 20 beats: 80 notes.
 inline Tune ThreePartsWithTenDrums() {

@@ -536,7 +536,10 @@ struct StyleExtraction : testing::Test {
 }  // namespace
 
 TEST_F(StyleExtraction, TakesPartsSettingsAndGridsFromTheBusiestBar) {
-    const Tune tune = Song({});
+    Tune tune = Song({});
+    // 100 bpm, slowing to 36 over the last two bars in eighths.
+    for (int e = 1; e <= 16; ++e)
+        tune.Tempo(6 * kBar + e * kDivision / 2, 600000 + e * 66667);
     const auto s = Extract(tune);
     EXPECT_EQ(dialog->runs, 1);
     EXPECT_TRUE(Sink().Texts().empty());
@@ -549,7 +552,7 @@ TEST_F(StyleExtraction, TakesPartsSettingsAndGridsFromTheBusiestBar) {
     EXPECT_EQ(s->voice[kPartDrum], kAcousticSet);
     EXPECT_EQ(s->voice[kPartSubDrum], kVoiceNotUsed);
     EXPECT_EQ(s->voice[kPartEnvironment], 122) << "not a part of the file";
-    // Tune settings.
+    // Tune settings; the tempo the song holds, not the one it ends in.
     EXPECT_EQ(s->tempo, 600000);
     EXPECT_EQ(s->key, 1);
     EXPECT_EQ(s->chordProgression, 6);
