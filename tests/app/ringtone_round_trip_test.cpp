@@ -48,7 +48,8 @@ Parts PartsOf(const std::string& path) {
     const MidiF1Data* tune = loader.Tune1();
     for (int t = 0; tune && t < tune->TrackCount(); ++t)
         for (int i = 0; i < tune->Track(t)->EventCount(); ++i)
-            if (const MidiEvent* e = tune->Track(t)->Event(i); e->IsNoteStart()) keys[e->channel].push_back(e->note);
+            if (const MidiEvent* e = tune->Track(t)->Event(i); e->IsNoteStart())
+                keys[e->channel].push_back(e->note);
     Parts parts;
     for (auto& [channel, list] : keys) {
         std::sort(list.begin(), list.end());
@@ -68,7 +69,8 @@ void WaitForListenEnd() {
 
 // The ringtone types; the renders, the refused types and the plain MIDI
 // copies have their own tests.
-constexpr int kRingtoneTypes[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 24};
+constexpr int kRingtoneTypes[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                  13, 14, 15, 16, 17, 18, 19, 20, 24};
 // The four-voice types without drums have the channel choice's own test,
 // and a melody mail holds only a short tune.
 bool ForShortDrumlessTunes(int type) {
@@ -91,7 +93,8 @@ protected:
         platform::ui::InstallBackend(backend_);
         folder_ = testing_support::ScratchDir() + "/";
         std::snprintf(AppSettings.WorkFolder, sizeof AppSettings.WorkFolder, "%s", folder_.c_str());
-        std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s", folder_.c_str());
+        std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s",
+                      folder_.c_str());
         AppSettings.RingtoneSizeLimit = 1 << 30;
         AppSettings.AdjustVoice = 1;
         AppSettings.PackDrum = 0;
@@ -252,40 +255,104 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
     }
 }
 
-// Low, busy and two-voice tunes through types that cannot keep them whole:
-// each channel comes back but for the notes a row says are lost (of one key,
-// or of every key with -1), the four-voice MFi types raise keys below 45 by
-// octaves, and one box tells it.
+namespace {
+
+// Every note's start in seconds, sorted, by a tempo map (ticks → µs a beat).
+std::vector<double> StartSeconds(std::map<long long, int> tempos, std::vector<long long> starts,
+                                 int division) {
+    std::vector<double> out;
+    for (long long tick : starts) {
+        double s = 0;
+        for (auto it = tempos.begin(); it != tempos.end() && it->first < tick; ++it) {
+            const auto next = std::next(it);
+            const long long until = next == tempos.end() ? tick : std::min(tick, next->first);
+            s += static_cast<double>(until - it->first) * it->second / 1e6 / division;
+        }
+        out.push_back(s);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+std::vector<double> StartSeconds(const real_music::Tune& tune) {
+    std::map<long long, int> tempos{{0, 500000}};
+    for (const auto& [at, t] : tune.tempos)
+        tempos[at] = t;
+    std::vector<long long> starts;
+    for (const real_music::Placed& n : tune.notes)
+        starts.push_back(n.at);
+    return StartSeconds(tempos, starts, 8);
+}
+std::vector<double> StartSeconds(const std::string& path) {
+    MidiFileLoader loader;
+    loader.Load(path);
+    std::map<long long, int> tempos{{0, 500000}};
+    std::vector<long long> starts;
+    const MidiF1Data* tune = loader.Tune1();
+    for (int t = 0; tune && t < tune->TrackCount(); ++t) {
+        long long time = 0;
+        for (const MidiEvent* e : tune->Track(t)->Events()) {
+            time += e->delta;
+            if (e->IsMeta(meta_type::kTempo)) tempos[time] = e->value;
+            if (e->IsNoteStart()) starts.push_back(time);
+        }
+    }
+    return StartSeconds(tempos, starts, tune ? tune->division : 1);
+}
+
+}  // namespace
+
+// Tunes a type cannot keep whole, through the types concerned: each channel
+// comes back but for the notes a row says are lost (of one key, or of every
+// key with -1), the four-voice MFi types raise keys below 45 by octaves, no
+// melodic note comes back as drums, every note kept starts within 30 ms of
+// its time, and the one box a row begins is shown, or none. A tune too large
+// for a type writes nothing.
 TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
     const std::string raised = "MFTK1F000002 音域が範囲内にありません。範囲内に調整しました。";
     const std::string leftOut = "ZAWCFF0101E9 Some channels could not be kept! [Channel";
+    const std::string tooMany =
+        "MFDT2000000C There are too many channels! 16 at most, channel 10 for drums only.";
+    const std::string unplayed = "MBTK0C000004 構成上、再生されないボイスがあります。";
+    const std::string tooLarge = "SMDT19000004 The tune is too large for this SMAF type";
+    using namespace real_music;
+    const Tune low = LowBassLine(), busy = BusyFourteenChannels(), two = MelodyWithSecondVoice(),
+               sixteen = FifteenChannelsWith(false), bends = ThousandsOfBends(),
+               hymn = HymnWithFermatas();
+    const std::vector<std::pair<int, int>> all = {{0, -1}, {1, -1}};
     // clang-format off
     const struct {
-        real_music::Tune tune;
+        const Tune& tune;
         std::vector<int> types;
         std::vector<std::pair<int, int>> lost;
         std::string box;
     } rows[] = {
-        {real_music::LowBassLine(), {9, 11}, {}, raised},
-        {real_music::LowBassLine(), {3, 7, 14}, {}, ""},
-        {real_music::BusyFourteenChannels(), {3, 4, 6, 13}, {{12, -1}, {13, -1}, {14, -1}},
+        {low, {9, 11}, {}, raised},
+        {low, {3, 7, 14}, {}, ""},
+        {busy, {3, 4, 6, 13}, {{12, -1}, {13, -1}, {14, -1}},
          leftOut + "s 13, 14 and 15: 72 notes are left out.]"},
-        {real_music::BusyFourteenChannels(), {24}, {{12, 70}, {13, -1}, {14, -1}},
-         leftOut + "s 14 and 15: 46 notes are left out.]"},
-        {real_music::BusyFourteenChannels(), {14, 17, 20}, {}, ""},
-        {real_music::MelodyWithSecondVoice(), {7, 9, 11}, {{4, -1}, {2, 65}, {2, 66}},
-         leftOut + " 5: 20 notes are left out.]"}};
+        {busy, {24}, {{12, 70}, {13, -1}, {14, -1}}, leftOut + "s 14 and 15: 46 notes are left out.]"},
+        {busy, {14, 17, 20}, {}, ""},
+        {two, {7, 9, 11}, {{4, -1}, {2, 65}, {2, 66}}, leftOut + " 5: 20 notes are left out.]"},
+        {sixteen, {3, 5, 13}, {{0, 90}}, tooMany},
+        {sixteen, {4, 6}, {{0, 90}}, unplayed},
+        {sixteen, {14}, {}, ""},
+        {bends, {4, 6, 7}, all, tooLarge},
+        {bends, {17}, {}, "ZAWCFF010119 "},  // a large input
+        {hymn, {20, 3, 6, 14, 17, 24}, {}, ""}};
     // clang-format on
     for (const auto& row : rows) {
         const std::string in = folder_ + "in.mid";
         const auto bytes = real_music::File(row.tune);
         testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));
+        const auto lost = [&row](int c, int key) {
+            return std::count(row.lost.begin(), row.lost.end(), std::pair{c, key}) +
+                   std::count(row.lost.begin(), row.lost.end(), std::pair{c, -1});
+        };
         Parts want;
         for (int c = 0; c < 16; ++c) {
             std::vector<int> keys;
             for (int key : SortedKeysOn(row.tune, c))
-                if (!std::count(row.lost.begin(), row.lost.end(), std::pair{c, key}) &&
-                    !std::count(row.lost.begin(), row.lost.end(), std::pair{c, -1}))
+                if (!lost(c, key))
                     keys.push_back(row.box == raised && key < 45 ? key + (56 - key) / 12 * 12
                                                                  : key);
             std::sort(keys.begin(), keys.end());
@@ -293,45 +360,25 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         }
         std::sort(want.begin(), want.end());
         for (int type : row.types) {
-            Parts back;
-            const auto boxes = RoundTrip(in, type, &back);
             const std::string what = row.tune.name + " type " + std::to_string(type);
-            EXPECT_EQ(boxes, row.box.empty() ? std::vector<std::string>{} : std::vector{row.box})
-                << what;
+            Parts back;
+            const auto boxes = RoundTrip(in, type, &back, row.box != tooLarge);
+            EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u) << what;
+            if (!boxes.empty()) {
+                EXPECT_TRUE(boxes[0].starts_with(row.box)) << what << ": " << boxes[0];
+            }
+            if (row.box == tooLarge) continue;
             // The single-track sixteen-voice types spread a chord over channels.
             if (FormatOf(type).voices == 16 && FormatOf(type).voiceCeiling == 0)
                 EXPECT_EQ(KeysByKind(back), KeysByKind(want)) << what;
             else
                 EXPECT_EQ(back, want) << what;
+            if (!row.lost.empty()) continue;
+            const auto starts = StartSeconds(row.tune), got = StartSeconds(readBack_);
+            ASSERT_EQ(got.size(), starts.size()) << what;
+            for (std::size_t i = 0; i < starts.size(); ++i)
+                ASSERT_NEAR(got[i], starts[i], 0.03) << what << " note " << i;
         }
-    }
-}
-
-// Sixteen melodic voices and no drums: no melodic note comes back on channel
-// 10. The single-model sixteen-voice types keep channel 10 for drums and
-// leave out the least busy voice (channel 1's second, key 90), told in one
-// box; a multi-track type keeps it.
-TEST_F(RingtoneRoundTrip, SixteenMelodicVoicesNeverComeBackAsDrums) {
-    const std::string mfi =
-        "MFDT2000000C There are too many channels! 16 at most, channel 10 for drums only.";
-    const std::string smaf = "MBTK0C000004 構成上、再生されないボイスがあります。";
-    const std::pair<int, std::string> rows[] = {{3, mfi},  {4, smaf}, {5, mfi},
-                                                {6, smaf}, {13, mfi}, {14, ""}};
-    const real_music::Tune tune = real_music::FifteenChannelsWith(false);
-    const auto bytes = real_music::File(tune);
-    testing_support::WriteFileText(folder_ + "in.mid", std::string(bytes.begin(), bytes.end()));
-    for (const auto& [type, box] : rows) {
-        Parts back, expected;
-        EXPECT_EQ(RoundTrip(folder_ + "in.mid", type, &back),
-                  box.empty() ? std::vector<std::string>{} : std::vector{box})
-            << type;
-        for (int channel = 0; channel < 16; ++channel) {
-            std::vector<int> keys = SortedKeysOn(tune, channel);
-            if (!box.empty()) std::erase(keys, 90);
-            if (!keys.empty()) expected.emplace_back(false, keys);
-        }
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(back, expected) << type;
     }
 }
 
@@ -341,7 +388,8 @@ namespace {
 std::string ListenHeld() {
     auto model = [](const char* kind, const MobileData& m) {
         int events = 0;
-        for (int s = 0; s < m.Count(); ++s) events += m.EventCount(s);
+        for (int s = 0; s < m.Count(); ++s)
+            events += m.EventCount(s);
         return std::string(kind) + " " + std::to_string(m.Count()) + "/" + std::to_string(events);
     };
     if (ListenMultiTrackData) return model("multi", *ListenMultiTrackData);
@@ -358,7 +406,8 @@ std::string ListenHeld() {
 // so a road or its reading type that changes shows as a changed line.
 TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
     const std::string in = folder_ + "in.mid";
-    const auto song = smf_builder::Song({{0, 60, 8, {100}, "", false, 0}, {9, 36, 8, {100}, "", false, 0}});
+    const auto song =
+        smf_builder::Song({{0, 60, 8, {100}, "", false, 0}, {9, 36, 8, {100}, "", false, 0}});
     testing_support::WriteFileText(in, std::string(song.begin(), song.end()));
     // Each type's own file; the waves are not rendered here.
     std::map<int, std::string> own;
@@ -386,8 +435,10 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
             Sink().Clear();
             ResultText.Clear();
             PlayOrStopResult();
-            record += std::to_string(type) + "\t" + FileNameOfPath(file) + "\t" + ResultText.Get() + "\t" + ListenHeld();
-            for (const auto& box : Sink().Texts()) record += "\t" + box;
+            record += std::to_string(type) + "\t" + FileNameOfPath(file) + "\t" + ResultText.Get() +
+                      "\t" + ListenHeld();
+            for (const auto& box : Sink().Texts())
+                record += "\t" + box;
             record += "\n";
             // The play stops, and its thread ends, in real time before the
             // listen's objects go: the tests' clock does not wait for it.
@@ -417,87 +468,4 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
     for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
         ASSERT_EQ(i < got.size() ? got[i] : "", i < want.size() ? want[i] : "")
             << "line " << i + 1 << " of data/listen_roads.txt";
-}
-
-namespace {
-
-// Every note's start in seconds, sorted: by the tempo changes of a tune or of
-// a file (ticks and µs a beat).
-std::vector<double> StartSeconds(std::map<long long, int> tempos,
-                                 const std::vector<long long>& starts, int division) {
-    std::vector<double> out;
-    for (long long tick : starts) {
-        double s = 0;
-        for (auto it = tempos.begin(); it != tempos.end() && it->first < tick; ++it) {
-            const long long until =
-                std::next(it) == tempos.end() ? tick : std::min(tick, std::next(it)->first);
-            s += static_cast<double>(until - it->first) * it->second / 1e6 / division;
-        }
-        out.push_back(s);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-std::vector<double> StartSeconds(const real_music::Tune& tune) {
-    std::map<long long, int> tempos{{0, 500000}};
-    for (const auto& [at, t] : tune.tempos)
-        tempos[at] = t;
-    std::vector<long long> starts;
-    for (const real_music::Placed& n : tune.notes)
-        starts.push_back(n.at);
-    return StartSeconds(tempos, starts, 8);
-}
-std::vector<double> StartSeconds(const std::string& path) {
-    MidiFileLoader loader;
-    loader.Load(path);
-    std::map<long long, int> tempos{{0, 500000}};
-    std::vector<long long> starts;
-    const MidiF1Data* tune = loader.Tune1();
-    for (int t = 0; tune && t < tune->TrackCount(); ++t)
-        for (long long i = 0, time = 0; i < tune->Track(t)->EventCount(); ++i) {
-            const MidiEvent& e = *tune->Track(t)->Event(static_cast<int>(i));
-            time += e.delta;
-            if (e.IsMeta(meta_type::kTempo)) tempos[time] = e.value;
-            if (e.IsNoteStart()) starts.push_back(time);
-        }
-    return StartSeconds(tempos, starts, tune ? tune->division : 1);
-}
-
-}  // namespace
-
-// Thousands of pitch bends, more than a compact SMAF track holds, and a hymn
-// held at every phrase end by a tempo slower than MFM's slowest: each type
-// gives every note back within 30 ms of its time, or says once that the tune
-// is too large for it. A large input is told when nothing else is.
-TEST_F(RingtoneRoundTrip, BendsAndFermatasKeepTheirTimesOrTellTheLimit) {
-    const std::string kTooLarge = "SMDT19000004 ", kLargeInput = "ZAWCFF010119 ";
-    const auto bends = real_music::ThousandsOfBends();
-    const auto hymn = real_music::HymnWithFermatas();
-    const struct {
-        const real_music::Tune& tune;
-        int type;
-        std::string box;  // the one box, or none
-    } rows[] = {{bends, 4, kTooLarge}, {bends, 6, kTooLarge},
-                {bends, 7, kTooLarge}, {bends, 17, kLargeInput},
-                {hymn, 20, ""},        {hymn, 3, ""},
-                {hymn, 6, ""},         {hymn, 14, ""},
-                {hymn, 17, ""},        {hymn, 24, ""}};
-    for (const auto& row : rows) {
-        const std::string in = folder_ + "in.mid",
-                          what = row.tune.name + " type " + std::to_string(row.type);
-        const auto bytes = real_music::File(row.tune);
-        testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));
-        Parts back;
-        const auto boxes = RoundTrip(in, row.type, &back, row.box != kTooLarge);
-        EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u)
-            << what << ": " << ::testing::PrintToString(boxes);
-        if (!boxes.empty()) {
-            EXPECT_TRUE(boxes[0].starts_with(row.box)) << what << ": " << boxes[0];
-        }
-        if (row.box == kTooLarge) continue;
-        const auto want = StartSeconds(row.tune), got = StartSeconds(readBack_);
-        ASSERT_EQ(got.size(), want.size()) << what;
-        for (std::size_t i = 0; i < want.size(); ++i)
-            ASSERT_NEAR(got[i], want[i], 0.03) << what << " note " << i;
-    }
 }
