@@ -154,6 +154,9 @@ void BM_MfiType4WriteRead(benchmark::State& state) {
     Quiet();
     auto loader = Load(TheSong());
     MobileData model(*loader->Tune1(), kMusicDataCapacity);
+    // As the driver does: the drums first, so the sixteen slots kept hold
+    // the drum part and channel 10 is left to it.
+    model.MoveDrumSlotsFirst();
     model.KeepFirstEnabledSlots(MobileData::kMaxPlayedSlots, 0);
     const long long written = CountEnabledNotes(model);
     long long read = 0;
@@ -253,6 +256,9 @@ void BM_SmafCompactRead(benchmark::State& state) {
     Quiet();
     auto loader = Load(TheSong());
     MobileData model(*loader->Tune1(), kMusicDataCapacity);
+    // As the driver does: the drums first, so the sixteen slots kept hold
+    // the drum part and channel 10 is left to it.
+    model.MoveDrumSlotsFirst();
     model.KeepFirstEnabledSlots(MobileData::kMaxPlayedSlots, 0);
     const long long written = CountEnabledNotes(model);
     SmafData smaf(model, SmafData::kVoices16);
