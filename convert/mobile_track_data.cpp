@@ -323,6 +323,22 @@ void MobileTrackData::GetNoteRange(int channel, int* low, int* high) const {
     if (high) *high = hi;
 }
 
+void MobileTrackData::MoveControlsTo(int subtype, MobileTrackData& to) {
+    long long time = 0;
+    for (int i = 0; i < Count();) {
+        const MidiEvent& e = *events_[static_cast<std::size_t>(i)];
+        if (!IsMobileControl(e, subtype)) {
+            time += e.delta;
+            ++i;
+            continue;
+        }
+        const long long at = time + e.delta;
+        auto moved = std::make_unique<MidiEvent>(e);
+        DeleteEvent(i);
+        to.InsertAtTime(at, std::move(moved));
+    }
+}
+
 int MobileTrackData::CountControls(int subtype) const {
     return static_cast<int>(std::count_if(events_.begin(), events_.end(),
                                           [subtype](const auto& e) { return IsMobileControl(*e, subtype); }));

@@ -83,6 +83,9 @@ public:
     void RenameControls(int from, int to);
     void RenameSubtype69To67();
     void KeepLastControl(int subtype);
+    // Moves every control of the subtype into `to` at its time; the event
+    // after each takes over its delta, so the times of the rest stay.
+    void MoveControlsTo(int subtype, MobileTrackData& to);
     // Deltas stay in place.
     void SwapEvents(int a, int b);
     void SwapChannels(int a, int b);

@@ -52,23 +52,8 @@ constexpr int kDrumTuneChannel = 9;
 void KeepTemposInTrack0(std::vector<std::unique_ptr<MFiTrack>>& tracks) {
     MobileTrackData& first = tracks.at(0)->Track();
     if (first.CountControls(mobile_code::kTempo) > 0) return;
-    for (std::size_t t = 1; t < tracks.size(); ++t) {
-        MobileTrackData& track = tracks[t]->Track();
-        long long time = 0;
-        for (int i = 0; i < track.Count();) {
-            const MidiEvent& e = *track.Event(i);
-            if (!IsMobileControl(e, mobile_code::kTempo)) {
-                time += e.delta;
-                ++i;
-                continue;
-            }
-            const long long at = time + e.delta;
-            auto copy = std::make_unique<MidiEvent>(e);
-            // The next event takes over this one's delta: its time stays.
-            track.DeleteEvent(i);
-            first.InsertAtTime(at, std::move(copy));
-        }
-    }
+    for (std::size_t t = 1; t < tracks.size(); ++t)
+        tracks[t]->Track().MoveControlsTo(mobile_code::kTempo, first);
 }
 
 bool FourTrackType(int t) {

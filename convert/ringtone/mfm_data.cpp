@@ -244,24 +244,8 @@ void MFMData::Build(const MobileData& model) {
 // value stays at each time.
 void MFMData::MoveTemposToTrack0() {
     MobileTrackData& first = tracks_[0]->Track();
-    for (std::size_t t = 1; t < tracks_.size(); ++t) {
-        MobileTrackData& track = tracks_[t]->Track();
-        long long time = 0;
-        for (int i = 0; i < track.Count();) {
-            const MidiEvent& e = *track.Event(i);
-            time += e.delta;
-            if (!IsMobileControl(e, mobile_code::kTempo)) {
-                ++i;
-                continue;
-            }
-            auto copy = std::make_unique<MidiEvent>(e);
-            // The next event takes over this one's delta: its time stays.
-            time -= e.delta;
-            const long long at = time + copy->delta;
-            track.DeleteEvent(i);
-            first.InsertAtTime(at, std::move(copy));
-        }
-    }
+    for (std::size_t t = 1; t < tracks_.size(); ++t)
+        tracks_[t]->Track().MoveControlsTo(mobile_code::kTempo, first);
     std::set<std::pair<long long, int>> seen;
     long long time = 0;
     for (int i = 0; i < first.Count(); ++i) {
