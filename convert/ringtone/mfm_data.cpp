@@ -302,6 +302,12 @@ void MFMData::RetimeForWrittenTempos(int division) {
         if (stretches.back().tick < time) stretches.emplace_back();
         stretches.back() = {time, 0, 0, 0, std::max(e.value, 1), MfmTempoReadBack(e.value)};
     }
+    // Ticks of the file's own length under tempos its bytes hold exactly
+    // are already where they belong.
+    if (division == kDivision &&
+        std::all_of(stretches.begin(), stretches.end(),
+                    [](const TempoStretch& s) { return s.readBack == s.tempo; }))
+        return;
     const Fine modelTick = kDivision;
     const Fine fileTick = division;
     for (std::size_t k = 1; k < stretches.size(); ++k) {
