@@ -48,6 +48,14 @@ std::unique_ptr<MidiFileLoader> Load(const ringtone_bench::Song& song) {
     return loader;
 }
 
+// As the MFM driver prepares it: the song at the file's 48 ticks a quarter.
+std::unique_ptr<MidiFileLoader> LoadForMfm(const ringtone_bench::Song& song) {
+    auto loader = Load(song);
+    if (loader->ToFormat0() && loader->Tune0()) loader->Tune0()->SetResolution(48);
+    loader->ConvertToFormat1();
+    return loader;
+}
+
 long long CountNotes(const MobileData& model) {
     long long notes = 0;
     for (int s = 0; s < model.Count(); ++s)
@@ -302,7 +310,7 @@ void BM_SmafMa3Read(benchmark::State& state) {
 // serialised).
 void BM_MfmWrite(benchmark::State& state) {
     Quiet();
-    auto loader = Load(TheSong());
+    auto loader = LoadForMfm(TheSong());
     MultiMobileTrackData model(*loader->Tune1());
     int bytes = 0;
     for (auto _ : state) {
@@ -320,7 +328,7 @@ void BM_MfmWrite(benchmark::State& state) {
 void BM_MfmRead(benchmark::State& state) {
     Quiet();
     const auto& song = TheSong();
-    auto loader = Load(song);
+    auto loader = LoadForMfm(song);
     MultiMobileTrackData model(*loader->Tune1());
     MFMData mfm(model);
     mfm.SplitLongWaits();

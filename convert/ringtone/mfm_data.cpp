@@ -273,13 +273,31 @@ struct TempoStretch {
     Fine writtenTime = 0;
     int tempo = kDefaultTempo;
     int readBack = kDefaultTempo;
+    // The same in 64 bits, where they fit, as nearly every real tune's do
+    // (dividing in 128 bits costs many times more): how far the model's
+    // time is ahead of the file's at the start, and the time of one model
+    // tick and of one file tick.
+    bool narrow = false;
+    long long lead = 0;
+    long long modelStep = 0;
+    long long fileStep = 0;
 };
 
 // The nearest whole number to a / b (b > 0), halves up.
-long long RoundedQuotient(Fine a, Fine b) {
-    const Fine twice = 2 * a + b;
-    const Fine q = twice / (2 * b);
+template <typename Int>
+long long RoundedQuotient(Int a, Int b) {
+    const Int twice = 2 * a + b;
+    const Int q = twice / (2 * b);
     return static_cast<long long>(twice < 0 && q * 2 * b != twice ? q - 1 : q);
+}
+
+// Where 64 bits hold a and b with room for the rounding's doubling.
+constexpr long long kNarrow = 1LL << 61;
+bool Narrow(Fine v) {
+    return v > -kNarrow && v < kNarrow;
+}
+bool Narrow(long long v) {
+    return v > -kNarrow && v < kNarrow;
 }
 
 }  // namespace
@@ -317,13 +335,31 @@ void MFMData::RetimeForWrittenTempos(int division) {
         s.written = p.written + RoundedQuotient(s.time - p.writtenTime, fileTick * p.readBack);
         s.writtenTime = p.writtenTime + Fine{s.written - p.written} * p.readBack * fileTick;
     }
-    auto written = [&stretches, modelTick, fileTick](long long tick) {
-        const auto after =
-            std::upper_bound(stretches.begin() + 1, stretches.end(), tick,
-                             [](long long t, const TempoStretch& s) { return t < s.tick; });
-        const TempoStretch& s = *std::prev(after);
+    // Events come in time order, so the stretch of each is found by walking
+    // on from the one before; a note's end walks on from its start.
+    auto stretchOf = [&stretches](long long tick, std::size_t from) {
+        while (from + 1 < stretches.size() && stretches[from + 1].tick <= tick)
+            ++from;
+        return from;
+    };
+    for (TempoStretch& s : stretches) {
+        const Fine lead = s.time - s.writtenTime;
+        const Fine modelStep = s.tempo * modelTick;
+        const Fine fileStep = fileTick * s.readBack;
+        s.narrow = Narrow(lead) && Narrow(modelStep) && Narrow(fileStep);
+        if (!s.narrow) continue;
+        s.lead = static_cast<long long>(lead);
+        s.modelStep = static_cast<long long>(modelStep);
+        s.fileStep = static_cast<long long>(fileStep);
+    }
+    auto written = [&stretches, modelTick, fileTick](long long tick, std::size_t k) {
+        const TempoStretch& s = stretches[k];
         // The stretch's own start is where its tempo stands.
         if (tick == s.tick) return s.written;
+        long long ahead = 0;
+        if (s.narrow && !__builtin_mul_overflow(tick - s.tick, s.modelStep, &ahead) &&
+            !__builtin_add_overflow(ahead, s.lead, &ahead) && Narrow(ahead))
+            return std::max(s.written, s.written + RoundedQuotient(ahead, s.fileStep));
         const Fine at = s.time + Fine{tick - s.tick} * s.tempo * modelTick;
         return std::max(s.written,
                         s.written + RoundedQuotient(at - s.writtenTime, fileTick * s.readBack));
@@ -332,13 +368,17 @@ void MFMData::RetimeForWrittenTempos(int division) {
         MobileTrackData& track = t->Track();
         long long from = 0;
         long long to = 0;
+        std::size_t k = 0;
         for (int i = 0; i < track.Count(); ++i) {
             MidiEvent& e = *track.Event(i);
             from += std::max(e.delta, 0);
-            const long long at = written(from);
-            if (e.kind == mobile_kind::kNote && e.length > 0)
+            k = stretchOf(from, k);
+            const long long at = written(from, k);
+            if (e.kind == mobile_kind::kNote && e.length > 0) {
+                const long long end = from + e.length;
                 e.length = static_cast<int>(
-                    std::clamp<long long>(written(from + e.length) - at, 1, INT_MAX));
+                    std::clamp<long long>(written(end, stretchOf(end, k)) - at, 1, INT_MAX));
+            }
             e.delta = static_cast<int>(std::min<long long>(at - to, INT_MAX));
             to = at;
         }
