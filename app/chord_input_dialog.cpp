@@ -21,6 +21,7 @@
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/edit_object.h"
 #include "tuneedit/instrument_apply.h"
+#include "tuneedit/panel_edits.h"
 
 using namespace platform::ui;
 
@@ -340,6 +341,17 @@ void EdCdCust::EditChords() {
     if (selection_.Empty()) {
         ShowErrorMessage(mode_ == 1 ? kSelectAreaError : kSelectEditError);
         return;
+    }
+    if (mode_ == 2) {
+        // A chord is set on the tune's own beats only: beats past its end
+        // are cut off, a selection wholly past it is refused.
+        const StepSelection within = SelectionWithinTune(selection_, ChordStepCount);
+        if (within.Empty()) {
+            ShowErrorMessage(kBeginEndError, PastTheEndDetail(selection_, ChordStepCount));
+            selection_ = {};
+            return;
+        }
+        selection_ = within;
     }
     std::string code = "CMPd";
     int step = 0;

@@ -3,6 +3,7 @@
 #include <glob.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <new>
 #include <random>
 
+#include "core/random_pick.h"
 #include "core/read_log.h"
 #include "core/reporters.h"
 #include "platform/clock.h"
@@ -59,6 +61,7 @@ private:
 
 std::mutex g_randomMutex;
 RandomEngine g_random;
+RandomPick g_randomPick;
 
 }  // namespace
 
@@ -87,9 +90,17 @@ int RandomInRange(int a, int b) {
     std::uint32_t r;
     {
         std::lock_guard<std::mutex> lock(g_randomMutex);
+        if (g_randomPick)
+            return static_cast<int>(std::clamp<std::int64_t>(
+                g_randomPick(static_cast<int>(lo), static_cast<int>(hi)), lo, hi));
         r = g_random.Next();
     }
     return static_cast<int>(lo + static_cast<std::int64_t>(r % span));
+}
+
+void SetRandomPickForTest(RandomPick pick) {
+    std::lock_guard<std::mutex> lock(g_randomMutex);
+    g_randomPick = std::move(pick);
 }
 
 void SeedRandomWith(std::int32_t seed) {

@@ -43,6 +43,17 @@ StepSelection OrderedSelection(int first, int last) {
     return {a, b};
 }
 
+StepSelection SelectionWithinTune(const StepSelection& selection, int steps) {
+    if (selection.Empty() || selection.start >= steps) return {};
+    return {selection.start, std::min(selection.end, steps - 1)};
+}
+
+std::string PastTheEndDetail(const StepSelection& selection, int steps) {
+    return "[The selection, beats " + std::to_string(selection.start + 1) + " to " +
+           std::to_string(selection.end + 1) + ", lies past the tune's end: the tune has " +
+           std::to_string(steps) + " beats]";
+}
+
 void DeleteTuneBeats(EditedTune& tune, const StepSelection& selection) {
     MidiF1TrackData* head = tune.Track(0);
     if (selection.Empty() || !head) return;
@@ -69,11 +80,12 @@ void InsertTuneBeats(EditedTune& tune, const StepSelection& selection) {
 int ChangeSelectedChords(const StepSelection& selection, const std::string& newCode,
                          const std::string& newText) {
     EditObject* edit = CurrentEditObject();
-    if (!edit || selection.Empty()) return 0;
-    const int first = LocateStep(selection.start, 1);
+    const StepSelection within = SelectionWithinTune(selection, ChordStepCount);
+    if (!edit || within.Empty()) return 0;
+    const int first = LocateStep(within.start, 1);
     WriteMarkersFromChordLists(edit->Tune());
     Rebuild(edit->Tune());
-    const int last = LocateStep(selection.end + 1, 0);
+    const int last = LocateStep(within.end + 1, 0);
     WriteMarkersFromChordLists(edit->Tune());
     Rebuild(edit->Tune());
     if (first < 0 || last < 0) return 0;

@@ -26,6 +26,12 @@ struct StepSelection {
     bool Empty() const { return start < 0 || end < 0; }
 };
 StepSelection OrderedSelection(int first, int last);
+// The selection held to the tune's steps 0..steps - 1: cut at the tune's
+// end, empty when it starts at or past it.
+StepSelection SelectionWithinTune(const StepSelection& selection, int steps);
+// What a refusal of a selection past the tune's end adds to its box: the
+// selected beats and the tune's, counted from 1.
+std::string PastTheEndDetail(const StepSelection& selection, int steps);
 
 // Deletes the beats [start, end] from every track. The chord of the last
 // marker deleted goes on at the next beat when no marker stands there; a
@@ -34,7 +40,9 @@ void DeleteTuneBeats(EditedTune& tune, const StepSelection& selection);
 // Inserts end - start + 1 empty beats at start; sections and lists rebuilt.
 void InsertTuneBeats(EditedTune& tune, const StepSelection& selection);
 // Splits the sections at the selection's edges and gives every section in it
-// the new chord; 0 when a change could not be saved.
+// the new chord; 0 when a change could not be saved or the selection holds
+// none of the tune's beats. Beats past the tune's end are left out: a
+// chord set there would have no notes to follow it and no length.
 int ChangeSelectedChords(const StepSelection& selection, const std::string& newCode,
                          const std::string& newText);
 

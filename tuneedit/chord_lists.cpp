@@ -108,6 +108,9 @@ void WriteMarkersFromChordLists(EditedTune& tune) {
     head->DeleteMarkers(0, std::numeric_limits<long long>::max());
     long long tick = 0;
     for (const NoteEvent& c : ChordProgression()) {
+        // A chord of no length gets no marker: its marker would share the
+        // tick of the next chord's, and a tune never holds two at one tick.
+        if (c.length <= 0) continue;
         head->InsertMetaTextAtTime(tick, meta_type::kMarker, ChordCodeToName(c.chordCode));
         tick += c.length;
     }

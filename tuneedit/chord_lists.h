@@ -35,7 +35,8 @@ int BuildChordListsFromEditTune(const EditedTune& tune);
 // appended to the lists and to the current tune's sections. -1 without a
 // current edit object or when the lists are full.
 int LocateStep(int step, int flag);
-// Every marker of the tune replaced by one per chord of the lists.
+// Every marker of the tune replaced by one per chord of the lists (a chord
+// of no length has none).
 void WriteMarkersFromChordLists(EditedTune& tune);
 // The exchange's change applied to the current tune and saved; 0 when the
 // tune could not be saved or there is none.

@@ -44,6 +44,27 @@ bool IsNote(const MidiEvent* e) {
     return e && e->IsNoteWithLength();
 }
 
+// Of the markers standing at one tick only the last is kept: the ones
+// before it mark chords of no length, and the section table of a tune with
+// two markers at one point is refused with a box when it is opened.
+void KeepLastMarkerAtEachTick(MidiF1TrackData& head) {
+    long long tick = 0;
+    long long previousTick = -1;
+    MidiEvent* previous = nullptr;
+    bool cleared = false;
+    for (MidiEvent* e : head.Events()) {
+        tick += e->delta;
+        if (!e->IsMeta(meta_type::kMarker)) continue;
+        if (previous && previousTick == tick) {
+            previous->Clear();
+            cleared = true;
+        }
+        previous = e;
+        previousTick = tick;
+    }
+    if (cleared) head.RemoveClearedEvents();
+}
+
 }  // namespace
 
 char SharpRootToFlatLetter(std::string_view text) {
@@ -333,6 +354,7 @@ int EditedTune::CheckTracks() const {
 }
 
 int EditedTune::SaveAndReload(const std::string& path) {
+    if (TrackCount() > 0) KeepLastMarkerAtEachTick(*Track(0));
     // The file form writes and reads back in one step; a failed write has
     // shown its box and leaves the old file as it was.
     return SaveFile(path) ? 1 : 0;

@@ -112,8 +112,9 @@ public:
     int CheckNoteKeys() const;
     int CheckTracks() const;
 
-    // Writes the tune to path and reads it back (notes with length again).
-    // 0 when the file could not be written, after a box.
+    // Writes the tune to path and reads it back (notes with length again);
+    // of markers at one tick only the last is written. 0 when the file
+    // could not be written, after a box.
     int SaveAndReload(const std::string& path);
 
 private:

@@ -18,6 +18,7 @@
 #include "style/style_table.h"
 #include "tests/app/chord_grid_driver.h"
 #include "tests/support/test_support.h"
+#include "tests/tuneedit/tuneedit_test_util.h"
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/edit_object.h"
 
@@ -118,6 +119,57 @@ TEST_F(ChordInputDialogTest, EditedTuneEditAndSave) {
     std::vector<int> expected(16, 64);
     std::fill(expected.begin() + 4, expected.begin() + 8, 65);
     EXPECT_EQ(keys, expected);
+}
+
+// A tune of 7 beats under one chord: Edit over bar 3, wholly past its end,
+// is refused with the range and changes nothing; over beats 5..10 it is cut
+// at the end. The saved file never holds two markers at one tick, and opens
+// without a box.
+TEST_F(ChordInputDialogTest, EditPastTheTunesEndIsRefusedOrCut) {
+    struct Row {
+        int from, to;
+        std::vector<int> starts;  // sections of the saved tune, and its end
+        const char* box;          // the beats the refusal names
+    };
+    const Row rows[] = {{8, 11, {0, 672}, "beats 9 to 12"}, {4, 9, {0, 384, 672}, nullptr}};
+    for (const Row& row : rows) {
+        const std::string path =
+            tuneedit_test::SaveTune("short.mid", {{0, "C"}}, {{1, 0, 64, 672}});
+        OpenCurrentEditObject(path);
+        testing_support::Sink().Clear();
+        EdCdCust dialog(nullptr, 2);
+        backend_->Then([&](HeadlessBackend& d) {
+            Drag(dialog, dialog.GetWindow(), row.from, row.to);
+            const Point edit = ButtonCentre(dialog, 4);
+            d.Click(edit.x, edit.y);
+        });
+        backend_->Then([&](HeadlessBackend& d) {
+            if (dynamic_cast<EdChordEdit*>(d.TopWindow()->Handler())) d.Click(322, 117);
+        });
+        backend_->Then([&](HeadlessBackend& d) {
+            const Point ok = ButtonCentre(dialog, kChordInputOkButton);
+            d.Click(ok.x, ok.y);
+        });
+        EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+        const std::vector<std::string> boxes = testing_support::Sink().Texts();
+        ASSERT_EQ(boxes.size(), row.box ? 1u : 0u) << row.from;
+        if (row.box) {
+            EXPECT_NE(boxes[0].find(std::string("Error in begin and end point! [The selection, ") +
+                                    row.box + ", lies past the tune's end: the tune has 7 beats]"),
+                      std::string::npos);
+        }
+        testing_support::Sink().Clear();
+        EditObject saved(path);
+        EXPECT_EQ(testing_support::Sink().Count(), 0u) << row.from;
+        std::vector<int> starts;
+        long long tick = 0;
+        for (const MidiEvent* e : saved.Tune().Track(0)->Events()) {
+            tick += e->delta;
+            if (e->IsMeta(meta_type::kMarker)) starts.push_back(static_cast<int>(tick));
+        }
+        starts.push_back(saved.Tune().SectionStart(saved.Tune().SectionCount()));
+        EXPECT_EQ(starts, row.starts) << row.from;
+    }
 }
 
 }  // namespace

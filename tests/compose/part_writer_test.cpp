@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/chord_weights.h"
 #include "compose/compose_info.h"
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
@@ -13,6 +14,7 @@
 #include "compose/part_effects.h"
 #include "compose/part_writer.h"
 #include "core/conversion_services.h"
+#include "core/random_pick.h"
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -232,6 +234,77 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
         }
     }
     EXPECT_EQ(Boxes("abbelimenti"), 0);
+}
+
+// Steers the random draws down every path: the k-th of a render's first
+// draws takes its k-th choice (its lowest values, and the highest), later
+// draws their lowest value. Next() moves on to the path after.
+class DrawPaths {
+public:
+    int Pick(int lo, int hi) {
+        const std::size_t k = next_++;
+        if (k >= kDepth) return lo;
+        if (k == choice_.size()) choice_.push_back(0);
+        span_.resize(choice_.size());
+        span_[k] = std::min(hi - lo + 1, 4);
+        return choice_[k] == span_[k] - 1 ? hi : lo + choice_[k];
+    }
+    bool Next() {
+        choice_.resize(std::min(next_, choice_.size()));
+        span_.resize(choice_.size());
+        next_ = 0;
+        for (; !choice_.empty(); choice_.pop_back(), span_.pop_back())
+            if (++choice_.back() < span_.back()) return true;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kDepth = 6;
+    std::vector<int> choice_, span_;
+    std::size_t next_ = 0;
+};
+
+// Every branch of every ornament on every slot length: each sounding note
+// lasts at least a tick and ends inside the slot, and the next event falls
+// at the slot's end.
+TEST_F(PartWriter, EveryOrnamentBranchFitsEverySlotLength) {
+    std::vector<int> slots{128, 144, 192, 384};
+    for (int length = 0; length <= 100; ++length)
+        slots.push_back(length);
+    DrawPaths paths;
+    SetRandomPickForTest([&](int lo, int hi) { return paths.Pick(lo, hi); });
+    struct PickReset {
+        ~PickReset() { SetRandomPickForTest(nullptr); }
+    } reset;
+    OrnamentPlace place;
+    place.chord = compose_test::Chord("CMPS");
+    GetChordScaleWeights("CMPS", place.weights);
+    place.partTime = 384;
+    place.eventIndex = 60;
+    place.afterRest = true;
+    for (int kind = 0; kind <= 20; ++kind) {
+        for (int slot : slots) {
+            for (int pitch : {60, 62, 63, 67}) {
+                do {
+                    PartTrack track;
+                    place.track = &track;
+                    TheComposerState.BluesRunning = false;
+                    const int next = RendererOfKind(kind)(0, pitch, slot, 64, place);
+                    SCOPED_TRACE(testing::Message()
+                                 << "ornament " << kind << " slot " << slot << " pitch " << pitch);
+                    ASSERT_NO_FATAL_FAILURE(ExpectValid(track));
+                    long long at = 0;
+                    for (const MidiEvent* e : track.Events()) {
+                        at += e->delta;
+                        if (!e->IsNoteWithLength() || e->velocity == 0) continue;  // a rest
+                        ASSERT_GE(e->length, 1);
+                        ASSERT_LE(at + e->length, slot);
+                    }
+                    ASSERT_EQ(at + next, slot);
+                } while (paths.Next());
+            }
+        }
+    }
 }
 
 TEST_F(PartWriter, DelayedCopyPansToTheOtherSideWithinADataByte) {

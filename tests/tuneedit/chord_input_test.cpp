@@ -117,6 +117,15 @@ TEST_F(ChordInput, EditInsideASectionMakesThree) {
     for (const MidiEvent* e : tune.Track(1)->Events())
         if (e->IsNoteWithLength()) keys.push_back(e->note);
     EXPECT_EQ(keys, (std::vector<int>{60, 65, 67}));  // only the middle note moved
+    // Beats past the tune's end (16 beats) are left out: wholly past it
+    // nothing changes, partly past it the change stops at the end.
+    EXPECT_EQ(ChangeSelectedChords(OrderedSelection(16, 19), "GMPs", "G 7"), 0);
+    EXPECT_EQ(tune.SectionCount(), 3);
+    ASSERT_EQ(ChangeSelectedChords(OrderedSelection(12, 19), "GMPs", "G 7"), 1);
+    ASSERT_EQ(tune.SectionCount(), 4);
+    EXPECT_EQ(tune.SectionStart(3), 1152);
+    EXPECT_EQ(tune.SectionStart(4), 1536);
+    EXPECT_EQ(tune.SectionCode(3), "GMPs");
 }
 
 }  // namespace

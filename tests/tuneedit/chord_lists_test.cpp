@@ -153,6 +153,15 @@ TEST_F(EditedChords, LocateStepSplitsAndAppends) {
     ASSERT_EQ(tune.BuildSectionTable(), 1);
     EXPECT_EQ(BuildChordListsFromEditTune(tune), 4);
     EXPECT_EQ(BeatCodes(), beats);
+    // A chord of no length in the lists gets no marker, so none shares a tick.
+    std::vector<NoteEvent> chordsWithEmpty = ChordProgression();
+    chordsWithEmpty.insert(chordsWithEmpty.begin() + 1, chordsWithEmpty[0])->length = 0;
+    SetChordProgression(chordsWithEmpty);
+    testing_support::Sink().Clear();
+    WriteMarkersFromChordLists(tune);
+    ASSERT_EQ(tune.BuildSectionTable(), 1);
+    EXPECT_EQ(testing_support::Sink().Count(), 0u);
+    EXPECT_EQ(BuildChordListsFromEditTune(tune), 4);
 
     // Past the end: a "CMPS" chord of the missing beats, a section more.
     EXPECT_EQ(LocateStep(14, 1), 4);

@@ -49,6 +49,14 @@ TEST(SectionTable, OtherDivisionIsRescaledAndSameTicksWarnOnce) {
     const auto texts = testing_support::Sink().Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("There are some markers at the same point!"), std::string::npos);
+    // Saved, each tick keeps its last marker: the file opens without the box.
+    ASSERT_EQ(edit.Tune().SaveAndReload(path), 1);
+    testing_support::Sink().Clear();
+    EditObject saved(path);
+    EXPECT_EQ(testing_support::Sink().Count(), 0u);
+    ASSERT_EQ(saved.Tune().SectionCount(), 2);
+    EXPECT_EQ(saved.Tune().MarkerText(0), "G");
+    EXPECT_EQ(saved.Tune().MarkerText(1), "F");
 }
 
 TEST(EditedTune, ChannelQueriesAndEdits) {
