@@ -503,11 +503,14 @@ bool MainDlg::QuitProgram() {
             ShowErrorMessage(kStopComposingFirst);
             return false;
         }
-        PumpFor(100);
+        PumpFor(100, [&busy] { return !busy(); });
     }
-    PumpFor(100);
-    PumpFor(1500);
-    if (busy() || ComposingActive.load() == 1) PumpFor(1000);
+    // The waits give the worker time to end; once it has (or when there is
+    // none), nothing is left to wait for and the panel closes at once.
+    auto settled = [&busy] { return !busy() && !ComposeWorkerBusy(); };
+    PumpFor(100, settled);
+    PumpFor(1500, settled);
+    if (busy() || ComposingActive.load() == 1) PumpFor(1000, settled);
     // Nothing may run on once the panel is gone. The timer goes first: it
     // may start a run until it is stopped.
     StopTimerThreadSeam();

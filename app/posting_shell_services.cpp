@@ -51,6 +51,17 @@ void PostingShellServices::Pause(int milliseconds) {
                             std::chrono::milliseconds(milliseconds));
 }
 
+void PostingShellServices::PauseUntil(int milliseconds, const std::function<bool()>& done) {
+    if (!platform::ui::IsUiThread() || !platform::ui::HasBackend()) {
+        ShellServices::PauseUntil(milliseconds, done);
+        return;
+    }
+    std::shared_ptr<platform::Clock> clock = platform::GetClock();
+    const platform::Nanoseconds deadline = clock->Now() + std::chrono::milliseconds(milliseconds);
+    platform::ui::PumpWhile([&] { return clock->Now() < deadline && !done(); },
+                            std::chrono::milliseconds(milliseconds));
+}
+
 void PostingShellServices::Forward(Kind kind) {
     if (platform::ui::IsUiThread()) {
         Run(*shared_, kind);

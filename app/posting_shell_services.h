@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@ public:
     void SetWaitCursor(bool waiting) override;
     // On the UI thread the wait serves events and posts; elsewhere it sleeps.
     void Pause(int milliseconds) override;
+    void PauseUntil(int milliseconds, const std::function<bool()>& done) override;
 
 private:
     enum Kind { kTitle, kRedraw, kStatus, kBroadcast, kPower, kKinds };

@@ -73,6 +73,17 @@ void Pause(int milliseconds) {
     GetShellServices()->Pause(milliseconds);
 }
 
+// A stop of the run or a quit asked for: the worker's waits end at once,
+// so a quit during a play ends the program without waiting them out.
+bool StopOrQuitAsked() {
+    return ComposeStopRequest.load() != 0 || platform::QuitRequested();
+}
+
+// The worker's pauses after a play and between tunes.
+void WorkerPause(int milliseconds) {
+    GetShellServices()->PauseUntil(milliseconds, StopOrQuitAsked);
+}
+
 std::atomic_ref<std::int32_t> TuneNumberRef() {
     return std::atomic_ref<std::int32_t>(AppSettings.TuneNumber);
 }
@@ -316,6 +327,7 @@ void ComposeController::Stop(bool wait) {
         SilenceWorkerPlayer();
     }
     WakePlayWaiters();
+    WakePauses();
     if (wait && worker_.get_id() != std::this_thread::get_id()) {
         worker_.join();
         // A request set as the worker was finishing must not outlive it.
@@ -420,7 +432,7 @@ int ComposeThread() {
             }
         }
         if (pause) {
-            Pause(500);
+            WorkerPause(500);
             DisablePowerSaving();
         }
         if (ComposingActive.load() == 0 || PanelMode.load() == kPanelModeEdit) break;
@@ -497,7 +509,7 @@ void PlayComposedTune(const std::uint8_t* image, std::size_t length) {
         }
         for (int i = 0; i < kStopPollSteps && PlayerPlaying.load() != 0; ++i)
             WaitForPlayEnd(clock->Now() + kPollStep);
-        Pause(1000);
+        WorkerPause(1000);
     }
     song.reset();
 }

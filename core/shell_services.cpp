@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "core/reporters.h"
@@ -45,6 +48,27 @@ void ShellServices::Pause(int milliseconds) {
     platform::GetClock()->SleepMilliseconds(milliseconds);
 }
 
+namespace {
+// PauseUntil waits on this; a flag raised where nobody can notify (a signal
+// handler) is seen at the next step.
+std::mutex g_pauseMutex;
+std::condition_variable g_pauseWake;
+constexpr std::chrono::milliseconds kPauseTestStep{10};
+}  // namespace
+
+void ShellServices::PauseUntil(int milliseconds, const std::function<bool()>& done) {
+    std::shared_ptr<platform::Clock> clock = platform::GetClock();
+    const platform::Nanoseconds deadline = clock->Now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> lock(g_pauseMutex);
+    while (!done() && clock->Now() < deadline)
+        clock->WaitUntil(lock, g_pauseWake, std::min(deadline, clock->Now() + kPauseTestStep));
+}
+
+void WakePauses() {
+    { std::lock_guard<std::mutex> lock(g_pauseMutex); }
+    g_pauseWake.notify_all();
+}
+
 // ---- Recording services ----
 
 void RecordingShellServices::Record(Kind kind, const std::string& title, int milliseconds) {
@@ -75,6 +99,10 @@ void RecordingShellServices::SetWaitCursor(bool waiting) {
 void RecordingShellServices::Pause(int milliseconds) {
     Record(Kind::Pause, std::string(), milliseconds);
     ShellServices::Pause(milliseconds);
+}
+void RecordingShellServices::PauseUntil(int milliseconds, const std::function<bool()>& done) {
+    Record(Kind::Pause, std::string(), milliseconds);
+    ShellServices::PauseUntil(milliseconds, done);
 }
 
 std::vector<RecordingShellServices::Request> RecordingShellServices::Requests() const {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,7 +36,13 @@ public:
     // the shell keeps serving its events and posted work meanwhile, so a
     // worker that waits for a posted box cannot hold the wait up.
     virtual void Pause(int milliseconds);
+    // Waits as Pause does, but ends as soon as done() holds: it is tested as
+    // the wait begins, every few milliseconds and when WakePauses is called.
+    virtual void PauseUntil(int milliseconds, const std::function<bool()>& done);
 };
+
+// Wakes every PauseUntil in hand to test its predicate now.
+void WakePauses();
 
 // Does nothing: the instance in use until the shell installs its own.
 class HeadlessShellServices : public ShellServices {
@@ -78,6 +85,8 @@ public:
     void SetWaitCursor(bool waiting) override;
     // Recorded, then slept on the installed clock.
     void Pause(int milliseconds) override;
+    // Recorded as a Pause of the full length, then waited for.
+    void PauseUntil(int milliseconds, const std::function<bool()>& done) override;
 
     std::vector<Request> Requests() const;
     int Count(Kind kind) const;

@@ -431,11 +431,14 @@ TEST_F(MainPanelTest, QuitWaitsForTheWorkerWhileServingThePanel) {
         EXPECT_EQ(timerStops_, 0);
         EXPECT_EQ(ComposeStopRequest.load(), 1);
         // A tune whose end reaches the panel while it waits: the wait serves
-        // the post, and the panel closes.
+        // the post, and the panel closes at once, with no worker left to
+        // wait for.
         Sink().Clear();
         PostToUi([] { TuneInProgress = 0; });
+        const platform::Nanoseconds from = testing_support::Clock().Now();
         d.Click(40, 175);
         EXPECT_EQ(Sink().Count(), 0u);
+        EXPECT_LT(testing_support::Clock().Now() - from, std::chrono::milliseconds(1000));
     });
     EXPECT_GE(timerStops_, 1);
     EXPECT_EQ(MainWindow(), nullptr);

@@ -10,8 +10,10 @@
 // (panel_playing_xvfb.png) and again to stop, then clicks Power and checks
 // that the program ended and saved its settings; then starts it again and
 // sends SIGTERM in the middle of a run, which must end it the same way with
-// every tune file whole; then behind quick Return presses in edit mode, which
-// must end it within a second; then sends it while a box is open, with no
+// every tune file whole; then while a tune plays, which must end it within
+// half a second; then behind quick Return presses in edit mode, which must
+// end it within a second (X errors are checked: only events sent to a panel
+// the program had closed may fail); then sends it while a box is open, with no
 // input (quit_with_box_xvfb.png); last on a display of its own whose server
 // ends in a run. Also starts it without a display.
 #include <X11/Xlib.h>
@@ -48,19 +50,23 @@ namespace {
 
 int g_failures = 0;
 
-// The windows driven here belong to the program, which may close them at any
-// moment (a quit asked for ends it while a click is on its way): an X error
-// about such a window is counted, not the end of this test, as Xlib's own
-// handler would make it. What a step means to check, it checks itself.
-int g_xErrors = 0;
-int RecordXError(Display*, XErrorEvent*) {
-    ++g_xErrors;
-    return 0;
-}
-
 void Check(bool ok, const std::string& what) {
     std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
     if (!ok) ++g_failures;
+}
+
+// Every X error since the last check fails it, but for a window search that
+// met a window as it closed and, with `closed`, events sent to that window
+// after the program ended.
+void CheckXErrors(Display* display, const std::string& where, ::Window closed = 0) {
+    int unexpected = 0;
+    for (const XErrorEvent& e : x11_grab::TakeXErrors(display)) {
+        if (x11_grab::FromWindowSearch(e) || (closed && x11_grab::SentToClosedWindow(e, closed)))
+            continue;
+        std::printf("  X error: %s\n", x11_grab::Describe(display, e).c_str());
+        ++unexpected;
+    }
+    Check(unexpected == 0, "no X error " + where);
 }
 
 bool Near(Rgb a, Rgb b, int tolerance) {
@@ -211,15 +217,22 @@ pid_t Start(const std::string& program, const std::string& folder, bool withDisp
 }
 
 // The exit status, or -1 when the program did not end in time (then killed).
-int WaitExit(pid_t pid, int seconds) {
+int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
     int status = 0;
-    bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+int WaitExit(pid_t pid, int seconds) {
+    return WaitExit(pid, std::chrono::seconds(seconds));
 }
 
 // The file is a whole Standard MIDI File.
@@ -234,33 +247,36 @@ bool WholeSmfFile(const fs::path& file) {
     return testing_support::WholeSmf(bytes);
 }
 
-// Starts the program again, lets it compose, and sends SIGTERM in the middle
-// of the run (the next tune composing, or the last playing): it must end as Power ends it, with every tune file whole.
-void CheckQuitSignalDuringARun(Display* display, const std::string& program,
-                               const fs::path& folder) {
+int TuneFiles(const fs::path& folder) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        n += entry.path().filename().string().rfind("MYMIDI", 0) == 0;
+    return n;
+}
+
+// Starts the program again and presses Play until it has composed a tune
+// more than the folder held; its pid, or -1 when that failed (then ended).
+pid_t StartARun(Display* display, const std::string& program, const fs::path& folder) {
     pid_t pid = Start(program, folder.string(), true);
     const ::Window panel = WaitForPanel(display);
     Check(panel != 0, "the panel appeared again");
     if (!panel) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        return;
+        return -1;
     }
-    auto tunes = [&] {
-        int n = 0;
-        for (const auto& entry : fs::directory_iterator(folder))
-            n += entry.path().filename().string().rfind("MYMIDI", 0) == 0;
-        return n;
-    };
-    const int before = tunes();
+    const int before = TuneFiles(folder);
     Click(display, panel, 200, 180);  // Play
     // The synthesizer's one box about silent play is closed first: a box
     // holds the quit until it is answered.
     if (WaitFor([&] { return FindMessageBox(display) != 0; }, 20))
         Click(display, FindMessageBox(display), 478, 63);
-    Check(WaitFor([&] { return tunes() > before; }, 30), "the run composed a tune");
-    kill(pid, SIGTERM);
-    Check(WaitExit(pid, 30) == 0, "SIGTERM during the run ended the program with status 0");
+    Check(WaitFor([&] { return TuneFiles(folder) > before; }, 30), "the run composed a tune");
+    return pid;
+}
+
+// The quit saved zaw.ini and left every tune file whole, and nothing else.
+void CheckFilesAfterQuit(const fs::path& folder) {
     std::error_code error;
     Check(fs::file_size(folder / "zaw.ini", error) == 3132, "zaw.ini was saved again");
     bool whole = true;
@@ -275,6 +291,37 @@ void CheckQuitSignalDuringARun(Display* display, const std::string& program,
     }
     Check(whole, "every MYMIDInn.MID is a whole Standard MIDI File");
     Check(!leftovers, "no temporary file was left");
+}
+
+// Starts the program again, lets it compose, and sends SIGTERM in the middle
+// of the run (the next tune composing, or the last playing): it must end as
+// Power ends it, with every tune file whole.
+void CheckQuitSignalDuringARun(Display* display, const std::string& program,
+                               const fs::path& folder) {
+    const pid_t pid = StartARun(display, program, folder);
+    if (pid < 0) return;
+    kill(pid, SIGTERM);
+    Check(WaitExit(pid, 30) == 0, "SIGTERM during the run ended the program with status 0");
+    CheckFilesAfterQuit(folder);
+}
+
+// SIGTERM while the tune just composed plays: the player and the worker's
+// pauses end at once, so the program is gone within half a second.
+void CheckQuitSignalWhileATunePlays(Display* display, const std::string& program,
+                                    const fs::path& folder) {
+    const pid_t pid = StartARun(display, program, folder);
+    if (pid < 0) return;
+    // A composed tune plays for many seconds; this one has begun.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    const int status = WaitExit(pid, 10);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - signalled);
+    Check(status == 0 && took.count() <= 500,
+          "SIGTERM while a tune plays ended the program with status 0 within 0.5 s (in " +
+              std::to_string(took.count()) + " ms)");
+    CheckFilesAfterQuit(folder);
 }
 
 // Return on the panel is its Play, whose waits (a second for a second press)
@@ -297,9 +344,12 @@ void CheckQuitSignalBehindKeyPresses(Display* display, const std::string& progra
         PressReturn(display, panel);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    CheckXErrors(display, "before the quit behind key presses");
     kill(pid, SIGTERM);
     if (panel) Click(display, panel, 40, 175, 0);  // Power
     Check(WaitExit(pid, 1) == 0, "SIGTERM behind queued key presses ended the program within 1 s");
+    // The click may come after the program has closed the panel.
+    CheckXErrors(display, "but for the Power click sent to the closed panel", panel);
 }
 
 // With the pattern files away, Play brings up the composer's box at once.
@@ -400,7 +450,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: panel_xvfb <zaw program> <output folder> <Xvfb>\n");
         return 2;
     }
-    XSetErrorHandler(RecordXError);
+    x11_grab::RecordXErrors();
     const fs::path built = argv[1];
     const std::string out = argv[2];
     fs::create_directories(out);
@@ -593,17 +643,21 @@ int main(int argc, char** argv) {
         Check(WaitFor([&] { return FindMessageBox(display) == 0; }, 10), "the notice closed");
     }
 
+    CheckXErrors(display, "while the panel was driven");
     Click(display, panel, 40, 175);  // Power
     Check(WaitExit(pid, 30) == 0, "Power ended the program with status 0");
+    // Power acts as it is pressed: its release may find the panel closed.
+    CheckXErrors(display, "but for Power's release sent to the closed panel", panel);
     std::error_code error;
     Check(fs::file_size(folder / "zaw.ini", error) == 3132, "zaw.ini of 3132 bytes was saved");
     CheckQuitSignalDuringARun(display, program, folder);
+    CheckQuitSignalWhileATunePlays(display, program, folder);
     CheckQuitSignalBehindKeyPresses(display, program, folder);
     CheckQuitSignalWithABoxOpen(display, program, folder, out);
     CheckLostDisplay(argv[3], program, folder);
+    CheckXErrors(display, "after the quits");
     XCloseDisplay(display);
     fs::remove_all(folder, error);
-    if (g_xErrors) std::printf("%d X errors about windows the program had closed\n", g_xErrors);
     std::printf("%s\n", g_failures ? "FAILED" : "all checks passed");
     return g_failures ? 1 : 0;
 }

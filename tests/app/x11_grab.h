@@ -8,10 +8,61 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ui/image.h"
 
 namespace x11_grab {
+
+// ---- X errors ----
+
+// The windows driven belong to the program under test, which may close them
+// at any moment (a quit ends it while a click is on its way). Xlib's own
+// handler would end the test on such an error; this one keeps it, and the
+// test decides whether it was expected where it happened.
+inline std::vector<XErrorEvent>& RecordedXErrors() {
+    static std::vector<XErrorEvent> errors;
+    return errors;
+}
+inline int RecordXError(Display*, XErrorEvent* error) {
+    RecordedXErrors().push_back(*error);
+    return 0;
+}
+inline void RecordXErrors() {
+    XSetErrorHandler(RecordXError);
+}
+// The errors of every request sent so far (the server is asked for them
+// first), and none kept after.
+inline std::vector<XErrorEvent> TakeXErrors(Display* display) {
+    XSync(display, False);
+    std::vector<XErrorEvent> taken;
+    taken.swap(RecordedXErrors());
+    return taken;
+}
+// Major opcodes of the core requests named below (X11/Xproto.h, which is
+// left out for the names it defines).
+constexpr unsigned char kQueryTreeRequest = 15;
+constexpr unsigned char kGetPropertyRequest = 20;
+constexpr unsigned char kSendEventRequest = 25;
+
+// A window search (FindTitled) may meet a window as it closes: reading its
+// title or children then finds it gone.
+inline bool FromWindowSearch(const XErrorEvent& error) {
+    return error.error_code == BadWindow &&
+           (error.request_code == kQueryTreeRequest || error.request_code == kGetPropertyRequest);
+}
+// An event sent to the window after it closed.
+inline bool SentToClosedWindow(const XErrorEvent& error, ::Window window) {
+    return error.error_code == BadWindow && error.request_code == kSendEventRequest &&
+           error.resourceid == window;
+}
+// One line naming the error, for a failed check.
+inline std::string Describe(Display* display, const XErrorEvent& error) {
+    char text[160] = {};
+    XGetErrorText(display, error.error_code, text, sizeof text);
+    return std::string(text) + " on request " + std::to_string(error.request_code) +
+           " for resource " + std::to_string(error.resourceid);
+}
 
 // The window under `under` (itself included) whose title is `title` (or,
 // with `prefix`, starts with it), or 0.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "midi/f0_data.h"
+#include "platform/quit_signals.h"
 #include "play/midi_player.h"
 #include "play/music_player.h"
 #include "style/style_table.h"
@@ -74,6 +76,7 @@ struct FakeSteps : ComposeSteps {
             *length = tune.Length();
             tune.SaveFile(std::string(AppSettings.OutputFolder) + "/" + seen.file);
             StatusText.Set("Now playing " + seen.style);
+            if (afterSave) afterSave();
         } else {
             ClearComposingFlag();
         }
@@ -94,7 +97,23 @@ struct FakeSteps : ComposeSteps {
     std::atomic<bool> gate{false};  // holds the tune whatever the flags say
     int stopAtCall = -1, clearSelectionAtCall = -1, notes = 4, step = 24;
     bool failAlloc = false;
+    std::function<void()> afterSave;
     std::vector<Seen> tunes;
+};
+
+// Records as its base does, and adds up the (fake) time its pauses took.
+struct TimedShell : RecordingShellServices {
+    void Pause(int milliseconds) override {
+        const auto from = platform::GetClock()->Now();
+        RecordingShellServices::Pause(milliseconds);
+        paused += platform::GetClock()->Now() - from;
+    }
+    void PauseUntil(int milliseconds, const std::function<bool()>& done) override {
+        const auto from = platform::GetClock()->Now();
+        RecordingShellServices::PauseUntil(milliseconds, done);
+        paused += platform::GetClock()->Now() - from;
+    }
+    platform::Nanoseconds paused{0};
 };
 
 struct RealClockScope {
@@ -269,6 +288,32 @@ TEST_F(ComposeControl, StopDuringPlaySilencesAtOnceAndEndsTheRun) {
     EXPECT_LE(firstSilence - stopAt, platform::Nanoseconds(100ms));
     EXPECT_EQ(Midi().OpenCount(), 0);
     ExpectFlagsClear();
+}
+
+// A quit asked for as a tune is saved (a signal, or the stop the quit of the
+// panel asks for): the tune is kept and its play ends, and neither the second
+// after the play nor the half second before the next tune is waited out.
+TEST_F(ComposeControl, QuitDuringATuneEndsTheWorkersPausesAtOnce) {
+    const std::pair<const char*, std::function<void()>> quits[] = {
+        {"signal", [] { platform::RequestQuit(); }},
+        {"stop request", [] { ComposeStopRequest = 1; }},
+    };
+    AppSettings.DontPlay = 0;
+    for (const auto& [name, quit] : quits) {
+        auto shell = std::make_shared<TimedShell>();
+        SetShellServices(shell);
+        platform::InstallQuitSignalHandlers();
+        steps_->afterSave = quit;
+        AppSettings.TuneNumber = 20;
+        ASSERT_TRUE(StartComposeRun(1, false)) << name;
+        FinishRun();
+        platform::RestoreQuitSignalHandlers();
+        EXPECT_TRUE(Saved("MYMIDI20.MID")) << name;
+        EXPECT_EQ(shell->Count(Kind::Pause), 2) << name;  // after the play, before the next
+        EXPECT_EQ(shell->paused, platform::Nanoseconds(0)) << name;
+        EXPECT_FALSE(platform::QuitRequested());
+    }
+    steps_->afterSave = nullptr;
 }
 
 TEST_F(ComposeControl, RefusedStartsShowTheirBoxAndStartNothing) {
