@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -192,8 +192,8 @@ int SweepLedger(const std::string& folder, const std::string& name) {
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(suffix))
         return 0;
-    const std::optional<pid_t> pid = ParsePid(std::string_view(name).substr(
-        prefix.size(), name.size() - prefix.size() - suffix.size()));
+    const std::optional<pid_t> pid = ParsePid(
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
     if (!pid || *pid == ::getpid() || IsAlive(*pid)) return 0;
     const std::string ledger = JoinPath(folder, name);
     int removed = 0;

@@ -23,7 +23,8 @@ using testing_support::WriteFileText;
 // The temporary file a writer to target left in folder; empty when none.
 std::string LeftOver(const std::string& folder, const std::string& target) {
     for (const std::string& name : testing_support::FolderNames(folder))
-        if (name.starts_with(target + ".zaw-") && name.ends_with(".tmp")) return folder + "/" + name;
+        if (name.starts_with(target + ".zaw-") && name.ends_with(".tmp"))
+            return folder + "/" + name;
     return {};
 }
 
@@ -96,8 +97,9 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist",
                   "+ " + n(st.st_ino) + user + "\n");
     WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist",
-                  "+2 " + n(st.st_dev) + n(st.st_ino) + n(st.st_ctim.tv_sec) + n(st.st_ctim.tv_nsec) +
-                      n(st.st_size) + user + "\n+2 1 99999999999999999999 1 1 1 /x\n");
+                  "+2 " + n(st.st_dev) + n(st.st_ino) + n(st.st_ctim.tv_sec) +
+                      n(st.st_ctim.tv_nsec) + n(st.st_size) + user +
+                      "\n+2 1 99999999999999999999 1 1 1 /x\n");
     EXPECT_EQ(platform::OpenTempFileLedger(work), 2);
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(fs::exists(leftovers[i]), rows[i].after != 0) << rows[i].target;
