@@ -1,6 +1,8 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +104,8 @@ TEST_F(SettingsTest, DefaultsAreWrittenByteForByte) {
         EXPECT_EQ(IntAt(bytes, 2268 + 4 * i), compose ? 1 : 0) << "compose " << i;
     }
     // Nothing is left of the temporary file.
-    EXPECT_FALSE(std::filesystem::exists(IniPath() + ".tmp"));
+    for (const std::string& name : testing_support::FolderNames(folder_))
+        EXPECT_FALSE(name.ends_with(".tmp")) << name;
     EXPECT_EQ(Sink().Count(), 0u);
 }
 
@@ -292,20 +295,26 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileAndReports) {
     EXPECT_EQ(hookCalls, 1);
     std::string before = ReadFileText(IniPath());
 
-    // The temporary file cannot be made: the old file stays whole.
-    std::filesystem::create_directory(IniPath() + ".tmp");
+    // The temporary file cannot be made (no file descriptor is left, which
+    // stops even root): the old file stays whole.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(dup(0));
+    close(static_cast<int>(none.rlim_cur));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
     AppSettings.TuneNumber = 12;
     EXPECT_EQ(SaveSettingsFile(), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(ReadFileText(IniPath()), before);
     EXPECT_EQ(hookCalls, 2);
     EXPECT_EQ(AppSettings.TuneNumber, 12);  // the settings in memory stay
-    std::filesystem::remove(IniPath() + ".tmp");
 
     // Each failure is one box that names the file and gives the system's
     // reason: the temporary file above, a folder named zaw.ini, a full disk
     // and a program folder that does not exist.
     std::filesystem::create_directories(folder_ + "/dir/zaw.ini");
-    std::vector<std::string> expected = {IniPath() + ": Is a directory"};
+    std::vector<std::string> expected = {IniPath() + ": Too many open files"};
     for (const char* folder : {"/dir", "", "/missing"}) {
         platform::SetProgramDirectory(folder_ + folder);
         testing_support::FileSizeLimit full(*folder ? 1 << 20 : 100);
