@@ -192,11 +192,6 @@ BENCHMARK(BM_ResetEmpty)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     PrintComposeInfoMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    bench::BaselineRatioReporter reporter(
-        {{"BM_ChordScaleWeights_Index", "BM_ChordScaleWeights_TextScan"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithBaselineRatios(
+        argc, argv, {{"BM_ChordScaleWeights_Index", "BM_ChordScaleWeights_TextScan"}});
 }

@@ -132,10 +132,6 @@ BENCHMARK(BM_PeakMemoryThreeAndThirtyMinutes)->Unit(benchmark::kMillisecond)->Us
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == kChildFlag)
         return ExportMovieToFile(argv[2], std::string(argv[2]) + ".aiff") == 1 ? 0 : 1;
-    benchmark::Initialize(&argc, argv);
-    bench::BaselineRatioReporter reporter(
-        {{"BM_ExportThreeMinutes", "BM_FluidsynthCliThreeMinutes"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithBaselineRatios(
+        argc, argv, {{"BM_ExportThreeMinutes", "BM_FluidsynthCliThreeMinutes"}});
 }

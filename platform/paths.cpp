@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 
 #include "platform/temp_files.h"
 
@@ -68,13 +69,25 @@ std::string TemporaryDirectory() {
     return dir;
 }
 
-std::string TemporaryWritePath(const std::string& path) {
-    return path + ".tmp";
+std::string TemporaryWritePath(const std::string& path, const std::string& suffix) {
+    // Drawn once a process: a pid the system hands out again after a reboot
+    // still gives names a leftover of the old run does not have.
+    static const unsigned tag = std::random_device{}();
+    static std::atomic<unsigned> count{0};
+    char unique[64];
+    std::snprintf(unique, sizeof unique, ".zaw-%ld-%08x-%u", static_cast<long>(::getpid()), tag,
+                  ++count);
+    return path + unique + suffix;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path)
-    : path_(path), temp_(TemporaryWritePath(path)) {
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+    // The temporary file is always a new one: an existing file of the name
+    // is never opened, let alone truncated.
+    for (int attempt = 0; attempt < 4 && fd_ < 0; ++attempt) {
+        temp_ = TemporaryWritePath(path);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
     if (fd_ >= 0)
         NoteTempFile(temp_);
     else
@@ -112,6 +125,9 @@ bool AtomicFileWriter::Write(const void* data, std::size_t length) {
         }
         done += static_cast<std::size_t>(n);
     }
+    // The ledger holds the file as it now is, so that a kill from here on
+    // still leaves it to be removed.
+    NoteTempFile(temp_);
     return true;
 }
 

@@ -27,8 +27,8 @@ std::string CurrentDirectory();
 // trailing separator.
 std::string TemporaryDirectory();
 
-// Writes a file as one step. The bytes go to a temporary file in the same
-// folder (the target's name with ".tmp" added); Commit flushes it to the disk
+// Writes a file as one step. The bytes go to a new temporary file in the same
+// folder (named by TemporaryWritePath); Commit flushes it to the disk
 // and renames it over the target. Every write, the flush and the close are
 // checked: on any failure, and when the writer goes without a Commit, the
 // temporary file is removed and the target is left as it was.
@@ -62,8 +62,11 @@ private:
     int error_ = 0;
 };
 
-// The temporary name a file is written under before it replaces path.
-std::string TemporaryWritePath(const std::string& path);
+// A temporary name, new at each call, for a file written before it replaces
+// path: path, then the process id and a part unique to this run, then suffix
+// ("song.mid.zaw-4242-9f3a61c0-1.tmp"), so that no file a user names, nor a
+// leftover of another run, is ever taken for it.
+std::string TemporaryWritePath(const std::string& path, const std::string& suffix = ".tmp");
 
 // Replaces the file's contents as one step through an AtomicFileWriter. True
 // when the new contents are in place; otherwise error (when given) holds the

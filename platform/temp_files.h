@@ -1,10 +1,11 @@
 // The ledger of the temporary files a run has on the disk. Every file the
 // program writes under a temporary name (a file written as one step, a
 // rendered tune's partial file, the WAV road's intermediate AIFF) is noted
-// in a small file in the work folder while it exists, with its inode. A run
-// killed on the way leaves its ledger behind; the next start removes every
-// file that ledger still lists and that is still the same file, wherever it
-// was written, and never a file the program did not make.
+// in a small file in the work folder while it exists, with its device,
+// inode, change time and size as the run last wrote it. A run killed on the
+// way leaves its ledger behind; the next start removes every file that
+// ledger still lists and that is still that very file, unchanged, wherever
+// it was written, and never a file made or replaced since.
 #pragma once
 
 #include <string>
@@ -19,7 +20,9 @@ int OpenTempFileLedger(const std::string& folder);
 // the run) and the ledger itself.
 void CloseTempFileLedger();
 
-// Notes a file the program has just created under a temporary name.
+// Notes a file the program has just created under a temporary name, or
+// notes it again after writing to it: only the file as last noted is ever
+// removed.
 void NoteTempFile(const std::string& path);
 // The file is gone or has its final name.
 void ForgetTempFile(const std::string& path);

@@ -16,6 +16,7 @@
 #include "midi/midi_event.h"
 #include "midi/track_data.h"
 #include "platform/aiff_writer.h"
+#include "platform/paths.h"
 #include "platform/quit_signals.h"
 #include "platform/software_synth.h"
 #include "platform/temp_files.h"
@@ -36,7 +37,8 @@ bool StartsLikeSmf(const std::string& path) {
 // The synth and the file it renders into, block by block.
 class Renderer {
 public:
-    Renderer(platform::SoftwareSynth& synth, platform::AiffWriter& out) : synth_(synth), out_(out) {}
+    Renderer(platform::SoftwareSynth& synth, platform::AiffWriter& out, const std::string& path)
+        : synth_(synth), out_(out), path_(path) {}
     bool RenderTo(std::int64_t frame) {
         while (ok_ && rendered_ < frame)
             Block(static_cast<int>(std::min<std::int64_t>(frame - rendered_, rara::kExportBlockFrames)));
@@ -61,6 +63,9 @@ private:
             pcm_[2 * i + 1] = ToSample(right_[i]);
         }
         ok_ = ok_ && out_.Write(pcm_);
+        // The ledger follows the partial file, so that a kill leaves it to
+        // be removed at the next start.
+        platform::NoteTempFile(path_);
         rendered_ += frames;
     }
     static std::int16_t ToSample(float x) {
@@ -69,6 +74,7 @@ private:
 
     platform::SoftwareSynth& synth_;
     platform::AiffWriter& out_;
+    const std::string& path_;
     std::vector<float> left_, right_;
     std::vector<std::int16_t> pcm_;
     std::int64_t rendered_ = 0;
@@ -110,8 +116,8 @@ void Send(platform::SoftwareSynth& synth, const MidiEvent& e) {
 
 // Sends the tune's events at their instants (exact microseconds per quarter
 // from the tempo map), rendering sample-exact between them, then the tail.
-bool RenderTune(const MidiF0Data& tune, platform::SoftwareSynth& synth,
-                platform::AiffWriter& out, const ExportProgress& progress) {
+bool RenderTune(const MidiF0Data& tune, platform::SoftwareSynth& synth, platform::AiffWriter& out,
+                const std::string& path, const ExportProgress& progress) {
     const MidiTrackData& track = *tune.Track();
     const std::int64_t division = std::max(tune.division, 1);
     // Ticks times microseconds per quarter, summed: the time stays exact.
@@ -126,7 +132,7 @@ bool RenderTune(const MidiF0Data& tune, platform::SoftwareSynth& synth,
         return tm * rara::kExportRate / (division * 1'000'000);
     };
     const std::int64_t expected = std::max<std::int64_t>(frameAt(totalTickMicros), 1);
-    Renderer renderer(synth, out);
+    Renderer renderer(synth, out, path);
     tempo = kDefaultTempo;
     for (int i = 0; i < track.EventCount(); ++i) {
         const MidiEvent& e = *track.Event(i);
@@ -162,8 +168,10 @@ int RenderFile(const MidiF0Data& tune, const std::string& path, const ExportProg
     platform::AiffWriter out;
     if (!out.Open(path, rara::kExportRate, 2)) return out.Error() != 0 ? out.Error() : EIO;
     platform::NoteTempFile(path);
-    const bool rendered = RenderTune(tune, *synth, out, progress);
-    if (out.Close() && rendered) return 0;
+    const bool rendered = RenderTune(tune, *synth, out, path, progress);
+    const bool closed = out.Close();
+    platform::NoteTempFile(path);  // the header, completed as it closes
+    if (closed && rendered) return 0;
     if (platform::QuitRequested()) return kQuitAsked;
     return out.Error() != 0 ? out.Error() : EIO;
 }
@@ -207,7 +215,7 @@ int ExportMovieToFile(const std::string& source, const std::string& target,
     }
     // An old target stays as it is until the complete new file is renamed
     // over it.
-    const std::string partial = target + ".part";
+    const std::string partial = platform::TemporaryWritePath(target, ".part");
     int error = RenderFile(*loader.Tune0(), partial, progress);
     if (error == 0 && std::rename(partial.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) std::remove(partial.c_str());

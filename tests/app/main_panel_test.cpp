@@ -522,6 +522,13 @@ private:
     bool open_ = false;
 };
 
+// Whether folder holds the partial file an export to stem renders into.
+bool HasPartialFile(const std::string& folder, const std::string& stem) {
+    for (const std::string& name : testing_support::FolderNames(folder))
+        if (name.starts_with(stem + ".zaw-") && name.ends_with(".part")) return true;
+    return false;
+}
+
 // SIGTERM with a box open, with the save dialog of a file named on the
 // command line open, in the middle of an export, and while the converted
 // result plays: each time the program quits as Power does, at once.
@@ -544,7 +551,7 @@ TEST_F(MainPanelTest, AQuitSignalEndsWhateverIsOpenAsPowerDoes) {
         for (int x : {40, 40, 300})
             d.Click(x, x == 40 ? 100 : 180);
     };
-    const std::string part = folder_ + "/out.aiff.part";
+    const auto partial = [&] { return HasPartialFile(folder_, "out.aiff"); };
     struct Case {
         std::vector<std::string> words;
         bool armed;  // the signal comes while a box or chooser loop runs
@@ -554,7 +561,7 @@ TEST_F(MainPanelTest, AQuitSignalEndsWhateverIsOpenAsPowerDoes) {
         {{song}, true, [](HeadlessBackend&) {}},
         {{}, false, [&](HeadlessBackend& d) {
              std::thread raiser([&] {
-                 for (int i = 0; i < 20000 && !std::filesystem::exists(part); ++i)
+                 for (int i = 0; i < 20000 && !partial(); ++i)
                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
                  std::raise(SIGTERM);
              });
@@ -584,7 +591,7 @@ TEST_F(MainPanelTest, AQuitSignalEndsWhateverIsOpenAsPowerDoes) {
         EXPECT_TRUE(MainWindow() == nullptr && timerStops_ >= 1 && !ComposeWorkerRunning());
         EXPECT_EQ(testing_support::ReadFileText(folder_ + "/zaw.ini").size(), 3132u);
         // The export's output and partial file are gone.
-        EXPECT_FALSE(std::filesystem::exists(folder_ + "/out.aiff") || std::filesystem::exists(part));
+        EXPECT_FALSE(std::filesystem::exists(folder_ + "/out.aiff") || partial());
     }
     platform::SetClock(fake);
     platform::SetMessageSink(sink);
@@ -616,7 +623,10 @@ TEST_F(MainPanelTest, AQuitSignalInAWavExportIsQuietAndLeavesNoTempFile) {
         _exit(1);
     }
     ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
-    auto tempFiles = [&] { return std::filesystem::exists(aiff) || std::filesystem::exists(aiff + ".part"); };
+    auto tempFiles = [&] {
+        return std::filesystem::exists(aiff) || std::filesystem::exists(aiff + ".part") ||
+               HasPartialFile(folder_, "temp.aiff");
+    };
     ResetStyleSelections();
     InitDefaultSettings();
     SetFieldText(AppSettings.WorkFolder, folder_ + "/");
@@ -625,7 +635,7 @@ TEST_F(MainPanelTest, AQuitSignalInAWavExportIsQuietAndLeavesNoTempFile) {
     EXPECT_TRUE(RunApplication([&](HeadlessBackend& d, MainDlg&) {
         EXPECT_FALSE(tempFiles());
         std::thread raiser([&] {
-            for (int i = 0; i < 20000 && !std::filesystem::exists(aiff + ".part"); ++i)
+            for (int i = 0; i < 20000 && !HasPartialFile(folder_, "temp.aiff"); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::raise(SIGTERM);
         });

@@ -102,7 +102,8 @@ TEST_F(SettingsTest, DefaultsAreWrittenByteForByte) {
         EXPECT_EQ(IntAt(bytes, 2268 + 4 * i), compose ? 1 : 0) << "compose " << i;
     }
     // Nothing is left of the temporary file.
-    EXPECT_FALSE(std::filesystem::exists(IniPath() + ".tmp"));
+    for (const std::string& name : testing_support::FolderNames(folder_))
+        EXPECT_FALSE(name.ends_with(".tmp")) << name;
     EXPECT_EQ(Sink().Count(), 0u);
 }
 
@@ -292,20 +293,27 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileAndReports) {
     EXPECT_EQ(hookCalls, 1);
     std::string before = ReadFileText(IniPath());
 
-    // The temporary file cannot be made: the old file stays whole.
-    std::filesystem::create_directory(IniPath() + ".tmp");
+    // The temporary file cannot be made (its longer name passes the system's
+    // limit on a path, which stops even root): the old file stays whole.
+    std::string deep = folder_;
+    while (deep.size() + 202 < 4080)
+        deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4080 - deep.size() - 1, 'e');
+    const std::string deepIni = deep + "/zaw.ini";  // 4088 bytes, in the limit
+    std::filesystem::create_directories(deep);
+    WriteFileText(deepIni, before);
+    platform::SetProgramDirectory(deep);
     AppSettings.TuneNumber = 12;
     EXPECT_EQ(SaveSettingsFile(), 0);
-    EXPECT_EQ(ReadFileText(IniPath()), before);
+    EXPECT_EQ(ReadFileText(deepIni), before);
     EXPECT_EQ(hookCalls, 2);
     EXPECT_EQ(AppSettings.TuneNumber, 12);  // the settings in memory stay
-    std::filesystem::remove(IniPath() + ".tmp");
 
     // Each failure is one box that names the file and gives the system's
     // reason: the temporary file above, a folder named zaw.ini, a full disk
     // and a program folder that does not exist.
     std::filesystem::create_directories(folder_ + "/dir/zaw.ini");
-    std::vector<std::string> expected = {IniPath() + ": Is a directory"};
+    std::vector<std::string> expected = {deepIni + ": File name too long"};
     for (const char* folder : {"/dir", "", "/missing"}) {
         platform::SetProgramDirectory(folder_ + folder);
         testing_support::FileSizeLimit full(*folder ? 1 << 20 : 100);
@@ -315,8 +323,12 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileAndReports) {
     expected.push_back(IniPath() + ": File too large");
     expected.push_back(folder_ + "/missing/zaw.ini: No such file or directory");
     ASSERT_EQ(Sink().Count(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(Sink().Texts()[i], "ZAWCFF010013 pro file error! " + expected[i]);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // The box cuts a text as long as the deep folder's name.
+        const std::string text = Sink().Texts()[i];
+        EXPECT_EQ(("ZAWCFF010013 pro file error! " + expected[i]).substr(0, i ? 5000 : 1000),
+                  text.substr(0, i ? 5000 : 1000));
+    }
 }
 
 TEST_F(SettingsTest, StyleSelectionsResetAndClear) {

@@ -2,11 +2,14 @@
 // removes exactly those, wherever they were written, and nothing else.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/temp_files.h"
@@ -15,24 +18,59 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::WriteFileText;
+
+// The temporary file a writer to target left in folder; empty when none.
+std::string LeftOver(const std::string& folder, const std::string& target) {
+    for (const std::string& name : testing_support::FolderNames(folder))
+        if (name.starts_with(target + ".zaw-") && name.ends_with(".tmp"))
+            return folder + "/" + name;
+    return {};
+}
+
+// What the user does to a leftover before the next start: writes the same
+// bytes over it, or deletes it and writes a file of its name (which may get
+// the freed inode), until its change time has moved on.
+void Rewrite(const std::string& path, bool anew) {
+    struct stat before {}, now {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int i = 0; i < 500; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (anew) fs::remove(path);
+        WriteFileText(path, "MThd");
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+            now.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            return;
+    }
+    FAIL() << "the change time stays";
+}
+
+pid_t DeadPid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
 
 TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     const std::string work = testing_support::ScratchDir() + "/work";
     const std::string away = testing_support::ScratchDir() + "/away";  // a user's folder
     fs::create_directories(work);
     fs::create_directories(away);
-    const std::string user = away + "/song.mid.tmp";     // not the program's
-    const std::string swapped = away + "/take.wav.tmp";  // replaced since the kill
+    const std::string user = away + "/song.mid.tmp";  // not the program's
+    const struct {
+        const char* target;
+        int after;  // 0 left as it was, 1 written over (cp), 2 deleted and written anew
+    } rows[] = {{"MYMIDI03.MID", 0}, {"MYMIDI04.MID", 1}, {"take.wav", 2}};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The killed run: two writes under way, one finished, one kept
+        // The killed run: writes under way, one finished, one kept
         // intermediate; then SIGKILL, so no destructor runs.
         platform::OpenTempFileLedger(work);
-        auto* midi = new platform::AtomicFileWriter(away + "/MYMIDI03.MID");
-        auto* wave = new platform::AtomicFileWriter(away + "/take.wav");
-        midi->Write("MThd", 4);
-        wave->Write("RIFF", 4);
+        for (const auto& row : rows)
+            (new platform::AtomicFileWriter(away + "/" + row.target))->Write("MThd", 4);
         platform::ReplaceFileContents(work + "/temp.mid", "MThd", 4);
         platform::ReplaceFileContents(work + "/temp.aiff", "FORM", 4);
         platform::NoteTempFile(work + "/temp.aiff");
@@ -42,20 +80,32 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_TRUE(fs::exists(away + "/MYMIDI03.MID.tmp"));
     ASSERT_TRUE(fs::exists(work + "/temp.aiff"));
-    // The user's own file of a temporary-looking name, and a file put where a
-    // noted one was.
-    ASSERT_TRUE(platform::ReplaceFileContents(user, "mine", 4));
-    ASSERT_TRUE(platform::ReplaceFileContents(away + "/other", "mine", 4));
-    fs::rename(away + "/other", swapped);
-
+    std::string leftovers[std::size(rows)];
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        leftovers[i] = LeftOver(away, rows[i].target);
+        ASSERT_FALSE(leftovers[i].empty()) << rows[i].target;
+        if (rows[i].after != 0) Rewrite(leftovers[i], rows[i].after == 2);
+    }
+    // Ledgers of dead runs that name the user's files truly but are not
+    // believed: an older format that told only the inode, and one with a
+    // number out of range.
+    WriteFileText(user, "mine");
+    struct stat st {};
+    ASSERT_EQ(::stat(user.c_str(), &st), 0);
+    const auto n = [](auto v) { return std::to_string(v) + " "; };
+    WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist",
+                  "+ " + n(st.st_ino) + user + "\n");
+    WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist",
+                  "+2 " + n(st.st_dev) + n(st.st_ino) + n(st.st_ctim.tv_sec) +
+                      n(st.st_ctim.tv_nsec) + n(st.st_size) + user +
+                      "\n+2 1 99999999999999999999 1 1 1 /x\n");
     EXPECT_EQ(platform::OpenTempFileLedger(work), 2);
-    EXPECT_FALSE(fs::exists(away + "/MYMIDI03.MID.tmp"));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(fs::exists(leftovers[i]), rows[i].after != 0) << rows[i].target;
     EXPECT_FALSE(fs::exists(work + "/temp.aiff"));
     EXPECT_TRUE(fs::exists(work + "/temp.mid"));
     EXPECT_TRUE(fs::exists(user));
-    EXPECT_TRUE(fs::exists(swapped));
 
     // This run's own: a kept intermediate goes at the end, with the ledger.
     ASSERT_TRUE(platform::ReplaceFileContents(work + "/temp.aiff", "FORM", 4));
@@ -64,6 +114,36 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     EXPECT_FALSE(fs::exists(work + "/temp.aiff"));
     for (const auto& entry : fs::directory_iterator(work))
         EXPECT_EQ(entry.path().filename(), "temp.mid");
+}
+
+// A second copy started beside a running one leaves that run's files alone;
+// once the run is gone they are swept.
+TEST(TempFileLedger, ALiveRunsFilesStay) {
+    const std::string work = testing_support::ScratchDir() + "/work";
+    fs::create_directories(work);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::OpenTempFileLedger(work);
+        platform::ReplaceFileContents(work + "/temp.aiff", "FORM", 4);
+        platform::NoteTempFile(work + "/temp.aiff");
+        (void)!write(ready[1], "r", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(platform::OpenTempFileLedger(work), 0);
+    EXPECT_TRUE(fs::exists(work + "/temp.aiff"));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(platform::OpenTempFileLedger(work), 1);
+    EXPECT_FALSE(fs::exists(work + "/temp.aiff"));
+    platform::CloseTempFileLedger();
+    close(ready[0]);
+    close(ready[1]);
 }
 
 }  // namespace
