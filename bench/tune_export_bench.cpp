@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "baseline_ratio.h"
 #include "convert/audio/tune_export.h"
 #include "platform/software_synth.h"
+#include "platform/temp_files.h"
 
 namespace {
 
@@ -77,9 +79,15 @@ std::string WriteTune(int minutes) {
 
 void BM_ExportThreeMinutes(benchmark::State& state) {
     const std::string tune = WriteTune(3);
+    // As the program runs it: the partial file is kept in a ledger of
+    // temporary files as it grows.
+    const std::string ledgerFolder = "/tmp/zaw_bench_ledger";
+    ::mkdir(ledgerFolder.c_str(), 0700);
+    platform::OpenTempFileLedger(ledgerFolder);
     for (auto _ : state) {
         if (ExportMovieToFile(tune, "/tmp/zaw_bench_tune.aiff") != 1) state.SkipWithError("export failed");
     }
+    platform::CloseTempFileLedger();
     state.counters["x_realtime"] = benchmark::Counter(
         180.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -48,6 +48,7 @@ struct FileMark {
 std::mutex g_mutex;
 std::string g_ledger;                    // this run's ledger, empty when closed
 std::size_t g_ledgerBytes = 0;           // what this run wrote to it
+int g_ledgerFd = -1;  // kept open: a file being written is noted after each write
 std::map<std::string, FileMark> g_live;  // path -> mark of each noted file
 
 std::string FullPath(const std::string& path) {
@@ -73,15 +74,24 @@ std::string NoteLine(const std::string& path, const FileMark& m) {
 
 // Writes text in a single write, so a kill never leaves half a line;
 // truncate starts the ledger again with it.
+// The ledger goes with nothing left in it; the next note starts it again.
+void DropLedgerFile() {
+    if (g_ledgerFd >= 0) ::close(g_ledgerFd);
+    g_ledgerFd = -1;
+    g_ledgerBytes = 0;
+    if (!g_ledger.empty()) ::unlink(g_ledger.c_str());
+}
+
 void WriteLedger(const std::string& text, bool truncate) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
-    const int fd = ::open(g_ledger.c_str(), flags, 0600);
+    if (g_ledgerFd < 0)
+        g_ledgerFd = ::open(g_ledger.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0600);
+    const int fd = g_ledgerFd;
     if (fd < 0) return;
+    if (truncate && ::ftruncate(fd, 0) != 0) return;
     ssize_t n;
     do {
         n = ::write(fd, text.data(), text.size());
     } while (n < 0 && errno == EINTR);
-    ::close(fd);
     if (truncate) g_ledgerBytes = 0;
     if (n > 0) g_ledgerBytes += static_cast<std::size_t>(n);
 }
@@ -214,11 +224,11 @@ int OpenTempFileLedger(const std::string& folder) {
             removed += SweepLedger(dirPath, entry->d_name);
         ::closedir(dir);
     }
+    DropLedgerFile();
     g_ledger =
         FullPath(JoinPath(dirPath, kLedgerPrefix + std::to_string(::getpid()) + kLedgerSuffix));
     g_live.clear();
-    g_ledgerBytes = 0;
-    ::unlink(g_ledger.c_str());
+    DropLedgerFile();
     return removed;
 }
 
@@ -228,7 +238,7 @@ void CloseTempFileLedger() {
     for (const auto& [path, mark] : g_live)
         RemoveIfSame(path, mark);
     g_live.clear();
-    ::unlink(g_ledger.c_str());
+    DropLedgerFile();
     g_ledger.clear();
 }
 
@@ -240,7 +250,10 @@ void NoteTempFile(const std::string& path) {
     if (full.find('\n') != std::string::npos || full.size() > PATH_MAX) return;
     const std::optional<FileMark> mark = MarkOf(full);
     if (!mark) return;
-    g_live[full] = *mark;
+    // A write still in the writer's buffer leaves the file as noted.
+    FileMark& noted = g_live[full];
+    if (noted == *mark) return;
+    noted = *mark;
     AppendLine(NoteLine(full, *mark));
 }
 
@@ -252,8 +265,7 @@ void ForgetTempFile(const std::string& path) {
     // With nothing left to list the ledger starts again, so it stays small
     // over a long run.
     if (g_live.empty()) {
-        ::unlink(g_ledger.c_str());
-        g_ledgerBytes = 0;
+        DropLedgerFile();
         return;
     }
     AppendLine(kForgetMark + full + "\n");
