@@ -3,7 +3,8 @@
 // style's chords (Load, Save, Reset, Edit, Del, Add), 2 the edited tune's
 // chord sections (Play, Del, Ins, Edit, All, and the edit panels, the style
 // definition hub and the style wizard). Cells are selected by dragging; OK
-// is the one way out. The grid is drawn off the screen and shown as the
+// writes the chords (and in mode 2 saves the tune), Esc and the close box
+// leave without writing. The grid is drawn off the screen and shown as the
 // dialog's face.
 #pragma once
 

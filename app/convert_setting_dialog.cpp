@@ -12,8 +12,8 @@ ConvertSetting::ConvertSetting(platform::ui::Window* parent, int owner)
 
 void ConvertSetting::Load() {
     // This page's lower row sits at its own height.
-    PlaceButton(3, 12, 157, 85, 126);
-    PlaceButton(4, 161, 306, 85, 126);
+    PlaceButton(3, 6, 152, 85, 126);
+    PlaceButton(4, 155, 301, 85, 126);
     StatesFrom({&AppSettings.UseOriginalMelody, &AppSettings.SaveToOutputFolder,
                 &AppSettings.AdjustVoice, &AppSettings.WatermarkEnabled});
 }

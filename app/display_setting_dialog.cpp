@@ -22,7 +22,7 @@ DisplaySetting::DisplaySetting(platform::ui::Window* parent)
                {"Write Chords", "Popup Guide", "Sound Generator", "Font Size"}, true) {}
 
 void DisplaySetting::Load() {
-    PlaceButton(4, 161, 306, 85, 126);
+    PlaceButton(4, 155, 301, 85, 126);
     StatesFrom({&AppSettings.WriteChords, &AppSettings.PopupGuide, &AppSettings.SoundGenerator});
 }
 

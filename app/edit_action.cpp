@@ -140,9 +140,10 @@ void EditTune() {
         SetCurrentEditObject(nullptr);
         return;
     }
+    int closedWith = platform::kIdCancel;
     {
         EdCdCust dialog(MainWindow() ? &MainWindow()->GetWindow() : nullptr, kEditPanelMode);
-        dialog.DoModal();
+        closedWith = dialog.DoModal();
     }
     StatusText.Clear();
     ResultText.Clear();
@@ -150,7 +151,8 @@ void EditTune() {
     // The edited tune is a Standard MIDI File whatever was converted before.
     OutputType = kGmSmfType;
     std::string target;
-    if (ChordStepCount != 0 && ChooseTune(target, copy, true)) {
+    // Left through Esc or the close box, the edit is dropped unsaved.
+    if (closedWith == platform::kIdOk && ChordStepCount != 0 && ChooseTune(target, copy, true)) {
         SetCurrentEditObject(nullptr);
         if (CopyFileBytes(copy, target)) {
             LastOutputPath.Set(target);

@@ -3,7 +3,7 @@
 // selected in the chord input dialog. Every release of a button, OK
 // included, first turns the selection into sections (which may split chords
 // at its edges); OK then closes the panel, the others run the panel's work.
-// Esc and the close box only beep.
+// Esc and the close box close the panel without locating.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,8 @@
 // A small skinned dialog asking for one number, or two: each value sits in an
 // edit field with up-down arrows held to its range. The caller fills the
 // members, runs the dialog and reads the values back. Releasing the OK
-// button (or Enter) reads both values and closes; Esc only beeps.
+// button (or Enter) reads both values and closes; Esc and the close box
+// close with kIdCancel, the values as they were.
 #pragma once
 
 #include <string>

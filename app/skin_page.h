@@ -2,7 +2,7 @@
 // the column place (button 0) and up to four buttons on the toggle grid.
 // Releasing a button acts: OK stores what the page edits and closes; the
 // others run the page's action (by default a toggle of the button's state).
-// Esc and the close box only beep. A page whose buttons hold settings shows
+// Esc and the close box close without storing. A page whose buttons hold settings shows
 // each button's state (pressed image, selected caption colours).
 #pragma once
 

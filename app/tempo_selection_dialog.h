@@ -1,6 +1,6 @@
 // "Tempo & Bars": the working style's tempo (a preset or beats per minute on
 // arrows) and its tune length in bars, with the length in seconds. Values go
-// into the style as they change; OK only closes.
+// into the style as they change; OK, Esc and the close box only close.
 #pragma once
 
 #include <cstdint>

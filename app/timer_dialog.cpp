@@ -116,8 +116,9 @@ void ZaTime::AskTime(bool start) {
     box.secondMinimum = 0;
     box.secondMaximum = 59;
     box.secondValue = start ? times.startMinute : times.stopMinute;
-    box.DoModal(&GetWindow());
-    // However the box ended, the timer is on with the times it shows.
+    // A box left through Esc or its close box changes nothing; OK switches
+    // the timer on with the times it shows.
+    if (box.DoModal(&GetWindow()) != platform::kIdOk) return;
     SetTimerEnabled(1);
     if (start) {
         SetTimerStartTime(box.mainValue, box.secondValue);

@@ -14,12 +14,14 @@ constexpr ErrorCode kDisplayDeviceError = 0xFF010136;
 
 std::atomic<bool> g_blitFailureShown{false};
 
-// The small-dialog grid of toggles 1..4 (x1, x2, y1, y2).
+// The small-dialog grid of toggles 1..4 (x1, x2, y1, y2). The lower row
+// keeps left of the OK column (x 302..343 from y 96) with a pixel between:
+// toggle 4 ends at x 300, toggle 3 three pixels before toggle 4 begins.
 constexpr int kGrid[4][4] = {
     {12, 157, 35, 76},
     {161, 306, 36, 77},
-    {10, 156, 85, 126},
-    {160, 306, 87, 127},
+    {6, 152, 85, 126},
+    {155, 301, 87, 127},
 };
 constexpr SkinId kToggleImages[4][2] = {
     {SkinId::Toggle1, SkinId::Toggle1Pressed},
@@ -249,8 +251,9 @@ void ZAWDialog::OnLeftDown(Window&, Point p) {
     OnSkinButtonDown(p.x, p.y);
 }
 
-void ZAWDialog::OnCancel(Window&) {
-    Beep();
+void ZAWDialog::OnCancel(Window& window) {
+    // A user who opened a dialog by mistake leaves it without applying it.
+    WindowHandler::OnCancel(window);
 }
 
 void ZAWDialog::DrawTwoPass(Canvas& canvas, const std::string& text, const Rect& shadow,

@@ -2,7 +2,8 @@
 // whose buttons are image holders swapped between a normal and a pressed
 // image. Buttons are hit inclusively, the highest index winning; their
 // captions are drawn over the images in a two-colour embossed style. Esc and
-// the close box only beep: a skinned dialog ends through its OK button.
+// the close box end a skinned dialog with kIdCancel, leaving what its OK
+// would store unstored; a dialog that must not close so overrides OnCancel.
 #pragma once
 
 #include <array>
@@ -139,7 +140,7 @@ public:
     // The handlers derived dialogs build on.
     void OnPaint(platform::ui::Window& window, platform::ui::Canvas& canvas) override;
     void OnLeftDown(platform::ui::Window& window, platform::ui::Point p) override;
-    // Esc and the close box only beep.
+    // Esc and the close box: the run ends with kIdCancel.
     void OnCancel(platform::ui::Window& window) override;
 
 protected:

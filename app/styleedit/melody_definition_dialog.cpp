@@ -22,10 +22,13 @@ constexpr int kFirstStatic = 2049;
 constexpr int kRowTop = 40;
 constexpr int kRowPitch = 34;
 constexpr int kRowHeight = 28;
-constexpr int kMinusLeft = 30;
-constexpr int kCaptionLeft = 70;
-constexpr int kCaptionRight = 574;
-constexpr int kPlusLeft = 582;
+// The rows span the face with 14 pixels either side, so that the longest
+// value ("Long & Even/Syncopetion Off/Repeat Off" after "Rhythm" and its
+// spacer) stays inside its caption region.
+constexpr int kMinusLeft = 14;
+constexpr int kCaptionLeft = 54;
+constexpr int kCaptionRight = 590;
+constexpr int kPlusLeft = 598;
 constexpr int kStepperWidth = 32;
 constexpr int kTextInset = 12;
 

@@ -1,8 +1,8 @@
 // "Melody Structure": the ten setting rows of one melodic part of
 // WorkingStyle (1 Melody, 4 Obbligato), each a caption region that opens
 // its chooser with the row's value after it, and a minus and a plus region
-// that step the value. Every change goes into WorkingStyle at once; the
-// dialog closes with OK only.
+// that step the value. Every change goes into WorkingStyle at once; OK,
+// Esc and the close box only close.
 #pragma once
 
 #include <array>

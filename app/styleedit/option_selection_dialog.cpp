@@ -165,6 +165,12 @@ void OptionSelection::ChoosePartVoice(Window& window, int kind) {
     window.Invalidate();
 }
 
+void OptionSelection::OnCancel(Window& window) {
+    // The parts' voices are already in WorkingStyle: a refused one stays
+    // refused however the hub is left.
+    if (MayClose()) window.EndModal(platform::kIdCancel);
+}
+
 bool OptionSelection::MayClose() const {
     if (checkFlag != 1) return true;
     bool refused = false;

@@ -2,7 +2,8 @@
 // and its instrument, that open the instrument chooser, and (when defining
 // a whole style) the tune, melody, harmony and rhythm editors and the style
 // operations; the mixer in both modes. Everything it opens works on
-// WorkingStyle at once; the hub holds no copy.
+// WorkingStyle at once; the hub holds no copy. Esc and the close box close
+// it as OK does, with kIdCancel, and the same check of the instruments.
 #pragma once
 
 #include <array>
@@ -52,6 +53,7 @@ public:
     void OnPaint(platform::ui::Window& window, platform::ui::Canvas& canvas) override;
     void OnLeftDown(platform::ui::Window& window, platform::ui::Point p) override;
     void OnLeftUp(platform::ui::Window& window, platform::ui::Point p) override;
+    void OnCancel(platform::ui::Window& window) override;
 
 private:
     void BuildRegions();

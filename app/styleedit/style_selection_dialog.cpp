@@ -176,9 +176,9 @@ void StyleSelection::Square(int j) {
     }
 }
 
-void StyleSelection::Ok() {
+void StyleSelection::Ok(int code) {
     if (UpdateSelectedStyleCount() > 0) {
-        GetWindow().EndModal(platform::kIdOk);
+        GetWindow().EndModal(code);
     } else {
         ShowErrorMessage(kNoStylesSelected);
     }
@@ -264,6 +264,12 @@ void StyleSelection::OnLeftUp(Window&, Point p) {
 // Enter takes the same way as the OK region, count check included.
 void StyleSelection::OnOk(Window&) {
     Ok();
+}
+
+// Esc and the close box close as OK does: the clicks are already in the
+// table, and composing needs at least one style selected.
+void StyleSelection::OnCancel(Window&) {
+    Ok(platform::kIdCancel);
 }
 
 void StyleSelection::OnMouseMove(Window&, Point) {

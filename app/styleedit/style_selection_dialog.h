@@ -3,13 +3,15 @@
 // number in compose mode, exactly one in convert mode, where button 1 is the
 // shared "Format Change" entry); its small square opens the style
 // definition hub on the catalogue entry. Every click is written into the
-// selection table at once; OK closes only when something is selected.
+// selection table at once; OK, Esc and the close box close only when
+// something is selected.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "app/zaw_dialog.h"
+#include "platform/message_sink.h"
 #include "styleedit/style_selection.h"
 
 // Regions: 0 OK, 1..24 style buttons, 25..48 their squares, 49 left arrow,
@@ -57,6 +59,7 @@ public:
     void OnLeftUp(platform::ui::Window& window, platform::ui::Point p) override;
     void OnMouseMove(platform::ui::Window& window, platform::ui::Point p) override;
     void OnOk(platform::ui::Window& window) override;
+    void OnCancel(platform::ui::Window& window) override;
 
     // The window the hub is run over (the main panel).
     platform::ui::Window* owner = nullptr;
@@ -71,7 +74,8 @@ private:
     void SyncStates();
     void TurnPage(int step);
     void Square(int j);
-    void Ok();
+    // Closes with the code when a style is selected, else tells none is.
+    void Ok(int code = platform::kIdOk);
     void MakeTooltips();
 
     platform::ui::Window* parent_;

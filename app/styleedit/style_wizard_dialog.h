@@ -2,8 +2,9 @@
 // between two words, over the wizard's profile StyleWizardParams. Page 1
 // opens on the profile of WorkingStyle; each page's OK reads its sliders
 // into the profile and runs the next page; page 3's OK runs the solver,
-// whose nearest tuned style becomes WorkingStyle. The pages close 3, 2, 1,
-// and there is no cancel: Esc and the close box only beep.
+// whose nearest tuned style becomes WorkingStyle. The pages close 3, 2, 1;
+// Esc or the close box on any page closes the pages open and leaves
+// WorkingStyle as it was (the solver does not run).
 #pragma once
 
 #include <functional>

@@ -1,7 +1,7 @@
 // "Tune Structure": the tune-wide settings of WorkingStyle in eight rows,
 // each a caption region that opens its chooser between a minus and a plus
-// region that step the value. Every change goes into the style at once; OK
-// is the one way out.
+// region that step the value. Every change goes into the style at once; OK,
+// Esc and the close box only close.
 #pragma once
 
 #include <array>

@@ -37,7 +37,6 @@ TEST_F(ChordEditDialogTest, OpensOnTheCodeAndGivesTheChoice) {
         // A picture of the dialog as it opened, when a folder is named.
         if (const char* dir = std::getenv("ZAW_SNAPSHOT_DIR"))
             WritePng(d.Snapshot(*top), std::string(dir) + "/chord_edit.png");
-        d.Key(Key::Esc);  // only beeps
         d.Select(kChordEditRootCombo, 6);
         d.Select(kChordEditKindCombo, 4);
         d.Click(322, 117);
@@ -50,7 +49,6 @@ TEST_F(ChordEditDialogTest, OpensOnTheCodeAndGivesTheChoice) {
     char code[4];
     ASSERT_TRUE(ParseChordNameText(dialog.NewText(), code));
     EXPECT_EQ(std::string(code, 4), dialog.NewCode());
-    EXPECT_GE(backend_->Beeps(), 1);
 }
 
 }  // namespace

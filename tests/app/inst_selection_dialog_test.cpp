@@ -122,12 +122,11 @@ TEST_F(InstSelectionTest, GroupsListTheirInstruments) {
         EXPECT_EQ(instrument->Items()[5].text, "Timpany");
         EXPECT_EQ(instrument->Selection(), 5);
         b.Select(kInstInstrumentCombo, 1);
-        b.Key(Key::Esc);
         PressSmallOk(b);
     });
     drums.DoModal();
     EXPECT_EQ(InstrumentChoice, 113);
-    EXPECT_EQ(B().Beeps(), 1);
+    EXPECT_EQ(B().Beeps(), 0);
 }
 
 }  // namespace

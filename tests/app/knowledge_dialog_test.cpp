@@ -82,10 +82,7 @@ TEST_F(KnowledgeDialogTest, OpenAndOkRewritesTheShippedPairIdentically) {
         EXPECT_EQ(Lines(w, kKnowledgePatternList), 16);
         EXPECT_EQ(w.FindControl(kKnowledgeTransitionFile)->Text(), Path("PATTERN.DB"));
         EXPECT_EQ(w.FindControl(kKnowledgePatternList)->Items()[0].colour, kKnowledgeListText);
-        // Esc only beeps; Delete without a line and a cancelled chooser
-        // change nothing.
-        d.Key(Key::Esc);
-        EXPECT_EQ(d.Beeps(), 1);
+        // Delete without a line and a cancelled chooser change nothing.
         Click(d, kTransitionDeletePoint);
         Click(d, kPatternDeletePoint);
         testing_support::Chooser().QueueCancel();

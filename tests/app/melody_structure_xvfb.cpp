@@ -1,6 +1,7 @@
 // "Melody Structure" in a real FLTK window on the X display the test gives
 // it, read back into <out>/melody_structure_xvfb.png and checked for its
-// size, its 31 regions and its rows' value texts.
+// size, its 31 regions, its rows' value texts and the longest rhythm value
+// ending inside its region.
 #include <string>
 
 #include "app/styleedit/melody_definition_dialog.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     LoadSkinBitmaps();
     BuildStyleTable();
     SetWorkingStyle(StyleTable[2 * 24 + 3]);
+    // "Long & Even/Syncopetion Off/Repeat Off": the rhythm row's long value.
+    WorkingStyle.melody[kPartMelody].noteLength = 2;
+    WorkingStyle.melody[kPartMelody].syncopation = 0;
+    WorkingStyle.melody[kPartMelody].repeatRhythm = 0;
     MelodyDifinition dialog(nullptr);
     dialog.part = kPartMelody;
     dialog.OnInitDialog();
@@ -28,6 +33,17 @@ int main(int argc, char** argv) {
     for (int row = 1; row <= kMelodyRowCount; ++row)
         Check(!dialog.ValueText(row).empty(),
               std::string(MelodyStructure::Caption(row)) + ": " + dialog.ValueText(row));
+    // The rhythm caption's right border and the left of its "+" show what
+    // the "Lowest" row (a short value) shows there: no text.
+    const SkinButton& rhythm = dialog.Button(kRowRhythm);
+    const SkinButton& plus = dialog.Button(kMelodyFirstPlus + kRowRhythm - 1);
+    const SkinButton& lowest = dialog.Button(kRowLowest);
+    int differing = 0;
+    for (int y = 0; y < rhythm.y2 - rhythm.y1; ++y)
+        for (int x : {rhythm.x2 - 3, rhythm.x2 - 2, rhythm.x2 - 1, plus.x1, plus.x1 + 4, plus.x1 + 8})
+            differing += shot.Pixel(x, rhythm.y1 + y) != shot.Pixel(x, lowest.y1 + y);
+    Check(differing == 0, "the rhythm value ends inside its region (" +
+                              std::to_string(differing) + " pixels past it)");
     InstallBackend(nullptr);
     return g_failures == 0 ? 0 : 1;
 }

@@ -52,7 +52,7 @@ class MelodyTableDialogTest : public StyleHubTest {};
 
 // The face: 16 bars over their ranges at the style's positions, the boxes
 // at their rows with the style's switches, the look-back combo at its place
-// with the three texts; Esc only beeps.
+// with the three texts; Esc leaves it without a beep, through Cancel.
 TEST_F(MelodyTableDialogTest, OpensOnTheStylesTable) {
     std::mt19937 random(7);
     RandomTable(random, WorkingStyle);
@@ -81,11 +81,9 @@ TEST_F(MelodyTableDialogTest, OpensOnTheStylesTable) {
         EXPECT_EQ(combo.Items()[2].text, "3つ前の音まで参照");
         EXPECT_EQ(combo.Selection(), WorkingStyle.melodyTableStrictness);
         b.Key(Key::Esc);
-        EXPECT_EQ(b.Beeps(), 1);
-        EXPECT_EQ(b.TopWindow(), &w);
-        Press(b, table, 0);
+        EXPECT_EQ(b.Beeps(), 0);
     });
-    EXPECT_EQ(table.DoModal(), platform::kIdOk);
+    EXPECT_EQ(table.DoModal(), platform::kIdCancel);
 }
 
 // A direction thumb dropped at the top stores -50; arrows and the track

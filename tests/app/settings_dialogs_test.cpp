@@ -120,7 +120,6 @@ TEST_F(SettingsDialogsTest, DeviceSelectionOpensCentredOverCommonSetting) {
     Then([&](HeadlessBackend& d) {
         EXPECT_EQ(d.TopWindow()->Title(), "Device Selection");
         EXPECT_EQ(centre(*d.TopWindow()), page);
-        d.Key(Key::Esc);
     });
     Then([](HeadlessBackend& d) { ClickAt(d, kOk); });
     OpenSystemSetting(&owner);
@@ -222,7 +221,6 @@ TEST_F(SettingsDialogsTest, TerminalChoiceStartsOnTheFirstAndSuggestsNinetyPerce
             d.Select(kTerminalCombo, row9999);
             EXPECT_EQ(w->FindControl(kTerminalLimitEdit)->Text(), "8999");
             EXPECT_EQ(w->FindControl(kTerminalInfo)->Text(), TerminalInfoLines(table, row9999));
-            d.Key(Key::Esc);
             EXPECT_TRUE(w->IsModal());
             ClickAt(d, kOk);
         });
@@ -288,7 +286,6 @@ TEST_F(SettingsDialogsTest, OneListPickerLeavesTheSecondValueAndOutsidePresetsSt
     PickerSecondValue = 1234;
     Then([](HeadlessBackend& d) {
         EXPECT_EQ(d.TopWindow()->FindControl(kDeviceFirstCombo)->Selection(), 0);
-        d.Key(Key::Esc);
         d.Select(kDeviceFirstCombo, 2);
         d.Key(Key::Enter);
     });
@@ -298,7 +295,7 @@ TEST_F(SettingsDialogsTest, OneListPickerLeavesTheSecondValueAndOutsidePresetsSt
     picker.DoModal();
     EXPECT_EQ(PickerFirstIndex, 2);
     EXPECT_EQ(PickerSecondValue, 1234);
-    EXPECT_EQ(backend_->Beeps(), beeps + 1);
+    EXPECT_EQ(backend_->Beeps(), beeps);
     EXPECT_EQ(PresetIndex(3, 3), 0);
     EXPECT_EQ(PresetIndex(0, 0), -1);
 }
@@ -355,7 +352,6 @@ TEST_F(SettingsDialogsTest, TogglePagesChangeExactlyTheOddlyToggledFields) {
                     ++counts[button - 1];
                     ClickAt(d, kGrid[button]);
                 }
-                d.Key(Key::Esc);  // only beeps
                 ClickAt(d, kOk);
             });
             page.run();
@@ -391,7 +387,7 @@ TEST_F(SettingsDialogsTest, ComposeSettingOkAloneKeepsItsSettings) {
     EXPECT_TRUE(Changed(before, Bytes()).empty());
 }
 
-TEST_F(SettingsDialogsTest, EscAndTheCloseBoxOnlyBeepInEveryPage) {
+TEST_F(SettingsDialogsTest, EscAndTheCloseBoxLeaveEveryPageStoringNothing) {
     const std::vector<std::function<void()>> pages = {
         [] {
             SystemSetting p;
@@ -439,18 +435,14 @@ TEST_F(SettingsDialogsTest, EscAndTheCloseBoxOnlyBeepInEveryPage) {
         },
     };
     const Record before = Bytes();
+    const int beeps = backend_->Beeps();
     for (const auto& run : pages) {
-        Then([](HeadlessBackend& d) {
-            Window* w = d.TopWindow();
-            const int beeps = d.Beeps();
-            d.Key(Key::Esc);
-            d.Close();
-            EXPECT_EQ(d.Beeps(), beeps + 2) << w->Title();
-            EXPECT_TRUE(w->IsModal());
-            EXPECT_EQ(d.TopWindow(), w);
-            ClickAt(d, kOk);
-        });
-        run();
+        for (const bool esc : {true, false}) {
+            Then([esc](HeadlessBackend& d) { esc ? d.Key(Key::Esc) : d.Close(); });
+            run();
+            EXPECT_EQ(backend_->PendingSteps(), 0u);
+        }
     }
+    EXPECT_EQ(backend_->Beeps(), beeps);
     EXPECT_TRUE(Changed(before, Bytes()).empty());
 }

@@ -295,8 +295,7 @@ TEST_F(StyleSelectionDialogTest, ConvertModeKeepsOneChoiceAndFormatChangeIsShare
     EXPECT_TRUE(Boxes().empty());
 }
 
-// Nothing selected: OK and Enter show the box and the dialog stays; Esc only
-// beeps. The square of slot 0 is refused and keeps the slot selected.
+// Nothing selected: OK, Enter and Esc show the box and the dialog stays. The square of slot 0 is refused and keeps the slot selected.
 TEST_F(StyleSelectionDialogTest, OkRefusesAnEmptySelectionAndSlotZeroCannotBeEdited) {
     PanelMode = kPanelModeCompose;
     ClearStyleSelections();
@@ -308,9 +307,9 @@ TEST_F(StyleSelectionDialogTest, OkRefusesAnEmptySelectionAndSlotZeroCannotBeEdi
         d.Key(Key::Enter);
         const int beeps = d.Beeps();
         d.Key(Key::Esc);
-        EXPECT_EQ(d.Beeps(), beeps + 1);
+        EXPECT_EQ(d.Beeps(), beeps);
         EXPECT_TRUE(dialog.GetWindow().IsModal());
-        EXPECT_EQ(Boxes(), (std::vector<std::string>(2, "ZAWCFF010046 no styles are selected!")));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>(3, "ZAWCFF010046 no styles are selected!")));
         testing_support::Sink().Clear();
         Press(d, dialog, 3);
         Press(d, dialog, kSelectionFirstSquare);  // square of slot 0

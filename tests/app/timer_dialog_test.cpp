@@ -85,7 +85,7 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
     dialog.OnInitDialog();
     const char* first[] = {"OK", "停止中", "開始時間 00:00", "停止時間 00:00"};
     const Rect places[] = {
-        {302, 96, 343, 138}, {160, 87, 306, 127}, {12, 35, 157, 76}, {161, 36, 306, 77}};
+        {302, 96, 343, 138}, {155, 87, 301, 127}, {12, 35, 157, 76}, {161, 36, 306, 77}};
     for (int i = 0; i < kTimerButtonCount; ++i) {
         EXPECT_EQ(dialog.Button(i).caption, first[i]);
         EXPECT_EQ(dialog.Button(i).control->Bounds(), places[i]);
@@ -121,12 +121,8 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
         EXPECT_EQ(AppSettings.TimerEnabled, 0);
         EXPECT_EQ(TextOps(d, w, "Off").size(), 2u);
 
-        // Esc and the close box only beep; a release off the buttons does nothing.
-        const int beeps = d.Beeps();
-        d.Key(Key::Esc);
-        d.Close();
+        // A release off the buttons does nothing.
         d.Click(5, 5);
-        EXPECT_EQ(d.Beeps(), beeps + 2);
         EXPECT_TRUE(w.IsModal());
 
         // Start: the box is preset with the (clamped) start time; its answer
@@ -145,13 +141,23 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
         EXPECT_EQ(AppSettings.TimerEnabled, 1);
         EXPECT_EQ(AppSettings.TimerStartHour * 100 + AppSettings.TimerStartMinute, 930);
 
-        // Stop: Esc in the box only beeps; the arrows and typed text outside
-        // the range stay inside it.
+        // Stop, the box left through Esc or its close box after a step: the
+        // timer stays off and the stop time as it was.
         AppSettings.TimerEnabled = 0;
+        const Point stop = Centre(dialog.Button(3));
+        const int stopBefore = AppSettings.TimerStopHour * 100 + AppSettings.TimerStopMinute;
+        for (const bool esc : {true, false}) {
+            d.Then([esc](HeadlessBackend& box) {
+                box.Step(kNumberBoxMainSpin, -1);
+                esc ? box.Key(Key::Esc) : box.Close();
+            });
+            d.Click(stop.x, stop.y);
+            EXPECT_EQ(AppSettings.TimerEnabled, 0);
+            EXPECT_EQ(AppSettings.TimerStopHour * 100 + AppSettings.TimerStopMinute, stopBefore);
+        }
+
+        // Stop: the arrows and typed text outside the range stay inside it.
         d.Then([](HeadlessBackend& box) {
-            const int boxBeeps = box.Beeps();
-            box.Key(Key::Esc);
-            EXPECT_EQ(box.Beeps(), boxBeeps + 1);
             EXPECT_EQ(box.TopWindow()->Title(), "Time Setting");
             box.Step(kNumberBoxMainSpin, -1);  // 7 -> 6
             box.Step(kNumberBoxSecondSpin, 100);
@@ -159,7 +165,6 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
             box.Type(kNumberBoxSecondEdit, "75");
             box.Key(Key::Enter);  // the default OK reads the values too
         });
-        const Point stop = Centre(dialog.Button(3));
         d.Click(stop.x, stop.y);
         EXPECT_EQ(TextOps(d, w, "Stop 06:59").size(), 2u);
         EXPECT_EQ(AppSettings.TimerEnabled, 1);

@@ -74,12 +74,11 @@ TEST_F(TuneSettingDialogs, ChordProgressionStoresItsSevenFieldsOnlyThroughOk) {
             b.Click(20, 115);  // "Fix Bass" on
             b.Select(kProgressionTypeCombo, 0);
             b.Key(key);
-            if (key == Key::Esc) b.Key(Key::Enter);
         });
         dialog.DoModal();
         EXPECT_TRUE(SameStyle(WorkingStyle, opened));
     }
-    EXPECT_EQ(B().Beeps(), 1);
+    EXPECT_EQ(B().Beeps(), 0);
     EXPECT_EQ(BoxesWith("Invalid bass pattern!"), 2);
 
     ChordProgressionSelection dialog;
@@ -138,7 +137,6 @@ TEST_F(TuneSettingDialogs, ChordAdditionRefusesTheSameChordAndKeepsTheRateInRang
     B().Then([&](HeadlessBackend& b) {
         EXPECT_EQ(b.TopWindow()->Title(), "Chord Addition");
         EXPECT_EQ(b.TopWindow()->FindControl(kAdditionRateSpin)->Value(), 500);
-        b.Key(Key::Esc);                   // beeps
         b.Key(Key::Enter);                 // "C" and "---" twice: refused
         b.Click(547, 411);                 // and by the OK button
         b.Select(kAdditionFirstRoot, 2);   // D
@@ -151,7 +149,7 @@ TEST_F(TuneSettingDialogs, ChordAdditionRefusesTheSameChordAndKeepsTheRateInRang
     EXPECT_TRUE(RunChordAddition(nullptr, pair));
     EXPECT_EQ(pair, "DmPsGMPs007");
     EXPECT_EQ(BoxesWith("Can't set the same chord!"), 2);
-    EXPECT_EQ(B().Beeps(), 1);
+    EXPECT_EQ(B().Beeps(), 0);
 
     for (const auto& [typed, rate] : {std::pair{"5000", "999"}, {"0", "001"}, {"x", "500"}}) {
         B().Then([&](HeadlessBackend& b) {
@@ -168,7 +166,6 @@ TEST_F(TuneSettingDialogs, ResolutionPatternTakesEightChords) {
     B().Then([&](HeadlessBackend& b) {
         Window* w = b.TopWindow();
         EXPECT_EQ(w->Title(), "Resolution Pattern");
-        b.Key(Key::Esc);
         for (int i = 0; i < 9; ++i) {
             b.Select(kPatternRoot, i % 12);
             b.Select(kPatternType, i % 8);
@@ -182,7 +179,7 @@ TEST_F(TuneSettingDialogs, ResolutionPatternTakesEightChords) {
     const std::vector<std::string> chords = RunResolutionPattern(nullptr);
     EXPECT_EQ(chords, (std::vector<std::string>{"CMPs", "dMPS", "DmPs", "emPS", "Emds", "FmdS",
                                                 "gmPo", "GMPo"}));
-    EXPECT_EQ(B().Beeps(), 1);
+    EXPECT_EQ(B().Beeps(), 0);
     // Closed at once: no chords.
     B().Then([&](HeadlessBackend& b) { b.Click(547, 411); });
     EXPECT_TRUE(RunResolutionPattern(nullptr).empty());

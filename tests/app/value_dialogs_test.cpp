@@ -24,12 +24,9 @@ protected:
         testing_support::Sink().Clear();
     }
     void TearDown() override { InstallBackend(nullptr); }
-    // Runs the user's step in the dialog; Esc first must only beep.
+    // Runs the user's step in the dialog.
     void User(std::function<void(HeadlessBackend&, Window&)> step) {
         backend_->Then([step](HeadlessBackend& d) {
-            const int beeps = d.Beeps();
-            d.Key(Key::Esc);
-            EXPECT_EQ(d.Beeps(), beeps + 1);
             step(d, *d.TopWindow());
         });
     }

@@ -1,6 +1,6 @@
 // The skinned dialog base: inclusive hits with the highest index winning,
-// press and release faces, Esc and the close box only beeping, the caption
-// variants, and the display failure shown once.
+// press and release faces, Esc and the close box ending a run with Cancel,
+// the caption variants, and the display failure shown once.
 #include "app/zaw_dialog.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST_F(ZawDialogTest, HitsAreInclusiveAndTheHighestIndexWins) {
     EXPECT_EQ(dialog.Button(0).control->Bounds(), (Rect{302, 96, 343, 138}));
 }
 
-TEST_F(ZawDialogTest, PressSwapsTheFaceEscBeepsAndOnlyOkEnds) {
+TEST_F(ZawDialogTest, PressSwapsTheFaceAndEscOrTheCloseBoxCancels) {
     GridDialog dialog;
     Window& window = dialog.GetWindow();
     window.Show();
@@ -103,16 +103,25 @@ TEST_F(ZawDialogTest, PressSwapsTheFaceEscBeepsAndOnlyOkEnds) {
     EXPECT_EQ(dialog.PressedIndex(), -1);
     EXPECT_EQ(backend_->Invalidations(window).size(), before);
 
-    // Modal: Esc and the close box only beep; the OK button ends the run.
+    // Modal: Esc and the close box each end a run with Cancel, silently;
+    // the OK button ends one with OK.
     const int beeps = backend_->Beeps();
-    backend_->Then([](HeadlessBackend& d) { d.Key(Key::Esc); });
-    backend_->Then([](HeadlessBackend& d) { d.Close(); });
-    backend_->Then([&](HeadlessBackend& d) {
-        EXPECT_TRUE(window.IsModal());
-        d.Click(330, 110);
-    });
+    for (auto leave : {+[](HeadlessBackend& d) { d.Key(Key::Esc); },
+                       +[](HeadlessBackend& d) { d.Close(); },
+                       +[](HeadlessBackend& d) { d.Click(330, 110); }})
+        backend_->Then(leave);
+    EXPECT_EQ(dialog.RunModal(), platform::kIdCancel);
+    EXPECT_EQ(dialog.RunModal(), platform::kIdCancel);
     EXPECT_EQ(dialog.RunModal(), platform::kIdOk);
-    EXPECT_EQ(backend_->Beeps(), beeps + 2);
+    EXPECT_EQ(backend_->Beeps(), beeps);
+    // OK and the four toggles of the small dialog each show whole: no two
+    // drawn areas (x1..x2 - 1, y1..y2 - 1) share a pixel.
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j) {
+            const SkinButton& a = dialog.Button(i);
+            const SkinButton& o = dialog.Button(j);
+            EXPECT_FALSE(a.x1 < o.x2 && o.x1 < a.x2 && a.y1 < o.y2 && o.y1 < a.y2) << i << j;
+        }
 }
 
 TEST_F(ZawDialogTest, CaptionVariantsDrawTwoPassesAtTheirOffsets) {

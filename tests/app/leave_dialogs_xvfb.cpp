@@ -1,0 +1,181 @@
+// Leaves each dialog a user may open by mistake, in a real FLTK window on the
+// X display the test gives it: once with Esc typed through XTest, once with
+// the close request a window manager sends (WM_DELETE_WINDOW). Each must be
+// gone within seconds, ended with Cancel, and leave the settings, the working
+// style, the style selection and the edited tune's file as they were. The
+// screen under each dialog, just before it is left, is read back into
+// <out>/<dialog>_<way>_xvfb.png.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/chord_input_dialog.h"
+#include "app/edit_chord_dialog.h"
+#include "app/edit_melody_dialog.h"
+#include "app/styleedit/option_selection_dialog.h"
+#include "app/styleedit/style_selection_dialog.h"
+#include "app/styleedit/tune_definition_dialog.h"
+#include "app/tempo_selection_dialog.h"
+#include "app/timer_dialog.h"
+#include "core/settings.h"
+#include "midi/f1_data.h"
+#include "style/style_table.h"
+#include "tuneedit/edit_object.h"
+#include "tests/app/window_shots.h"
+
+// After the program's headers: X11 defines None, Bool and the like as macros.
+#include "tests/app/x11_grab.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using window_shots::Check;
+using window_shots::g_failures;
+
+namespace {
+
+std::string g_tunePath;
+ZAWDialog* g_open = nullptr;  // the dialog running now (UI thread only)
+
+template <class Dialog>
+int Run(Dialog&& dialog) {
+    g_open = &dialog;
+    const int code = dialog.DoModal();
+    g_open = nullptr;
+    return code;
+}
+
+struct Leaving {
+    const char* title;
+    const char* name;
+    std::function<int()> run;
+};
+const Leaving kDialogs[] = {
+    {"Timer Set", "timer", [] { return Run(ZaTime()); }},
+    {"Music Style Selection", "style_selection", [] { return Run(StyleSelection()); }},
+    {"Music Style Definition", "style_definition", [] { return Run(OptionSelection()); }},
+    {"Tune Structure", "tune_structure", [] { return Run(TuneDifinition()); }},
+    {"Chord Input", "chord_input", [] { return Run(EdCdCust(nullptr, 2)); }},
+    {"Edit Melody", "edit_melody", [] { return Run(EditMelody(nullptr, 0, 7)); }},
+    {"Edit Chord", "edit_chord", [] { return Run(EditChord(nullptr, 4, 7)); }},
+    {"Tempo & Bars", "tempo_bars", [] { return Run(TempoSelection()); }},
+};
+
+// Everything a dialog's OK could store: settings (the timer's included),
+// the working style, both selection tables and the edited tune's file.
+std::string Fingerprint() {
+    std::string bytes(reinterpret_cast<const char*>(&AppSettings), sizeof AppSettings);
+    bytes.append(reinterpret_cast<const char*>(&WorkingStyle), sizeof WorkingStyle);
+    bytes.append(reinterpret_cast<const char*>(ComposeStyleSelection),
+                 sizeof ComposeStyleSelection);
+    bytes.append(reinterpret_cast<const char*>(ConvertStyleSelection),
+                 sizeof ConvertStyleSelection);
+    std::ifstream tune(g_tunePath, std::ios::binary);
+    return bytes.append(std::istreambuf_iterator<char>(tune), {});
+}
+
+// What a window manager sends when the frame's close button is pressed.
+void AskToClose(Display* display, ::Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+void TypeEsc(Display* display, ::Window window) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const KeyCode code = XKeysymToKeycode(display, XK_Escape);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+}
+
+// Finds the dialog's window, reads the screen back, leaves the dialog the
+// one way and waits up to 5 s for its run to end; a dialog still open then
+// is ended through OK's path so that the next one can run.
+void Leave(const Leaving& dialog, bool esc, const std::string& out, std::atomic<bool>& ended) {
+    const std::string what = std::string(dialog.title) + (esc ? ", Esc" : ", close request");
+    Display* display = XOpenDisplay(nullptr);
+    ::Window window = 0;
+    for (int i = 0; display && i < 100 && !window; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = x11_grab::FindTitled(display, DefaultRootWindow(display), dialog.title);
+    }
+    Check(window != 0, what + ": window found");
+    if (window) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // painted
+        const std::string path =
+            out + "/" + dialog.name + (esc ? "_esc" : "_close") + "_xvfb.png";
+        Check(WritePng(x11_grab::GrabScreenOver(display, window), path), what + ": shot written");
+        esc ? TypeEsc(display, window) : AskToClose(display, window);
+        XFlush(display);
+    }
+    for (int i = 0; i < 100 && !ended; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Check(ended, what + ": the dialog is gone");
+    if (!ended)
+        platform::ui::PostToUi([] {
+            if (g_open) g_open->GetWindow().EndModal(platform::kIdOk);
+        });
+    if (display) XCloseDisplay(display);
+}
+
+void SaveTune(const std::string& path) {
+    MidiF1Data song(96);
+    MidiF1TrackData* head = song.AddEmptyTrack();
+    head->SetNoteMode(note_mode::kLength);
+    const char* chords[] = {"C", "Am", "F", "G 7"};
+    for (int i = 0; i < 8; ++i)
+        head->AppendMarker(i ? 384 : 0, chords[i % 4]);
+    head->AppendEndOfTrack();
+    MidiF1TrackData* melody = song.AddEmptyTrack();
+    melody->SetNoteMode(note_mode::kLength);
+    for (int i = 0; i < 32; ++i)
+        melody->AddNote(1, i ? 96 : 0, 60 + (i * 5) % 12, 100, 90);
+    melody->AppendEndOfTrack();
+    song.SaveFile(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    if (const int status = window_shots::Start(argc, argv, "leave_dialogs_xvfb", out))
+        return status;
+    InitDefaultSettings();
+    LoadSkinBitmaps();
+    BuildStyleTable();
+    SetWorkingStyle(StyleTable[3]);
+    ComposeStyleSelection[3] = 1;  // one style selected: Style Selection may close
+    g_tunePath = out + "/edit_temp.mid";
+    SaveTune(g_tunePath);
+    OpenCurrentEditObject(g_tunePath);
+    for (const Leaving& dialog : kDialogs) {
+        for (const bool esc : {true, false}) {
+            const std::string before = Fingerprint();
+            std::atomic<bool> ended{false};
+            std::thread helper([&] { Leave(dialog, esc, out, ended); });
+            const int code = dialog.run();
+            ended = true;
+            helper.join();
+            Check(code == platform::kIdCancel,
+                  std::string(dialog.title) + ": ended with Cancel (" + std::to_string(code) + ")");
+            Check(Fingerprint() == before, std::string(dialog.title) + ": nothing applied");
+        }
+    }
+    SetCurrentEditObject(nullptr);
+    platform::ui::BeginShutdown();
+    platform::ui::InstallBackend(nullptr);
+    std::printf("%d failures\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
