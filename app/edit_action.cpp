@@ -2,6 +2,7 @@
 #include "app/edit_action.h"
 
 #include <array>
+#include <filesystem>
 
 #include "app/chord_input_dialog.h"
 #include "app/convert_actions.h"
@@ -46,12 +47,14 @@ bool HasChannelNotes(const MidiTrackData& track, int channel) {
     return false;
 }
 
-// The save dialog of the Edit action; false when cancelled.
+// The open or save dialog of the Edit action, proposing a file and opening
+// in its folder; false when cancelled.
 bool ChooseTune(std::string& path, const std::string& proposed, bool save) {
     platform::FileChooserRequest request;
     request.defaultExtension = "mid";
     request.filter = kEditFilter;
     request.proposedName = proposed;
+    request.initialFolder = std::filesystem::path(proposed).parent_path().string();
     request.save = save;
     const platform::FileChooserAnswer answer = platform::GetFileChooser()->ChooseFile(request);
     if (!answer.chosen) return false;
@@ -150,7 +153,8 @@ void EditTune() {
     // The edited tune is a Standard MIDI File whatever was converted before.
     OutputType = kGmSmfType;
     std::string target;
-    if (ChordStepCount != 0 && ChooseTune(target, copy, true)) {
+    // The edited tune is proposed under its own name, in its own folder.
+    if (ChordStepCount != 0 && ChooseTune(target, chosen, true)) {
         SetCurrentEditObject(nullptr);
         if (CopyFileBytes(copy, target)) {
             LastOutputPath.Set(target);
