@@ -89,7 +89,7 @@ int SelectedConvertStyles() {
 ConversionOutcome ConvertInStyle(const std::string& input, int type, const std::string& target) {
     const std::string composed = FolderSetting(FolderKind::Output) + kStyleConversionFile;
     ConversionOutputPath.Set(composed);
-    ConversionOutcome outcome{ComposeInMidiStyle(input, type), target};
+    ConversionOutcome outcome{ComposeInMidiStyle(input, type, PanelWindow()), target};
     if (outcome.written) {
         const FormatFamily family = FormatOf(type).family;
         if (family == FormatFamily::Smf || family == FormatFamily::None)

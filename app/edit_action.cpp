@@ -2,6 +2,7 @@
 #include "app/edit_action.h"
 
 #include <array>
+#include <filesystem>
 
 #include "app/chord_input_dialog.h"
 #include "app/convert_actions.h"
@@ -46,12 +47,14 @@ bool HasChannelNotes(const MidiTrackData& track, int channel) {
     return false;
 }
 
-// The save dialog of the Edit action; false when cancelled.
+// The open or save dialog of the Edit action, proposing a file and opening
+// in its folder; false when cancelled.
 bool ChooseTune(std::string& path, const std::string& proposed, bool save) {
     platform::FileChooserRequest request;
     request.defaultExtension = "mid";
     request.filter = kEditFilter;
     request.proposedName = proposed;
+    request.initialFolder = std::filesystem::path(proposed).parent_path().string();
     request.save = save;
     const platform::FileChooserAnswer answer = platform::GetFileChooser()->ChooseFile(request);
     if (!answer.chosen) return false;
@@ -151,8 +154,9 @@ void EditTune() {
     // The edited tune is a Standard MIDI File whatever was converted before.
     OutputType = kGmSmfType;
     std::string target;
-    // Left through Esc or the close box, the edit is dropped unsaved.
-    if (closedWith == platform::kIdOk && ChordStepCount != 0 && ChooseTune(target, copy, true)) {
+    // Left through Esc or the close box, the edit is dropped unsaved; kept,
+    // it is proposed under the tune's own name, in its own folder.
+    if (closedWith == platform::kIdOk && ChordStepCount != 0 && ChooseTune(target, chosen, true)) {
         SetCurrentEditObject(nullptr);
         if (CopyFileBytes(copy, target)) {
             LastOutputPath.Set(target);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/help_page.h"
 #include "app/posting_shell_services.h"
 #include "app/shell_seams.h"
 #include "app/zaw_dialog.h"
@@ -387,7 +388,7 @@ void MainDlg::OpenTimer() {
 void MainDlg::ShowHelp() {
     // Help opens even when the step asked for a stop instead.
     StopFirst();
-    OpenDocument(HelpTopicPath());
+    OpenHelpPage(HelpTopicPath());
 }
 
 void MainDlg::CycleMode() {

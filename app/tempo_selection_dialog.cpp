@@ -1,8 +1,9 @@
 #include "app/tempo_selection_dialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
-#include "app/number_box.h"
 #include "core/settings.h"
 #include "platform/message_sink.h"
 #include "style/style_table.h"
@@ -52,27 +53,13 @@ int TuneSeconds(int bars, std::int32_t tempo) {
     return static_cast<int>(static_cast<long long>(bars) * (UsableTempo(tempo) / 1000) / 250);
 }
 
-TempoSelection::TempoSelection(Window* parent) : parent_(parent) {
-    largeFont_ = AppSettings.LargeFont != 0;
+TempoSelection::TempoSelection(Window* parent) : ValueDialog(parent, kSmallDialogHeight) {}
+
+std::string TempoSelection::Title() const {
+    return "Tempo & Bars";
 }
 
-int TempoSelection::DoModal() {
-    OnInitDialog();
-    CentreOverOwner(GetWindow(), parent_);
-    return RunModal(parent_);
-}
-
-void TempoSelection::OnInitDialog() {
-    InitSkin(1);
-    Window& w = GetWindow();
-    w.SetTitle("Tempo & Bars");
-    SetBackground(SkinImage(SkinId::SmallBackground), kSmallDialogWidth, kSmallDialogHeight);
-    SetColumnSkinButton(Button(0), "OK", kSmallOkTop, AddButtonHolder(2067));
-    const int captions[] = {0};
-    SetCaptionButtons(1, captions);
-    SetCaptionStyle(CaptionStyle::Shadow2);
-    PlaceSkinButtons(1, &Button(0));
-
+void TempoSelection::BuildControls(Window& w) {
     w.AddControl(ControlKind::TextView, Rect::FromSize(10, 30, 90, 30)).SetText("Tempo");
     // The list drops below its 30-pixel field (90 pixels with the list open).
     preset_ =
@@ -85,6 +72,7 @@ void TempoSelection::OnInitDialog() {
     bpm_ = &w.AddControl(ControlKind::UpDown, Rect::FromSize(270, 30, 20, 30), kTempoBpmSpin);
     bpm_->SetRange(kBpmMinimum, kBpmMaximum);
     bpm_->BindBuddy(&bpmEdit);
+    HoldFieldToRange(*bpm_);
     w.AddControl(ControlKind::TextView, Rect::FromSize(290, 30, 30, 30)).SetText("BPS");
     w.AddControl(ControlKind::TextView, Rect::FromSize(10, 70, 90, 30)).SetText("Bars");
     Control& barsEdit =
@@ -92,6 +80,7 @@ void TempoSelection::OnInitDialog() {
     bars_ = &w.AddControl(ControlKind::UpDown, Rect::FromSize(200, 70, 20, 30), kTempoBarsSpin);
     bars_->SetRange(kBarsMinimum, kBarsMaximum);
     bars_->BindBuddy(&barsEdit);
+    HoldFieldToRange(*bars_);
     w.AddControl(ControlKind::TextView, Rect::FromSize(10, 110, 90, 30)).SetText("Length");
     length_ = &w.AddControl(ControlKind::Edit, Rect::FromSize(120, 110, 30, 30), kTempoLengthEdit);
     w.AddControl(ControlKind::TextView, Rect::FromSize(150, 110, 50, 30)).SetText("Sec");
@@ -102,7 +91,18 @@ void TempoSelection::OnInitDialog() {
     preset_->SetSelection(TempoPreset(tempo));
     bars_->SetValue(WorkingStyle.tuneLength);
     ShowLength();
-    PaintSkin();
+}
+
+bool TempoSelection::Accept() {
+    const std::optional<int> bpm = FieldInRange(*bpm_, "Tempo");
+    if (!bpm) return false;
+    const std::optional<int> bars = FieldInRange(*bars_, "Bars");
+    if (!bars) return false;
+    // What the arrows or a preset set is in the style already (a tempo no
+    // bpm shows exactly included); only a number typed over is new.
+    if (*bpm != bpm_->Value()) WorkingStyle.tempo = TempoOfBpm(*bpm);
+    if (*bars != bars_->Value()) WorkingStyle.tuneLength = *bars;
+    return true;
 }
 
 void TempoSelection::ShowLength() {
@@ -133,15 +133,4 @@ bool TempoSelection::OnStep(Window&, Control& control, int delta) {
     }
     ShowLength();
     return true;
-}
-
-void TempoSelection::OnPaint(Window& window, Canvas& canvas) {
-    if (!PressedControl()) PaintSkin();
-    ZAWDialog::OnPaint(window, canvas);
-}
-
-void TempoSelection::OnLeftUp(Window& window, Point) {
-    if (!PressedControl()) return;
-    OnSkinButtonUp();
-    if (PressedIndex() == 0) window.EndModal(platform::kIdOk);
 }

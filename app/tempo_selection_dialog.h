@@ -1,12 +1,13 @@
 // "Tempo & Bars": the working style's tempo (a preset or beats per minute on
 // arrows) and its tune length in bars, with the length in seconds. Values go
-// into the style as they change; OK, Esc and the close box only close.
+// into the style as they change; OK takes numbers typed into the fields,
+// and Esc and the close box only close.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "app/zaw_dialog.h"
+#include "app/value_dialog.h"
 
 constexpr int kTempoPresetCombo = 3001;
 constexpr int kTempoBpmEdit = 3002;
@@ -31,22 +32,24 @@ int TempoPreset(std::int32_t tempo);
 // The length in seconds at four beats a bar.
 int TuneSeconds(int bars, std::int32_t tempo);
 
-class TempoSelection : public ZAWDialog {
+class TempoSelection : public ValueDialog {
 public:
     explicit TempoSelection(platform::ui::Window* parent = nullptr);
 
-    int DoModal();
-    void OnLeftUp(platform::ui::Window& window, platform::ui::Point p) override;
-    void OnPaint(platform::ui::Window& window, platform::ui::Canvas& canvas) override;
     void OnControl(platform::ui::Window& window, platform::ui::Control& control,
                    platform::ui::ControlEvent event) override;
     bool OnStep(platform::ui::Window& window, platform::ui::Control& control, int delta) override;
 
+protected:
+    std::string Title() const override;
+    void BuildControls(platform::ui::Window& window) override;
+    // A number typed over a field is taken when its range holds it; one that
+    // is not keeps the dialog open after a box naming the field's range.
+    bool Accept() override;
+
 private:
-    void OnInitDialog();
     void ShowLength();
 
-    platform::ui::Window* parent_;
     platform::ui::Control* preset_ = nullptr;
     platform::ui::Control* bpm_ = nullptr;
     platform::ui::Control* bars_ = nullptr;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "app/device_selection_dialog.h"
 #include "app/number_box.h"
+#include "core/reporters.h"
 #include "core/settings.h"
 #include "platform/message_sink.h"
 
@@ -71,6 +73,23 @@ int SpinPosition(const Control* spin) {
     int value = spin->Value();
     if (const Control* edit = spin->Buddy()) value = edit->NumberOr(value);
     return static_cast<std::int16_t>(std::clamp(value, spin->RangeLow(), spin->RangeHigh()));
+}
+
+void HoldFieldToRange(Control& spin) {
+    Control* edit = spin.Buddy();
+    if (!edit) return;
+    const auto width = [](int end) { return static_cast<int>(std::to_string(end).size()); };
+    edit->SetNumeric(true);
+    edit->SetMaxLength(std::max(width(spin.RangeLow()), width(spin.RangeHigh())));
+}
+
+std::optional<int> FieldInRange(const Control& spin, const std::string& field) {
+    // A field without a number is as far out of range as one past its end.
+    const int typed = spin.Buddy() ? spin.Buddy()->NumberOr(spin.RangeLow() - 1) : spin.Value();
+    if (typed >= spin.RangeLow() && typed <= spin.RangeHigh()) return typed;
+    ShowErrorBox(field + " must be a number from " + std::to_string(spin.RangeLow()) + " to " +
+                 std::to_string(spin.RangeHigh()) + ".");
+    return std::nullopt;
 }
 
 Control* AddTextCombo(Window& window, int id, const Rect& bounds,

@@ -3,7 +3,9 @@
 // asks the dialog to take its values; a dialog that refuses stays open.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/zaw_dialog.h"
 
@@ -39,6 +41,12 @@ platform::ui::Control* AddSpinRow(platform::ui::Window& window, int editId, int 
 // The 16-bit position an up-down stands at (the field may have been typed
 // over), held to its range.
 int SpinPosition(const platform::ui::Control* spin);
+// Holds an up-down's field to what a number of its range is written with:
+// digits (and a leading minus), no more characters than its longer end has.
+void HoldFieldToRange(platform::ui::Control& spin);
+// The number in an up-down's field when the range holds it; otherwise one
+// box names the field and its range, and nothing is given.
+std::optional<int> FieldInRange(const platform::ui::Control& spin, const std::string& field);
 // A list filled with texts (item values 0..n-1) at the selection; a
 // selection outside the list selects the first entry.
 platform::ui::Control* AddTextCombo(platform::ui::Window& window, int id,

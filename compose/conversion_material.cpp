@@ -218,14 +218,14 @@ int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* ow
     return 1;
 }
 
-int LoadConversionMaterial(const std::string& path) {
+int LoadConversionMaterial(const std::string& path, platform::ui::Window* owner) {
     std::string chosen = path;
     if (chosen.empty() && !SelectMidiMaterialFile(0, chosen)) return 0;
-    return LoadMidiMaterial(chosen, 0);
+    return LoadMidiMaterial(chosen, 0, owner);
 }
 
-int SelectConversionMaterial(const std::string& path) {
-    if (!LoadConversionMaterial(path)) return 0;
+int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner) {
+    if (!LoadConversionMaterial(path, owner)) return 0;
     ConversionMaterial.anySlot = 0;
     for (int i = 0; i < kConversionInputSlotCount; ++i) {
         if (SlotUsed(i)) ConversionMaterial.anySlot = 1;

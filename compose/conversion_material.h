@@ -131,10 +131,11 @@ int SelectMidiMaterialFile(int slot, std::string& path);
 // given); on success the slot takes path, roles, used flags and range (and
 // only then). 1 on success.
 int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* owner = nullptr);
-// Slot 0 from the path, or from the chooser when the path is empty.
-int LoadConversionMaterial(const std::string& path);
+// Slot 0 from the path, or from the chooser when the path is empty; the
+// channel-role dialog opens over owner (the window that asked).
+int LoadConversionMaterial(const std::string& path, platform::ui::Window* owner = nullptr);
 // LoadConversionMaterial, then the any-slot flag; 1 when a material is there.
-int SelectConversionMaterial(const std::string& path);
+int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner = nullptr);
 // An SMF image of format 0 or 1 as one format-0 song (notes with length),
 // its tempo and key into the conversion's key. 0 after "Error in MIDI
 // format!" for any other image.
@@ -175,6 +176,7 @@ int PrepareConversionTune();
 // that fails.
 bool PickConversionInput();
 // A conversion of the file to outputType: makes it the material and runs the
-// compose worker once on this thread, composing for that type. Refused (0)
-// while a worker runs.
-int ComposeInMidiStyle(const std::string& path, int outputType);
+// compose worker once on this thread, composing for that type; its questions
+// open over owner. Refused (0) while a worker runs.
+int ComposeInMidiStyle(const std::string& path, int outputType,
+                       platform::ui::Window* owner = nullptr);

@@ -266,7 +266,7 @@ bool ComposeSteps::PickConversionInput() {
     return ::PickConversionInput();
 }
 
-int ComposeInMidiStyle(const std::string& path, int outputType) {
+int ComposeInMidiStyle(const std::string& path, int outputType, platform::ui::Window* owner) {
     if (ComposeWorkerRunning()) return 0;
     TheComposerState.outputType = outputType;
     if (CurrentTuneStructure) ShowErrorMessage(kTuneStructureHeld);
@@ -276,7 +276,7 @@ int ComposeInMidiStyle(const std::string& path, int outputType) {
     int result = 0;
     if (PanelMode.load() == kPanelModeConvert) {
         ConversionRunning = 1;
-        result = SelectConversionMaterial(path);
+        result = SelectConversionMaterial(path, owner);
         std::shared_ptr<ShellServices> shell = GetShellServices();
         shell->RedrawPanel();
         if (result == 1) {

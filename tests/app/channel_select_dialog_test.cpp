@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/copyright_dialog.h"
+#include "app/shell_seams.h"
 #include "app/text_input_dialog.h"
 #include "app/ui_conversion_dialogs.h"
 #include "compose/compose_control.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ui.h"
 #include "play/music_player.h"
 #include "tests/app/panel_fixture.h"
+#include "tests/convert/real_music.h"
 #include "tests/support/test_support.h"
 
 using namespace platform::ui;
@@ -313,6 +315,9 @@ TEST_F(ConversionOverPanelTest, QuestionsOpenCentredOverThePanel) {
     auto model = Model(3, 4);
     const std::string mail = testing_support::ScratchDir() + "/mail.txt";
     testing_support::WriteFileText(mail, "--B:M\r\nbWVsbw==");
+    const std::string song = testing_support::ScratchDir() + "/chorale.mid";
+    const auto bytes = real_music::File(real_music::Chorale());
+    testing_support::WriteFileText(song, std::string(bytes.begin(), bytes.end()));
     std::vector<std::string> opened;
     auto look = [&](HeadlessBackend& d) {
         const Window& w = *d.TopWindow();
@@ -321,7 +326,7 @@ TEST_F(ConversionOverPanelTest, QuestionsOpenCentredOverThePanel) {
                          std::to_string(w.Position().y + w.ClientSize().height / 2));
         d.TopWindow()->EndModal(platform::kIdCancel);
     };
-    const bool ok = RunApplication([&](HeadlessBackend& d, MainDlg&) {
+    const bool ok = RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
         d.Then(look);
         ChannelChoice choice;
         choice.model = model.get();
@@ -330,12 +335,26 @@ TEST_F(ConversionOverPanelTest, QuestionsOpenCentredOverThePanel) {
         GetConversionDialogs()->AskCopyright(*model);
         d.Then(look);
         GetConversionDialogs()->ShowMelodyMailText(mail);
+        // A tune converted in a music style asks for the channel roles.
+        PanelMode = kPanelModeConvert;
+        ClearConvertStyleSelection();
+        ConvertStyleSelection[1] = 1;
+        testing_support::Chooser().QueueFile(folder_ + "/styled.mid", 1);
+        // The dialog pauses (a wait on the clock) before it opens.
+        std::function<void(HeadlessBackend&)> roles = [&](HeadlessBackend& u) {
+            if (u.TopWindow() != &panel.GetWindow()) return look(u);
+            testing_support::Clock().Advance(std::chrono::milliseconds(100));
+            u.Then(roles);
+        };
+        d.Then(roles);
+        ConvertInput(song);
         d.Click(40, 175);  // Power
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(opened, (std::vector<std::string>{"Voice Selection at 520,345",
                                                 "Copyright Information at 520,345",
-                                                std::string(kMelodyMailCaption) + " at 520,345"}));
+                                                std::string(kMelodyMailCaption) + " at 520,345",
+                                                "Chanel Roles at 520,345"}));
 }
 
 }  // namespace

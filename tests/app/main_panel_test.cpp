@@ -763,6 +763,48 @@ TEST_F(MainPanelTest, MenusHideShowHelpAndQuit) {
     EXPECT_EQ(MainWindow(), nullptr);
 }
 
+// Help hands the page to the opener found on PATH; without an opener, or
+// without the page, one box names the page and says why.
+TEST_F(MainPanelTest, HelpOpensThePageOrOneBoxSaysWhyNot) {
+    const std::string page = folder_ + "/help/top.htm";
+    const std::string bin = folder_ + "/bin";
+    const std::string seen = folder_ + "/opened.txt";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(folder_ + "/help");
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string notOpened = "The help page " + page + " could not be opened: ";
+    const struct {
+        bool pagePresent, openerPresent;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {true, false, {notOpened + "no program to open documents was found (xdg-open)."}},
+        {false, true, {notOpened + "the file does not exist."}},
+        {true, true, {}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(page);
+        std::filesystem::remove(bin + "/xdg-open");
+        if (c.pagePresent) testing_support::WriteFileText(page, "<html></html>");
+        if (c.openerPresent) {
+            testing_support::WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                                                  seen + ".part'\nmv '" + seen +
+                                                                  ".part' '" + seen + "'\n");
+            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        }
+        setenv("PATH", (c.openerPresent ? bin + ":" + saved : bin).c_str(), 1);
+        RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
+            Sink().Clear();
+            panel.OnCommand(kCommandHelp);
+            EXPECT_EQ(Sink().Texts(), c.boxes);
+            d.Click(40, 175);  // Power
+        });
+        setenv("PATH", saved.c_str(), 1);
+    }
+    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(testing_support::ReadFileText(seen), page);
+}
+
 TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {
     for (int v = -3; v <= 16; ++v) {
         int clamped = v;

@@ -685,6 +685,12 @@ TEST_F(PanelActionsTest, EditExitsLeaveNoEditObject) {
     EXPECT_EQ(CurrentEditObject(), nullptr);
     EXPECT_EQ(testing_support::FolderNames(folder_),
               (std::vector<std::string>{"edit_temp.mid", "song.mid"}));
+    // The save dialog proposed the tune's own name, in its own folder.
+    const auto requests = testing_support::Chooser().FileRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].save);
+    EXPECT_EQ(requests[1].proposedName, song_);
+    EXPECT_EQ(requests[1].initialFolder, folder_);
     // A song without tracks.
     const std::string empty = folder_ + "/empty.mid";
     WriteBytes(empty, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 96});

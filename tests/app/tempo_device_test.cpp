@@ -33,9 +33,10 @@ protected:
         WorkingStyle = savedStyle_;
         AppSettings = savedSettings_;
     }
-    // Opens the tempo dialog on this style, runs the user's step, then OK.
-    void RunTempo(std::int32_t tempo, int bars,
-                  std::function<void(HeadlessBackend&, Window&)> user) {
+    // Opens the tempo dialog on this style, runs the user's step, then OK;
+    // how the dialog ended.
+    int RunTempo(std::int32_t tempo, int bars,
+                 std::function<void(HeadlessBackend&, Window&)> user) {
         WorkingStyle.tempo = tempo;
         WorkingStyle.tuneLength = bars;
         backend_->Then([user](HeadlessBackend& d) {
@@ -43,7 +44,7 @@ protected:
             d.Click(322, 117);
         });
         TempoSelection dialog;
-        dialog.DoModal();
+        return dialog.DoModal();
     }
 
     std::shared_ptr<HeadlessBackend> backend_;
@@ -131,6 +132,55 @@ TEST_F(TempoDeviceTest, ATempoTooSmallToComputeWithOpensAs500000AndIsKept) {
             EXPECT_EQ(w.FindControl(kTempoLengthEdit)->Text(), "32");
         });
         EXPECT_EQ(WorkingStyle.tempo, tempo);
+    }
+}
+
+// A field holds only the digits of what is typed, as many as its range
+// needs; OK takes a number in range, and refuses any other with one box
+// naming the field's range, the dialog staying open (then cancelled).
+TEST_F(TempoDeviceTest, TypedNumbersAreTakenInRangeOrRefusedWithOneBox) {
+    const std::string tempoBox = "Tempo must be a number from 30 to 240.";
+    const std::string barsBox = "Bars must be a number from 16 to 96.";
+    const struct {
+        int field;
+        std::string typed, held, box;
+        std::int32_t tempo;
+        int bars;
+    } cases[] = {
+        {kTempoBpmEdit, "かな", "", tempoBox, 500000, 40},
+        {kTempoBpmEdit, "€", "", tempoBox, 500000, 40},
+        {kTempoBpmEdit, std::string(300, '9'), "999", tempoBox, 500000, 40},
+        {kTempoBpmEdit, "0", "0", tempoBox, 500000, 40},
+        {kTempoBpmEdit, "29", "29", tempoBox, 500000, 40},
+        {kTempoBpmEdit, "241", "241", tempoBox, 500000, 40},
+        {kTempoBpmEdit, "-60", "-60", tempoBox, 500000, 40},
+        {kTempoBpmEdit, "30", "30", "", 2000000, 40},
+        {kTempoBpmEdit, "9０7", "97", "", 618000, 40},
+        {kTempoBpmEdit, "240", "240", "", 250000, 40},
+        {kTempoBarsEdit, "かな", "", barsBox, 500000, 40},
+        {kTempoBarsEdit, std::string(300, '9'), "99", barsBox, 500000, 40},
+        {kTempoBarsEdit, "15", "15", barsBox, 500000, 40},
+        {kTempoBarsEdit, "97", "97", barsBox, 500000, 40},
+        {kTempoBarsEdit, "16", "16", "", 500000, 16},
+        {kTempoBarsEdit, "96", "96", "", 500000, 96},
+    };
+    for (const auto& c : cases) {
+        testing_support::Sink().Clear();
+        std::string held;
+        const int ended = RunTempo(500000, 40, [&](HeadlessBackend& d, Window& w) {
+            d.Type(c.field, c.typed);
+            held = w.FindControl(c.field)->Text();
+            if (c.box.empty()) return;
+            d.Then([](HeadlessBackend& open) { open.TopWindow()->EndModal(platform::kIdCancel); });
+        });
+        EXPECT_EQ(held, c.held) << c.typed;
+        EXPECT_EQ(testing_support::Sink().Texts(),
+                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box})
+            << c.typed;
+        EXPECT_EQ(ended, c.box.empty() ? platform::kIdOk : platform::kIdCancel) << c.typed;
+        EXPECT_EQ(backend_->PendingSteps(), 0u) << c.typed;
+        EXPECT_EQ(WorkingStyle.tempo, c.tempo) << c.typed;
+        EXPECT_EQ(WorkingStyle.tuneLength, c.bars) << c.typed;
     }
 }
 

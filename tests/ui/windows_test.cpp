@@ -310,8 +310,12 @@ TEST_F(UiWindowsTest, OpenDocumentReturnsAtOnceAndLeavesNoChild) {
     std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
     std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
-    std::string help = dir + "/" + std::string(280, 'h') + " zaw.chm";
-    OpenDocument(help);
+    // A long path, whole: two folders of 140 characters.
+    std::string help = dir + "/" + std::string(140, 'h') + "/" + std::string(140, 'h') + " zaw.chm";
+    std::filesystem::create_directories(std::filesystem::path(help).parent_path());
+    testing_support::WriteFileText(help, "help");
+    EXPECT_EQ(OpenDocument(help), OpenDocumentResult::Opened);
+    EXPECT_EQ(OpenDocument(dir + "/missing.htm"), OpenDocumentResult::MissingFile);
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_FALSE(std::filesystem::exists(out)) << "the caller waited for the viewer";
     // The middle child was reaped: nothing is left to wait for.
@@ -321,10 +325,10 @@ TEST_F(UiWindowsTest, OpenDocumentReturnsAtOnceAndLeavesNoChild) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(testing_support::ReadFileText(out), help);
-    // A missing viewer is silent.
+    // A missing viewer is told, for a file that is there.
     setenv("PATH", dir.c_str(), 1);
     std::filesystem::remove(viewer);
-    OpenDocument("/nowhere");
+    EXPECT_EQ(OpenDocument(help), OpenDocumentResult::NoOpener);
     setenv("PATH", savedPath.c_str(), 1);
 }
 
