@@ -22,9 +22,9 @@ constexpr int kFirstStatic = 2049;
 constexpr int kRowTop = 40;
 constexpr int kRowPitch = 34;
 constexpr int kRowHeight = 28;
-// The rows span the face with 14 pixels either side, so that the longest
-// value ("Long & Even/Syncopetion Off/Repeat Off" after "Rhythm" and its
-// spacer) stays inside its caption region.
+// The rows span the face with 14 pixels either side, so that a long value
+// ("Long & Even/Syncopetion Off/Repeat Off" after "Rhythm" and its spacer)
+// stays inside its caption region with the spacer whole.
 constexpr int kMinusLeft = 14;
 constexpr int kCaptionLeft = 54;
 constexpr int kCaptionRight = 590;
@@ -217,10 +217,17 @@ void MelodyDifinition::BuildRegions() {
 
 void MelodyDifinition::DrawRow(Canvas& canvas, int row) {
     const SkinButton& b = Button(row);
-    const std::string text =
-        MelodyStructure::Caption(row) +
-        std::string(static_cast<std::size_t>(MelodyStructure::Spacer(row)), ' ') + ValueText(row);
     const Rect face{b.x1 + kTextInset, b.y1, b.x2, b.y2};
+    // The spacer sets the values in a column; a value too long for it takes
+    // spaces from the spacer, down to one, so that it ends inside its region.
+    auto line = [row, this](int spaces) {
+        return MelodyStructure::Caption(row) + std::string(static_cast<std::size_t>(spaces), ' ') +
+               ValueText(row);
+    };
+    int spaces = MelodyStructure::Spacer(row);
+    std::string text = line(spaces);
+    while (spaces > 1 && canvas.TextWidth(text) > face.Width() - kTextInset)
+        text = line(--spaces);
     canvas.SetTextColour(kNormalCaption.shadow);
     canvas.DrawText(text, face.Offset(2, 2), TextLayout::LeftCentred);
     canvas.SetTextColour(kNormalCaption.face);

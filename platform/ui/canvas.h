@@ -65,6 +65,8 @@ public:
     // With opaque set, text is drawn on a box of the background colour.
     virtual void SetTextBackground(bool opaque, Rgb colour) = 0;
     virtual void DrawText(const std::string& utf8, const Rect& area, TextLayout layout) = 0;
+    // How wide one line of the text is in the current font, in pixels.
+    virtual int TextWidth(const std::string& utf8) const = 0;
     // Centred on x with its top at y.
     void DrawTextAt(const std::string& utf8, Point topCentre) {
         DrawText(utf8, Rect{topCentre.x, topCentre.y, topCentre.x, topCentre.y},

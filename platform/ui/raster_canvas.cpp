@@ -109,6 +109,16 @@ void RasterCanvas::DrawText(const std::string& utf8, const Rect& area, TextLayou
     ops_.push_back(op);
 }
 
+int RasterCanvas::TextWidth(const std::string& utf8) const {
+    const int half = font_.width > 0 ? font_.width : (font_.height + 1) / 2;
+    int width = 0;
+    for (const unsigned char c : utf8) {
+        if (c < 0x80) width += half;
+        else if (c >= 0xC0) width += 2 * half;  // a character's lead byte
+    }
+    return width;
+}
+
 std::vector<std::string> RasterCanvas::Texts() const {
     std::vector<std::string> texts;
     for (const CanvasOp& op : ops_) {

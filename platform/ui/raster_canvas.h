@@ -43,6 +43,9 @@ public:
         background_ = colour;
     }
     void DrawText(const std::string& utf8, const Rect& area, TextLayout layout) override;
+    // As the gothic font draws it: half the height a character, a whole
+    // height for one beyond ASCII.
+    int TextWidth(const std::string& utf8) const override;
 
     const Image& Raster() const { return raster_; }
     const std::vector<CanvasOp>& Ops() const { return ops_; }

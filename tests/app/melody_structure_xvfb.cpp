@@ -33,17 +33,33 @@ int main(int argc, char** argv) {
     for (int row = 1; row <= kMelodyRowCount; ++row)
         Check(!dialog.ValueText(row).empty(),
               std::string(MelodyStructure::Caption(row)) + ": " + dialog.ValueText(row));
-    // The rhythm caption's right border and the left of its "+" show what
-    // the "Lowest" row (a short value) shows there: no text.
-    const SkinButton& rhythm = dialog.Button(kRowRhythm);
-    const SkinButton& plus = dialog.Button(kMelodyFirstPlus + kRowRhythm - 1);
-    const SkinButton& lowest = dialog.Button(kRowLowest);
-    int differing = 0;
-    for (int y = 0; y < rhythm.y2 - rhythm.y1; ++y)
-        for (int x : {rhythm.x2 - 3, rhythm.x2 - 2, rhythm.x2 - 1, plus.x1, plus.x1 + 4, plus.x1 + 8})
-            differing += shot.Pixel(x, rhythm.y1 + y) != shot.Pixel(x, lowest.y1 + y);
-    Check(differing == 0, "the rhythm value ends inside its region (" +
-                              std::to_string(differing) + " pixels past it)");
+    // A row's caption's right border and the left of its "+" show what the
+    // "Lowest" row (a short value) shows there: no text.
+    auto endsInside = [](const MelodyDifinition& dialog, const Image& image, int row) {
+        const SkinButton& caption = dialog.Button(row);
+        const SkinButton& plus = dialog.Button(kMelodyFirstPlus + row - 1);
+        const SkinButton& lowest = dialog.Button(kRowLowest);
+        int differing = 0;
+        for (int y = 0; y < caption.y2 - caption.y1; ++y)
+            for (int x : {caption.x2 - 3, caption.x2 - 2, caption.x2 - 1, plus.x1, plus.x1 + 4,
+                          plus.x1 + 8})
+                differing += image.Pixel(x, caption.y1 + y) != image.Pixel(x, lowest.y1 + y);
+        Check(differing == 0, dialog.ValueText(row) + " ends inside its region (" +
+                                  std::to_string(differing) + " pixels past it)");
+    };
+    endsInside(dialog, shot, kRowRhythm);
+    // Longer still: "Slow Fluctuation/Syncopetion Off/Repeat Middle" and
+    // "Long Pipe Effect/Southern Island" give up spaces of their spacers.
+    WorkingStyle.melody[kPartMelody].noteLength = 7;
+    WorkingStyle.melody[kPartMelody].repeatRhythm = 2;
+    WorkingStyle.melody[kPartMelody].effect = 9;
+    WorkingStyle.melody[kPartMelody].ornament = 20;
+    MelodyDifinition longest(nullptr);
+    longest.part = kPartMelody;
+    longest.OnInitDialog();
+    const Image longer = Shoot(longest.GetWindow(), folder + "/melody_structure_long_xvfb.png");
+    endsInside(longest, longer, kRowRhythm);
+    endsInside(longest, longer, kRowEffect);
     InstallBackend(nullptr);
     return g_failures == 0 ? 0 : 1;
 }

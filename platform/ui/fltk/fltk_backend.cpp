@@ -97,6 +97,10 @@ public:
         opaque_ = opaque;
         background_ = c;
     }
+    int TextWidth(const std::string& utf8) const override {
+        fl_font(kGothic, font_.height);
+        return static_cast<int>(fl_width(utf8.c_str()) + 0.5);
+    }
     void DrawText(const std::string& utf8, const Rect& area, TextLayout layout) override {
         int w = 0;
         int h = 0;
