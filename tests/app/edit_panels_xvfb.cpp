@@ -18,7 +18,6 @@
 #include "app/edit_melody_dialog.h"
 #include "app/edit_richness_dialog.h"
 #include "core/settings.h"
-#include "midi/f1_data.h"
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui.h"
@@ -78,25 +77,6 @@ void ShootPanel(Display* display, EdCdCust& dialog, const std::string& title,
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
-void SaveTune(const std::string& path) {
-    MidiF1Data song(96);
-    MidiF1TrackData* head = song.AddEmptyTrack();
-    head->SetNoteMode(note_mode::kLength);
-    const char* chords[] = {"C", "Am", "F", "G 7"};
-    for (int i = 0; i < 8; ++i)
-        head->AppendMarker(i ? 384 : 0, chords[i % 4]);
-    head->AppendEndOfTrack();
-    for (int channel : {1, 3, 10}) {
-        MidiF1TrackData* t = song.AddEmptyTrack();
-        t->SetNoteMode(note_mode::kLength);
-        t->AddProgramChange(channel, channel == 3 ? 48 : 0);
-        for (int i = 0; i < 32; ++i)
-            t->AddNote(channel, i ? 96 : channel == 10 ? 12 : 0, 60 + (i * 5) % 12, 100, 90);
-        t->AppendEndOfTrack();
-    }
-    song.SaveFile(path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +86,7 @@ int main(int argc, char** argv) {
     LoadSkinBitmaps();
     InitMusicStyle(WorkingStyle);
     const std::string path = out + "/edit_temp.mid";
-    SaveTune(path);
+    window_shots::SaveChordTune(path);
     OpenCurrentEditObject(path);
     EdCdCust dialog(nullptr, 2);
     std::thread helper([&] {

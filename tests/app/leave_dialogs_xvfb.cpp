@@ -24,7 +24,6 @@
 #include "app/tempo_selection_dialog.h"
 #include "app/timer_dialog.h"
 #include "core/settings.h"
-#include "midi/f1_data.h"
 #include "style/style_table.h"
 #include "tuneedit/edit_object.h"
 #include "tests/app/window_shots.h"
@@ -130,22 +129,6 @@ void Leave(const Leaving& dialog, bool esc, const std::string& out, std::atomic<
     if (display) XCloseDisplay(display);
 }
 
-void SaveTune(const std::string& path) {
-    MidiF1Data song(96);
-    MidiF1TrackData* head = song.AddEmptyTrack();
-    head->SetNoteMode(note_mode::kLength);
-    const char* chords[] = {"C", "Am", "F", "G 7"};
-    for (int i = 0; i < 8; ++i)
-        head->AppendMarker(i ? 384 : 0, chords[i % 4]);
-    head->AppendEndOfTrack();
-    MidiF1TrackData* melody = song.AddEmptyTrack();
-    melody->SetNoteMode(note_mode::kLength);
-    for (int i = 0; i < 32; ++i)
-        melody->AddNote(1, i ? 96 : 0, 60 + (i * 5) % 12, 100, 90);
-    melody->AppendEndOfTrack();
-    song.SaveFile(path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +141,7 @@ int main(int argc, char** argv) {
     SetWorkingStyle(StyleTable[3]);
     ComposeStyleSelection[3] = 1;  // one style selected: Style Selection may close
     g_tunePath = out + "/edit_temp.mid";
-    SaveTune(g_tunePath);
+    window_shots::SaveChordTune(g_tunePath);
     OpenCurrentEditObject(g_tunePath);
     for (const Leaving& dialog : kDialogs) {
         for (const bool esc : {true, false}) {

@@ -20,46 +20,45 @@ int main(int argc, char** argv) {
     LoadSkinBitmaps();
     BuildStyleTable();
     SetWorkingStyle(StyleTable[2 * 24 + 3]);
-    // "Long & Even/Syncopetion Off/Repeat Off": the rhythm row's long value.
-    WorkingStyle.melody[kPartMelody].noteLength = 2;
-    WorkingStyle.melody[kPartMelody].syncopation = 0;
-    WorkingStyle.melody[kPartMelody].repeatRhythm = 0;
-    MelodyDifinition dialog(nullptr);
-    dialog.part = kPartMelody;
-    dialog.OnInitDialog();
-    const Image shot = Shoot(dialog.GetWindow(), folder + "/melody_structure_xvfb.png");
-    Check(shot.Extent() == (Size{644, 464}), "644 x 464");
-    Check(dialog.PaintedCount() == kMelodyRegionCount, "31 regions");
-    for (int row = 1; row <= kMelodyRowCount; ++row)
-        Check(!dialog.ValueText(row).empty(),
-              std::string(MelodyStructure::Caption(row)) + ": " + dialog.ValueText(row));
-    // A row's caption's right border and the left of its "+" show what the
-    // "Lowest" row (a short value) shows there: no text.
-    auto endsInside = [](const MelodyDifinition& dialog, const Image& image, int row) {
-        const SkinButton& caption = dialog.Button(row);
-        const SkinButton& plus = dialog.Button(kMelodyFirstPlus + row - 1);
-        const SkinButton& lowest = dialog.Button(kRowLowest);
-        int differing = 0;
-        for (int y = 0; y < caption.y2 - caption.y1; ++y)
-            for (int x : {caption.x2 - 3, caption.x2 - 2, caption.x2 - 1, plus.x1, plus.x1 + 4,
-                          plus.x1 + 8})
-                differing += image.Pixel(x, caption.y1 + y) != image.Pixel(x, lowest.y1 + y);
-        Check(differing == 0, dialog.ValueText(row) + " ends inside its region (" +
-                                  std::to_string(differing) + " pixels past it)");
-    };
-    endsInside(dialog, shot, kRowRhythm);
-    // Longer still: "Slow Fluctuation/Syncopetion Off/Repeat Middle" and
-    // "Long Pipe Effect/Southern Island" give up spaces of their spacers.
-    WorkingStyle.melody[kPartMelody].noteLength = 7;
-    WorkingStyle.melody[kPartMelody].repeatRhythm = 2;
-    WorkingStyle.melody[kPartMelody].effect = 9;
-    WorkingStyle.melody[kPartMelody].ornament = 20;
-    MelodyDifinition longest(nullptr);
-    longest.part = kPartMelody;
-    longest.OnInitDialog();
-    const Image longer = Shoot(longest.GetWindow(), folder + "/melody_structure_long_xvfb.png");
-    endsInside(longest, longer, kRowRhythm);
-    endsInside(longest, longer, kRowEffect);
+    MelodySettings& melody = WorkingStyle.melody[kPartMelody];
+    // Long values: "Long & Even/Syncopetion Off/Repeat Off" fits with its
+    // spacer whole; "Slow Fluctuation/Syncopetion Off/Repeat Middle" and
+    // "Long Pipe Effect/Southern Island" give up spaces of theirs.
+    const struct {
+        int noteLength, repeatRhythm, effect, ornament;
+        const char* shot;
+    } rows[] = {{2, 0, melody.effect, melody.ornament, "melody_structure_xvfb.png"},
+                {7, 2, 9, 20, "melody_structure_long_xvfb.png"}};
+    for (const auto& row : rows) {
+        melody.noteLength = row.noteLength;
+        melody.syncopation = 0;
+        melody.repeatRhythm = row.repeatRhythm;
+        melody.effect = row.effect;
+        melody.ornament = row.ornament;
+        MelodyDifinition dialog(nullptr);
+        dialog.part = kPartMelody;
+        dialog.OnInitDialog();
+        const Image shot = Shoot(dialog.GetWindow(), folder + "/" + row.shot);
+        Check(shot.Extent() == (Size{644, 464}), "644 x 464");
+        Check(dialog.PaintedCount() == kMelodyRegionCount, "31 regions");
+        for (int r = 1; r <= kMelodyRowCount; ++r)
+            Check(!dialog.ValueText(r).empty(),
+                  std::string(MelodyStructure::Caption(r)) + ": " + dialog.ValueText(r));
+        // The caption's right border and the left of its "+" show what the
+        // "Lowest" row (a short value) shows there: no text.
+        for (int r : {kRowRhythm, kRowEffect}) {
+            const SkinButton& caption = dialog.Button(r);
+            const SkinButton& plus = dialog.Button(kMelodyFirstPlus + r - 1);
+            const SkinButton& lowest = dialog.Button(kRowLowest);
+            int differing = 0;
+            for (int y = 0; y < caption.y2 - caption.y1; ++y)
+                for (int x : {caption.x2 - 3, caption.x2 - 2, caption.x2 - 1, plus.x1, plus.x1 + 4,
+                              plus.x1 + 8})
+                    differing += shot.Pixel(x, caption.y1 + y) != shot.Pixel(x, lowest.y1 + y);
+            Check(differing == 0, dialog.ValueText(r) + " ends inside its region (" +
+                                      std::to_string(differing) + " pixels past it)");
+        }
+    }
     InstallBackend(nullptr);
     return g_failures == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "midi/f1_data.h"
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/ui.h"
 
@@ -105,6 +106,27 @@ platform::ui::Image ShootModal(Dialog& dialog, const std::string& path,
     });
     dialog.DoModal();
     return shot;
+}
+
+// A tune the edit windows open: eight chords a bar apart, and 32 notes a
+// beat apart on channels 1 and 3 and on the drums.
+inline void SaveChordTune(const std::string& path) {
+    MidiF1Data song(96);
+    MidiF1TrackData* head = song.AddEmptyTrack();
+    head->SetNoteMode(note_mode::kLength);
+    const char* chords[] = {"C", "Am", "F", "G 7"};
+    for (int i = 0; i < 8; ++i)
+        head->AppendMarker(i ? 384 : 0, chords[i % 4]);
+    head->AppendEndOfTrack();
+    for (int channel : {1, 3, 10}) {
+        MidiF1TrackData* t = song.AddEmptyTrack();
+        t->SetNoteMode(note_mode::kLength);
+        t->AddProgramChange(channel, channel == 3 ? 48 : 0);
+        for (int i = 0; i < 32; ++i)
+            t->AddNote(channel, i ? 96 : channel == 10 ? 12 : 0, 60 + (i * 5) % 12, 100, 90);
+        t->AppendEndOfTrack();
+    }
+    song.SaveFile(path);
 }
 
 }  // namespace window_shots
