@@ -125,15 +125,22 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
     for (const ChannelNote& n : notes)
         starts.push_back(n.start);
     int previous = 0;
-    // The bars counted so far: the notes come in order of their starts.
+    // The bars counted so far, up to the tick where the last of them ends:
+    // the notes come in order of their starts, so a note ending before it
+    // adds no bar.
     const long long bar = 4LL * std::max(division, 1);
-    long long counted = -1;
+    long long countedBars = 0;
+    long long countedEnd = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const ChannelNote& n = notes[i];
         used[at] = 1;
-        const long long last = (n.start + std::max(n.length, 1) - 1) / bar;
-        AddSaturated(soundingBars[at], std::max(0LL, last - std::max(counted, n.start / bar - 1)));
-        counted = std::max(counted, last);
+        const long long noteEnd = n.start + std::max(n.length, 1);
+        if (noteEnd > countedEnd) {
+            const long long last = (noteEnd - 1) / bar;
+            AddSaturated(soundingBars[at], last + 1 - std::max(countedBars, n.start / bar));
+            countedBars = last + 1;
+            countedEnd = countedBars * bar;
+        }
         AddSaturated(pitchTotal[at], n.pitch);
         if (previous != 0) AddSaturated(std::abs(n.pitch - previous) > kStepSemitones ? leaps[at] : steps[at], 1);
         previous = n.pitch;
