@@ -12,6 +12,7 @@
 
 #include "core/reporters.h"
 #include "core/service_slot.h"
+#include "core/user_file.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -247,30 +248,46 @@ int ResetProgressText() {
 
 // ---- Shell helpers ----
 
+namespace {
+
+// A copy that failed: the second box names the file and why, the source that
+// could not be read or the target that could not be written.
+int CopyFailed(const std::string& path, int error) {
+    ShowErrorMessage(kCantOpenFileForPlay);
+    ShowInfoBox(platform::FileErrorText(path, error));
+    return 0;
+}
+
+}  // namespace
+
 int CopyFileBytes(const std::string& source, const std::string& target) {
-    // The second box names the file that failed and why: the source that
-    // could not be read, or the target that could not be written.
-    auto fail = [](const std::string& path, int error) {
-        ShowErrorMessage(kCantOpenFileForPlay);
-        ShowInfoBox(platform::FileErrorText(path, error));
-        return 0;
-    };
     FilePtr in(std::fopen(source.c_str(), "rb"));
-    if (!in) return fail(source, errno);
+    if (!in) return CopyFailed(source, errno);
     // Writing the target would replace the source itself.
     if (SameFile(source, target)) return 1;
     // The copy appears under the target's name only once it is complete.
     platform::AtomicFileWriter out(target);
-    if (!out.Opened()) return fail(target, out.Error());
+    if (!out.Opened()) return CopyFailed(target, out.Error());
 
     char buffer[16384];
     for (;;) {
         std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
-        if (n > 0 && !out.Write(buffer, n)) return fail(target, out.Error());
+        if (n > 0 && !out.Write(buffer, n)) return CopyFailed(target, out.Error());
         if (n < sizeof buffer) break;
     }
-    if (std::ferror(in.get()) != 0) return fail(source, EIO);
-    return out.Commit() ? 1 : fail(target, out.Error());
+    if (std::ferror(in.get()) != 0) return CopyFailed(source, EIO);
+    return out.Commit() ? 1 : CopyFailed(target, out.Error());
+}
+
+int CopyUserFile(const UserFile& file, const std::string& target) {
+    if (!file.Opened()) return CopyFailed(file.path, file.error);
+    if (!file.Whole()) return CopyFailed(file.path, EFBIG);
+    if (SameFile(file.path, target)) return 1;
+    platform::AtomicFileWriter out(target);
+    if (!out.Opened()) return CopyFailed(target, out.Error());
+    if (!file.bytes.empty() && !out.Write(file.bytes.data(), file.bytes.size()))
+        return CopyFailed(target, out.Error());
+    return out.Commit() ? 1 : CopyFailed(target, out.Error());
 }
 
 void DisablePowerSaving() {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct UserFile;
+
 // ---- The panel, as the engine sees it ----
 
 class ShellServices {
@@ -225,6 +227,8 @@ void ShowSavedStyleStatus();
 // written, the same with the target path. A copy of a file onto itself leaves it untouched. Returns
 // 1 when the target holds the copy.
 int CopyFileBytes(const std::string& source, const std::string& target);
+// The same from the bytes of a user's file the action read once.
+int CopyUserFile(const UserFile& file, const std::string& target);
 
 // Switches power saving off through the installed shell services.
 void DisablePowerSaving();
@@ -241,13 +245,6 @@ int BeatsPerBar();
 // bytes as format 0 and updates the length; 1 when the buffer holds format 0
 // afterwards, 0 when the image is no SMF or its result would not fit.
 int ConvertSmfBufferToFormat0(std::uint8_t* buffer, std::size_t capacity, std::size_t* length);
-// Reads a Standard MIDI File into a buffer of capacity bytes, asking for the
-// file when path is empty (the choice is stored in path); 1 on success.
-// The buffer is cleared first. "File Open Error!" (0xFF010101) when the file
-// cannot be opened, "File Size Error!" (0xFF010102) when it is empty or does
-// not stay below the capacity and WorkBufferSize; a cancelled chooser returns
-// 0 without a box, a failed one reports its error code.
-int ReadMidiFile(std::string& path, std::uint8_t* buffer, std::size_t capacity, std::size_t* size);
 // Defined with the composer's chord lists:
 // the working style's harmony structure into the chord-edit buffer and the
 // per-block chord lists.

@@ -34,13 +34,17 @@ void MidiFileLoader::Reset() {
 }
 
 bool MidiFileLoader::Load(const std::string& path) {
-    SmfReading reading = ReadSmfFile(path, ReadOptions());
-    if (!TellSmfReading(path, reading)) {
-        path_ = path;
+    return Load(ReadUserFile(path, static_cast<std::size_t>(kMaxFileLength)));
+}
+
+bool MidiFileLoader::Load(const UserFile& file) {
+    SmfReading reading = ReadSmf(file, ReadOptions());
+    if (!TellSmfReading(file.path, reading)) {
+        path_ = file.path;
         Reset();
         return false;
     }
-    return Adopt(reading, path);
+    return Adopt(reading, file.path);
 }
 
 SmfReadOptions MidiFileLoader::ReadOptions() {

@@ -32,6 +32,8 @@ public:
     // Reads the file and tells what reading found (a refusal in one box that
     // names the file); false when nothing was loaded.
     bool Load(const std::string& path);
+    // The same for the bytes of the user's file the action read once.
+    bool Load(const UserFile& file);
     // Loads the bytes of a file already read, quietly (the path is only kept).
     bool LoadImage(const std::uint8_t* bytes, std::size_t length, const std::string& path = "");
     // Holds the tune of a reading the caller has told: a format-1 file gets

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <utility>
 
 #include "core/reporters.h"
@@ -157,26 +157,27 @@ SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& op
     return reading;
 }
 
-SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options) {
+SmfReading ReadSmf(const UserFile& file, const SmfReadOptions& options) {
     SmfReading reading;
     reading.maxBytes = options.maxBytes;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) {
-        reading.openError = std::strerror(error ? error.value() : errno);
+    reading.fileSize = static_cast<std::size_t>(file.size);
+    if (!file.Opened()) {
+        reading.openError = std::strerror(file.error);
         return std::move(Refuse(reading, smfr::kCannotOpen, ReadLog::kNoOffset));
     }
-    reading.fileSize = static_cast<std::size_t>(size);
-    // The size is refused before a byte is read.
-    if (options.maxBytes != 0 && size > options.maxBytes)
+    // A file longer than the road takes (or than was read of it) is refused
+    // by its size alone.
+    if ((options.maxBytes != 0 && file.size > options.maxBytes) || !file.Whole()) {
+        if (reading.maxBytes == 0) reading.maxBytes = file.bytes.size();
         return std::move(Refuse(reading, smfr::kTooLarge, ReadLog::kNoOffset));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        reading.openError = "it could not be read whole";
-        return std::move(Refuse(reading, smfr::kCannotOpen, ReadLog::kNoOffset));
     }
-    return ReadSmf(bytes, options);
+    return ReadSmf(file.bytes, options);
+}
+
+SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options) {
+    const std::size_t limit =
+        options.maxBytes != 0 ? options.maxBytes : std::numeric_limits<std::size_t>::max();
+    return ReadSmf(ReadUserFile(path, limit), options);
 }
 
 std::unique_ptr<MidiF1Data> TakeSmfTune(SmfReading& reading, int capacity) {

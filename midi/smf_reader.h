@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/read_log.h"
+#include "core/user_file.h"
 #include "midi/f1_track_data.h"
 #include "midi/music_data.h"
 
@@ -82,7 +83,10 @@ struct SmfReading {
 // announcing 64 tracks or more reads 32, as the tune holds no more); other
 // chunks are passed over by their length.
 SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& options = {});
-// The same for the file at path; one that cannot be opened is refused.
+// The same for a user's file read once for the action: one that could not be
+// opened, or that is longer than options.maxBytes, is refused.
+SmfReading ReadSmf(const UserFile& file, const SmfReadOptions& options = {});
+// The file at path read into a UserFile of the options' limit, and so read.
 SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options = {});
 
 // The reading as a format-1 tune of the capacity (a format-0 song split by

@@ -2,7 +2,9 @@
 #include "core/app_utilities.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 
 #include "core/output_formats.h"
 #include "core/shell_services.h"
+#include "core/user_file.h"
 #include "core/utilities.h"
 #include "tests/support/test_support.h"
 
@@ -87,47 +90,28 @@ TEST(FileNames, MidiNamesAndTheLastPathPart) {
     EXPECT_EQ(FileNameOfPath("/in/c:a\\b.mid"), "c:a\\b.mid");  // ordinary characters
 }
 
-TEST(MidiFileReader, ReadsFilesBelowTheLimitAndAsksForAMissingPath) {
+// A user's file is read once up to a limit: a longer one keeps its size to
+// be refused by; a missing one keeps why; a pipe gives no wait.
+TEST(UserFile, ReadsUpToTheLimitAndKeepsTheSize) {
     const std::string dir = ScratchDir();
-    std::vector<std::uint8_t> buffer(WorkBufferSize, 0xAA);
-    std::size_t size = 0;
-    WriteFileText(dir + "/largest.mid", std::string(WorkBufferSize - 1, 'x'));
-    WriteFileText(dir + "/full.mid", std::string(WorkBufferSize, 'x'));
-    WriteFileText(dir + "/empty.mid", "");
-    WriteFileText(dir + "/small.mid", "MThd");
-
-    std::string path = dir + "/largest.mid";
-    EXPECT_EQ(ReadMidiFile(path, buffer.data(), buffer.size(), &size), 1);
-    EXPECT_EQ(size, WorkBufferSize - 1);
-    for (const char* name : {"/full.mid", "/empty.mid", "/none.mid"}) {
-        path = dir + name;
-        EXPECT_EQ(ReadMidiFile(path, buffer.data(), buffer.size(), &size), 0) << name;
+    WriteFileText(dir + "/ten.mid", "0123456789");
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::size_t bytes;
+        std::uintmax_t size;
+        bool whole;
+    };
+    for (const Case& c : {Case{"/ten.mid", 10, 10, 10, true}, Case{"/ten.mid", 4, 4, 10, false},
+                          Case{"/none.mid", 10, 0, 0, false}}) {
+        const UserFile file = ReadUserFile(dir + c.name, c.limit);
+        EXPECT_EQ(file.bytes.size(), c.bytes) << c.name << c.limit;
+        EXPECT_EQ(file.size, c.size) << c.name << c.limit;
+        EXPECT_EQ(file.Whole(), c.whole) << c.name << c.limit;
     }
-    // A small buffer is never written past its capacity.
-    std::vector<std::uint8_t> small(3);
-    path = dir + "/small.mid";
-    EXPECT_EQ(ReadMidiFile(path, small.data(), small.size(), &size), 0);
-    EXPECT_EQ(Sink().Texts(),
-              (std::vector<std::string>{
-                  "ZAWCFF010102 File Size Error! [\"full.mid\" has 393216 bytes or more; a MIDI "
-                  "file must be under 393216 bytes]",
-                  "ZAWCFF010102 File Size Error! [\"empty.mid\" is empty; a MIDI file must be "
-                  "under 393216 bytes]",
-                  "ZAWCFF010101 File Open Error!",
-                  "ZAWCFF010102 File Size Error! [\"small.mid\" has 3 bytes or more; a MIDI file "
-                  "must be under 3 bytes]"}));
-
-    Sink().Clear();
-    Chooser().QueueCancel();
-    Chooser().QueueFile(dir + "/small.mid");
-    path.clear();
-    EXPECT_EQ(ReadMidiFile(path, buffer.data(), buffer.size(), &size), 0);
-    EXPECT_EQ(Sink().Count(), 0u);  // a cancel shows nothing
-    EXPECT_EQ(ReadMidiFile(path, buffer.data(), buffer.size(), &size), 1);
-    EXPECT_EQ(path, dir + "/small.mid");
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), std::string("MThd\0", 5));
-    const auto request = Chooser().FileRequests().at(0);
-    EXPECT_EQ(request.defaultExtension + " " + request.filter, "mid midi files|*.mid|");
+    EXPECT_EQ(ReadUserFile(dir + "/none.mid", 10).error, ENOENT);
+    ASSERT_EQ(mkfifo((dir + "/pipe.mid").c_str(), 0600), 0);
+    EXPECT_TRUE(ReadUserFile(dir + "/pipe.mid", 10).bytes.empty());
 }
 
 TEST(ProgressDots, TheSlowDotsComeOnEveryThirdCall) {

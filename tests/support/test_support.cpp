@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -116,6 +117,34 @@ void WriteFileText(const std::string& path, const std::string& text) {
 
 void Install() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new InstallFakes);
+}
+
+FileOpenCounter::FileOpenCounter(const std::string& path)
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Closes are watched too: the kernel folds two like events in a row
+    // into one, and a close comes between two opens.
+    if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+FileOpenCounter::~FileOpenCounter() {
+    if (fd_ >= 0) close(fd_);
+}
+
+int FileOpenCounter::Opens() {
+    alignas(inotify_event) char buffer[4096];
+    // The events of the opens made so far are queued; the read ends when
+    // the queue is empty.
+    for (ssize_t n = 0; fd_ >= 0 && (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opens_ += (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opens_;
 }
 
 }  // namespace testing_support

@@ -46,4 +46,20 @@ std::vector<std::string> FolderNames(const std::string& folder);
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 
+// Counts how often the file at path is opened, by any code, from the
+// counter's making on: the kernel tells each open (inotify), so no opener
+// can pass unseen. A path that is not there counts none.
+class FileOpenCounter {
+public:
+    explicit FileOpenCounter(const std::string& path);
+    ~FileOpenCounter();
+    FileOpenCounter(const FileOpenCounter&) = delete;
+    FileOpenCounter& operator=(const FileOpenCounter&) = delete;
+    int Opens();
+
+private:
+    int fd_ = -1;
+    int opens_ = 0;
+};
+
 }  // namespace testing_support
