@@ -86,7 +86,7 @@ int SelectedConvertStyles() {
 // The music-style road: the tune composed from the input at "sty_conv.mid",
 // then delivered to the chosen output type at target. The working file goes
 // whatever happens.
-ConversionOutcome ConvertInStyle(const std::string& input, int type, const std::string& target) {
+ConversionOutcome ConvertInStyle(const UserFile& input, int type, const std::string& target) {
     const std::string composed = FolderSetting(FolderKind::Output) + kStyleConversionFile;
     ConversionOutputPath.Set(composed);
     ConversionOutcome outcome{ComposeInMidiStyle(input, type, PanelWindow()), target};
@@ -113,28 +113,24 @@ void ConvertWave(const std::string& input) {
     if (ConvertWaveFile(input, dialog.formatIndex)) ShowInfoBox(kWavConvertedText);
 }
 
-// The size and header of the file checked, quietly; nothing is told.
-SmfReading CheckedHeader(const std::string& path) {
-    SmfReadOptions options = MidiFileLoader::ReadOptions();
+// The size and header of the file checked against the limit of the road the
+// selection takes: a tune converted as it is, or composed again from it.
+SmfReading CheckedHeader(const UserFile& file) {
+    SmfReadOptions options =
+        ConvertStyleSelection[0] == 1 ? MidiFileLoader::ReadOptions() : MaterialReadOptions();
     options.headerOnly = true;
-    return ReadSmfFile(path, options);
-}
-
-// A tune conversion's input must be a Standard MIDI File (its header may
-// follow a 128-byte prefix): anything else is refused here, once, before a
-// pass or a converter reads it or copies it into the output. What else is
-// wrong with the file is told by the conversion that reads it.
-bool StartsAsMidiFile(const std::string& path) {
-    if (CheckedHeader(path).refusal != smfr::kNotMidiFile) return true;
-    MidiFileLoader::ShowError(mdld::kNotMidiFile);
-    return false;
+    return ReadSmf(file, options);
 }
 
 }  // namespace
 
-bool IsMidiInput(const std::string& path) {
-    SmfReading reading = CheckedHeader(path);
-    return TellSmfReading(path, reading);
+UserFile ReadConvertInput(const std::string& path) {
+    return ReadUserFile(path, kConvertReadLimit);
+}
+
+bool IsMidiInput(const UserFile& file) {
+    SmfReading reading = CheckedHeader(file);
+    return TellSmfReading(file.path, reading);
 }
 
 std::string SaveDialogFilter() {
@@ -262,14 +258,18 @@ void ShowRingtoneRefusal(const std::string& path, const ReadLog& log) {
 }  // namespace
 
 std::optional<InputYield> ReadRingtoneBack(std::string& path) {
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadInputBytes(path);
-    const std::span<const std::uint8_t> read = bytes ? std::span<const std::uint8_t>(*bytes)
-                                                     : std::span<const std::uint8_t>();
+    return ReadRingtoneBack(ReadConvertInput(path), path);
+}
+
+std::optional<InputYield> ReadRingtoneBack(const UserFile& file, std::string& path) {
+    // A ringtone reader takes one byte past the largest image, so that it
+    // knows a longer file.
+    const std::span<const std::uint8_t> read = file.Head(kInputReadLimit);
     std::string extension;
     GetLowerExtension(path, extension);
     const InputType& type = FindInputType(read, extension);
     if (type.yields != InputYield::Ringtone) return type.yields;
-    if (!bytes && type.unopened) {
+    if (!file.Opened() && type.unopened) {
         type.unopened(path);
         return std::nullopt;
     }
@@ -298,9 +298,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 ConversionOutcome ConvertTuneFile(const std::string& path, int outputType,
-                                  const std::string& target) {
-    if (!StartsAsMidiFile(path)) return {0, target};
-    return ConvertToOutputFormat(MakeConversionRequest(outputType, path, target));
+                                  const std::string& target,
+                                  std::shared_ptr<const UserFile> input) {
+    ConversionRequest request = MakeConversionRequest(outputType, path, target);
+    request.input = std::move(input);
+    return ConvertToOutputFormat(request);
 }
 
 int ConvertWaveFile(const std::string& path, int ringVoiceFormat) {
@@ -314,8 +316,10 @@ namespace {
 // left for the panel (a ring voice is never played); nothing when a
 // recording was refused for its name, which leaves the panel's file as it
 // was.
-std::optional<ConversionOutcome> ConvertChosen(const std::string& input, const std::string& first,
-                                               std::string output, int type, bool wav) {
+std::optional<ConversionOutcome> ConvertChosen(const std::shared_ptr<const UserFile>& file,
+                                               const std::string& first, std::string output,
+                                               int type, bool wav) {
+    const std::string& input = file->path;
     std::string outputExtension;
     GetLowerExtension(output, outputExtension);
     if (wav && outputExtension != "mld") {
@@ -337,40 +341,56 @@ std::optional<ConversionOutcome> ConvertChosen(const std::string& input, const s
         ConvertWave(input);
         return ConversionOutcome{0, output};
     }
-    return ConvertStyleSelection[0] == 1 ? ConvertTuneFile(input, type, output)
-                                         : ConvertInStyle(input, type, output);
+    return ConvertStyleSelection[0] == 1 ? ConvertTuneFile(input, type, output, file)
+                                         : ConvertInStyle(*file, type, output);
+}
+
+}  // namespace
+
+namespace {
+
+bool MayConvert() {
+    if (PlayingActive.load() == 1) {
+        ShowErrorMessage(kStopPlayingError);
+        return false;
+    }
+    if (SelectedConvertStyles() != 1) {
+        ShowErrorMessage(kOneStyleForConvertError);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 void ConvertInput(const std::string& given) {
-    if (PlayingActive.load() == 1) {
-        ShowErrorMessage(kStopPlayingError);
-        return;
-    }
-    if (SelectedConvertStyles() != 1) {
-        ShowErrorMessage(kOneStyleForConvertError);
-        return;
-    }
+    if (!MayConvert()) return;
     std::string input = given;
     if (input.empty() && !ChooseInputFile(input)) return;
     if (RefuseOtherThanRegularFile(input)) return;
-    const std::string first = input;
-    const std::optional<InputYield> yields = ReadRingtoneBack(input);
+    ConvertInput(std::make_shared<const UserFile>(ReadConvertInput(input)));
+}
+
+void ConvertInput(std::shared_ptr<const UserFile> file) {
+    if (!file || !MayConvert()) return;
+    const std::string first = file->path;
+    std::string input = first;
+    const std::optional<InputYield> yields = ReadRingtoneBack(*file, input);
     if (!yields) return;
-    // A MIDI file that cannot be read (format 2, a header cut short, no
-    // ticks, too large) is refused, naming the file, before the save dialog
-    // asks where its result goes; what is no MIDI file at all is told after
-    // it, by the type chosen.
+    // A ringtone read back is a tune of the program's own from here on.
+    if (input != first) file = std::make_shared<const UserFile>(ReadConvertInput(input));
+    // A tune that the road cannot read (no MIDI file, format 2, a header cut
+    // short, no ticks, too large) is refused, naming the file, before the
+    // save dialog asks where its result goes.
     if (*yields == InputYield::Tune) {
-        SmfReading header = CheckedHeader(input);
-        if (header.refusal != smfr::kNotMidiFile && !TellSmfReading(input, header)) return;
+        SmfReading header = CheckedHeader(*file);
+        if (!TellSmfReading(first, header)) return;
     }
     std::string output;
     int type = 0;
     if (!ChooseOutputFile(first, output, type)) return;
     const std::optional<ConversionOutcome> outcome =
-        ConvertChosen(input, first, output, type, *yields == InputYield::Wave);
+        ConvertChosen(file, first, output, type, *yields == InputYield::Wave);
     // The panel's last result is told once, when the conversion is over:
     // the type the save dialog chose, and the file Play plays.
     OutputType = type;

@@ -5,6 +5,8 @@
 // file, and the listen of the result.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "core/conversion_services.h"
 #include "core/reporters.h"
 #include "core/settings.h"
+#include "core/user_file.h"
+#include "midi/file_loader.h"
 
 constexpr ErrorCode kStopPlayingError = 0xFF010120;  // "Stop playing before operation."
 constexpr ErrorCode kOneStyleForConvertError = 0xFF01011A;
@@ -73,17 +77,30 @@ bool ChooseOutputFile(const std::string& input, std::string& path, int& type);
 // which replaces the path, and is a tune from then on. Nothing when the
 // action ends: an empty or unreadable ringtone ends it with one message.
 std::optional<InputYield> ReadRingtoneBack(std::string& path);
+// The same for the input's bytes as the action read them.
+std::optional<InputYield> ReadRingtoneBack(const UserFile& file, std::string& path);
 // 1 when two paths name one file (the same text when either is missing).
 bool SameFile(const std::string& a, const std::string& b);
-// The checks a tune's file meets before any dialog asks about it: its size
-// and its header (a Standard MIDI File of format 0 or 1, ticks per quarter
-// note). True when it passes; otherwise one box names the file and the
-// cause.
-bool IsMidiInput(const std::string& path);
+// The most of an input the Convert action reads: the largest tune a road
+// takes, which holds the largest ringtone image and one byte more.
+constexpr std::size_t kConvertReadLimit = static_cast<std::size_t>(MidiFileLoader::kMaxFileLength);
+static_assert(kConvertReadLimit >= kInputReadLimit);
+// The input of a Convert action, read once for the whole action.
+UserFile ReadConvertInput(const std::string& path);
+// The checks a tune's file meets before any dialog asks about it: its size,
+// against the limit of the road the selection takes, and its header (a
+// Standard MIDI File of format 0 or 1, ticks per quarter note). True when it
+// passes; otherwise one box names the file and the cause.
+bool IsMidiInput(const UserFile& file);
 
 // ---- Conversions ----
 // The tune converted to outputType at target through the installed
 // dispatcher.
+// input: the bytes of the path as the action read them (null: read them).
 ConversionOutcome ConvertTuneFile(const std::string& path, int outputType,
-                                  const std::string& target);
+                                  const std::string& target,
+                                  std::shared_ptr<const UserFile> input = nullptr);
 int ConvertWaveFile(const std::string& path, int ringVoiceFormat);
+// The Convert action of the main panel for an input the caller has read
+// (the command line's); the path version is one of the panel's seams.
+void ConvertInput(std::shared_ptr<const UserFile> file);

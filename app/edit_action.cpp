@@ -15,6 +15,7 @@
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
 #include "core/shell_services.h"
+#include "core/user_file.h"
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
@@ -130,14 +131,15 @@ void EditTune() {
     options.capacity = static_cast<int>(WorkBufferSize);
     options.maxBytes = WorkBufferSize;
     options.keepZeroLengthNotes = true;
-    SmfReading reading = ReadSmfFile(chosen, options);
+    const UserFile file = ReadUserFile(chosen, options.maxBytes);
+    SmfReading reading = ReadSmf(file, options);
     if (!TellSmfReading(chosen, reading)) return;
     std::string folder;
     GetProgramDirectory(folder);
     const std::string copy = folder + "/" + kEditWorkFileName;
     // A copy that failed has shown its box; the old work copy is no tune
-    // of the user's.
-    if (!CopyFileBytes(chosen, copy)) return;
+    // of the user's. The copy is of the bytes read.
+    if (!CopyUserFile(file, copy)) return;
     LastOutputPath.Set(copy);
     if (!OpenWorkCopy(copy, reading)) {
         SetCurrentEditObject(nullptr);

@@ -10,6 +10,7 @@
 #include "app/shell_seams.h"
 #include "app/zaw_dialog.h"
 #include "compose/compose_control.h"
+#include "core/app_utilities.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
 #include "core/reporters.h"
@@ -122,16 +123,23 @@ bool EndsWithMidiExtension(const std::string& name) {
     return tail == ".mid";
 }
 
+// The message of a file refused for its name, and the name.
+void RefuseByName(const std::string& path) {
+    ShowErrorMessage(kNotMidiFile, "[\"" + FileNameOfPath(path) + "\"]");
+}
+
 // The file named on the command line gets a dropped file's name check, then
-// must open as a MIDI file (its size and header), since it changes the mode
-// before it is converted. Each refusal shows one box naming the file.
-bool CommandLineFileUsable(const std::string& path) {
-    if (RefuseOtherThanRegularFile(path)) return false;
+// is read, once for the whole action, and must open as a MIDI file (its size
+// and header), since it changes the mode before it is converted. Each refusal
+// shows one box naming the file. Null when refused.
+std::shared_ptr<const UserFile> CommandLineFile(const std::string& path) {
+    if (RefuseOtherThanRegularFile(path)) return nullptr;
     if (!EndsWithMidiExtension(path)) {
-        ShowErrorMessage(kNotMidiFile);
-        return false;
+        RefuseByName(path);
+        return nullptr;
     }
-    return IsMidiInput(path);
+    auto file = std::make_shared<const UserFile>(ReadConvertInput(path));
+    return IsMidiInput(*file) ? file : nullptr;
 }
 
 // Serves the panel for the given time on the program's clock: the UI stays
@@ -238,10 +246,10 @@ void MainDlg::OnInitDialog() {
     window_->SetClientSize(Size{kPanelWidth, kPanelHeight});
     if (words_.size() == 1) {
         // A file that is refused or cannot be read leaves the panel as it is.
-        if (CommandLineFileUsable(words_[0])) {
+        if (std::shared_ptr<const UserFile> file = CommandLineFile(words_[0])) {
             CycleMode();
             CycleMode();
-            ConvertInput(words_[0]);
+            ConvertInput(std::move(file));
         }
     } else if (words_.size() > 1) {
         ShowErrorMessage(kOnlyOneFile);
@@ -466,7 +474,7 @@ void MainDlg::DropFiles(const std::vector<std::string>& paths) {
     if (paths.empty()) return;
     const std::string& file = paths[0];
     if (!EndsWithMidiExtension(file)) {
-        ShowErrorMessage(kNotMidiFile);
+        RefuseByName(file);
     } else if (PanelMode.load() == kPanelModeConvert) {
         ConvertInput(file);
     } else {

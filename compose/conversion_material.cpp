@@ -127,9 +127,6 @@ int CheckMaterialChannels(const TuneStructure& structure) {
     return 0;
 }
 
-namespace {
-
-// How a material file is read: as one work buffer holds it.
 SmfReadOptions MaterialReadOptions() {
     SmfReadOptions options;
     options.capacity = kMusicDataCapacity;
@@ -138,7 +135,9 @@ SmfReadOptions MaterialReadOptions() {
     return options;
 }
 
-}  // namespace
+UserFile ReadMaterialBytes(const std::string& path) {
+    return ReadUserFile(path, MaterialReadOptions().maxBytes);
+}
 
 int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) {
     song.reset();
@@ -156,16 +155,9 @@ int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) 
     return 1;
 }
 
-int ParseMidiMaterial(std::unique_ptr<MidiF0Data>& song, std::span<const std::uint8_t> image) {
-    SmfReading reading = ReadSmf(image, MaterialReadOptions());
-    if (MaterialFromReading(song, reading)) return 1;
-    ShowErrorMessage(kMidiFormatError);
-    return 0;
-}
-
-int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const std::string& path) {
-    SmfReading reading = ReadSmfFile(path, MaterialReadOptions());
-    return TellSmfReading(path, reading) && MaterialFromReading(song, reading) ? 1 : 0;
+int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const UserFile& file) {
+    SmfReading reading = ReadSmf(file, MaterialReadOptions());
+    return TellSmfReading(file.path, reading) && MaterialFromReading(song, reading) ? 1 : 0;
 }
 
 std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path) {
@@ -175,7 +167,7 @@ std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path) {
         return std::make_unique<MidiF0Data>(*held.song);
     }
     std::unique_ptr<MidiF0Data> song;
-    ReadMaterialFile(song, path);
+    ReadMaterialFile(song, ReadMaterialBytes(path));
     return song;
 }
 
@@ -190,6 +182,12 @@ int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range, platform::ui::W
 }
 
 int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* owner) {
+    if (path.empty()) return 0;
+    return LoadMidiMaterial(ReadMaterialBytes(path), slot, owner);
+}
+
+int LoadMidiMaterial(const UserFile& file, int slot, platform::ui::Window* owner) {
+    const std::string& path = file.path;
     if (path.empty() || slot < 0 || slot >= kConversionInputSlotCount) return 0;
     // The slot stores the path with its terminator.
     if (path.size() >= sizeof ConversionInputSlots[0].Path) {
@@ -199,7 +197,7 @@ int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* ow
     // The file is read once: the song read is kept with the slot for the
     // composer and the extraction.
     std::unique_ptr<MidiF0Data> song;
-    if (!ReadMaterialFile(song, path)) return 0;
+    if (!ReadMaterialFile(song, file)) return 0;
     MaterialRange range;
     if (!RunChannelRoleDialog(*song, range, owner)) return 0;
     // Only a material that was accepted replaces what the slot held.
@@ -218,14 +216,14 @@ int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* ow
     return 1;
 }
 
-int LoadConversionMaterial(const std::string& path, platform::ui::Window* owner) {
+int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner) {
     std::string chosen = path;
     if (chosen.empty() && !SelectMidiMaterialFile(0, chosen)) return 0;
-    return LoadMidiMaterial(chosen, 0, owner);
+    return SelectConversionMaterial(ReadMaterialBytes(chosen), owner);
 }
 
-int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner) {
-    if (!LoadConversionMaterial(path, owner)) return 0;
+int SelectConversionMaterial(const UserFile& file, platform::ui::Window* owner) {
+    if (!LoadMidiMaterial(file, 0, owner)) return 0;
     ConversionMaterial.anySlot = 0;
     for (int i = 0; i < kConversionInputSlotCount; ++i) {
         if (SlotUsed(i)) ConversionMaterial.anySlot = 1;

@@ -17,6 +17,8 @@
 #include "compose/tune_structure.h"
 #include "core/reporters.h"
 #include "core/shell_services.h"
+#include "core/user_file.h"
+#include "midi/smf_reader.h"
 
 class MidiF0Data;
 class MidiTrackData;
@@ -127,24 +129,28 @@ MaterialRange RangeFromFields(int start, int end, int barCount);
 
 // Asks for a ".mid" file into the slot's path; 0 when cancelled.
 int SelectMidiMaterialFile(int slot, std::string& path);
+// How a material file is read: as one work buffer holds it, with room left.
+SmfReadOptions MaterialReadOptions();
+// The material file at path, read once for the action, up to that limit.
+UserFile ReadMaterialBytes(const std::string& path);
 // Reads, parses, analyses the file and runs the dialog (over owner, when
 // given); on success the slot takes path, roles, used flags and range (and
 // only then). 1 on success.
+int LoadMidiMaterial(const UserFile& file, int slot, platform::ui::Window* owner = nullptr);
+// The same for the file at path, read now.
 int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* owner = nullptr);
-// Slot 0 from the path, or from the chooser when the path is empty; the
-// channel-role dialog opens over owner (the window that asked).
-int LoadConversionMaterial(const std::string& path, platform::ui::Window* owner = nullptr);
-// LoadConversionMaterial, then the any-slot flag; 1 when a material is there.
+// Slot 0 from the file, then the any-slot flag; the channel-role dialog opens
+// over owner (the window that asked). 1 when a material is there.
+int SelectConversionMaterial(const UserFile& file, platform::ui::Window* owner = nullptr);
+// The same for the file at path, or from the chooser when the path is empty.
 int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner = nullptr);
-// An SMF image of format 0 or 1 as one format-0 song (notes with length),
-// its tempo and key into the conversion's key. 0 after "Error in MIDI
-// format!" for any other image.
-int ParseMidiMaterial(std::unique_ptr<MidiF0Data>& song, std::span<const std::uint8_t> image);
-// The same from a reading its road has told; 0 when it was refused.
+// An SMF reading of format 0 or 1 its road has told, as one format-0 song
+// (notes with length), its tempo and key into the conversion's key; 0 when
+// it was refused.
 int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading);
-// Reads the material file at path and tells what reading found (a refusal
-// in one box naming the file); 1 with the song.
-int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const std::string& path);
+// Reads the material from the file's bytes and tells what reading found (a
+// refusal in one box naming the file); 1 with the song.
+int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const UserFile& file);
 // A copy of the song read when the file at path was loaded into a slot; a
 // file no slot holds is read (and told) now. Null when it cannot be read.
 std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path);
@@ -178,5 +184,8 @@ bool PickConversionInput();
 // A conversion of the file to outputType: makes it the material and runs the
 // compose worker once on this thread, composing for that type; its questions
 // open over owner. Refused (0) while a worker runs.
+int ComposeInMidiStyle(const UserFile& file, int outputType,
+                       platform::ui::Window* owner = nullptr);
+// The same for the file at path, read now.
 int ComposeInMidiStyle(const std::string& path, int outputType,
                        platform::ui::Window* owner = nullptr);

@@ -267,6 +267,10 @@ bool ComposeSteps::PickConversionInput() {
 }
 
 int ComposeInMidiStyle(const std::string& path, int outputType, platform::ui::Window* owner) {
+    return ComposeInMidiStyle(ReadMaterialBytes(path), outputType, owner);
+}
+
+int ComposeInMidiStyle(const UserFile& file, int outputType, platform::ui::Window* owner) {
     if (ComposeWorkerRunning()) return 0;
     TheComposerState.outputType = outputType;
     if (CurrentTuneStructure) ShowErrorMessage(kTuneStructureHeld);
@@ -276,7 +280,7 @@ int ComposeInMidiStyle(const std::string& path, int outputType, platform::ui::Wi
     int result = 0;
     if (PanelMode.load() == kPanelModeConvert) {
         ConversionRunning = 1;
-        result = SelectConversionMaterial(path, owner);
+        result = SelectConversionMaterial(file, owner);
         std::shared_ptr<ShellServices> shell = GetShellServices();
         shell->RedrawPanel();
         if (result == 1) {

@@ -1,7 +1,6 @@
 #include "convert/input_types.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "convert/ringtone/mfi_data.h"
 #include "convert/ringtone/mfm_data.h"
@@ -100,13 +99,4 @@ const InputType& FindInputType(std::span<const std::uint8_t> head, std::string_v
         for (const char* named : type.extensions)
             if (named && extension == named) return type;
     return kOtherInput;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes(kInputReadLimit);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-    return bytes;
 }

@@ -50,6 +50,4 @@ constexpr std::size_t kInputReadLimit = static_cast<std::size_t>(kMusicDataCapac
 
 // The row of a file with these first bytes and this lower-case extension.
 const InputType& FindInputType(std::span<const std::uint8_t> head, std::string_view extension);
-// The first kInputReadLimit bytes of the file; nothing when it cannot be
-// opened.
-std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path);
+

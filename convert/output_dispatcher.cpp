@@ -68,8 +68,16 @@ int ConvertToMelodyMail(const ConversionRequest& request, MidiFileLoader* song) 
     return 1;
 }
 
+// The bytes the action read of the source, when the request still names it.
+const UserFile* ReadInput(const ConversionRequest& request) {
+    return request.input && request.input->path == request.source ? request.input.get() : nullptr;
+}
+
 int CopyAndWatermark(const ConversionRequest& request) {
-    if (CopyFileBytes(request.source, request.target) != 1) return 0;
+    const UserFile* input = ReadInput(request);
+    const int copied = input ? CopyUserFile(*input, request.target)
+                             : CopyFileBytes(request.source, request.target);
+    if (copied != 1) return 0;
     WatermarkSmfFile(request.target);
     return 1;
 }
@@ -138,7 +146,8 @@ ConversionOutcome OutputDispatcher::ConvertToOutputFormat(const ConversionReques
     // in one box that names it, and the passes and the converter take the
     // song read.
     MidiFileLoader song;
-    if (!song.Load(request.source)) return outcome;
+    const UserFile* input = ReadInput(request);
+    if (!(input ? song.Load(*input) : song.Load(request.source))) return outcome;
     ConversionRequest prepared = request;
     RunPrePasses(*song.Tune1(), prepared);
     const OutputFormat& format = prepared.format;

@@ -14,6 +14,7 @@
 
 #include "core/output_formats.h"
 #include "core/shell_services.h"
+#include "core/user_file.h"
 
 // The output type of the panel's last result, 0..25 (core/output_formats.h
 // says what each is): the Standard MIDI Files 0 (XG), 1 (GS) and 2 (GM) are
@@ -32,6 +33,10 @@ extern SharedText LastOutputPath;
 struct ConversionRequest {
     OutputFormat format;     // the output type's row
     std::string source;      // the Standard MIDI File converted
+    // The source's bytes as the action read them, when the source is the
+    // user's file: the converter reads and copies these instead of opening
+    // it again. Null: the source is read from its path.
+    std::shared_ptr<const UserFile> input;
     std::string target;      // the file written
     std::string textTarget;  // melody mail's text; its MFi file is the target
     int adjustVoice = 0;     // 1: the type's voice count keeps the channels, else the user chooses

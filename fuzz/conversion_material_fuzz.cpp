@@ -30,7 +30,8 @@ long long ListTicks(const NoteList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::QuietPlatform();
     std::unique_ptr<MidiF0Data> song;
-    if (!ParseMidiMaterial(song, std::span<const std::uint8_t>(data, size))) return 0;
+    SmfReading reading = ReadSmf(std::span<const std::uint8_t>(data, size), MaterialReadOptions());
+    if (!MaterialFromReading(song, reading)) return 0;
     CurrentTuneStructure = std::make_unique<TuneStructure>();
     CurrentTuneStructure->AnalyzeMidiData(*song, song->division);
     if (!CheckMaterialChannels(*CurrentTuneStructure)) return 0;

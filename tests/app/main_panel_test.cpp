@@ -271,6 +271,8 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
     testing_support::WriteFileText(folder_ + "/notes.txt", "Not a tune.\n");
     testing_support::WriteFileText(folder_ + "/empty.mid", "");
     testing_support::WriteFileText(folder_ + "/tune.MID", kSmallSmf);
+    testing_support::WriteFileText(folder_ + "/dump.syx", "\xF0\x43\x10\xF7");
+    testing_support::WriteFileText(folder_ + "/huge.mid", kSmallSmf + std::string(1 << 20, '\0'));
     const std::string pipe = folder_ + "/pipe.mid";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::filesystem::create_directory(folder_ + "/folder.mid");
@@ -288,19 +290,23 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
         const char* file;
         const char* box;  // null: none of the refusals
         int mode;
+        int opens;  // of the file, for the whole action
     };
     const Case cases[] = {
         {"missing.mid",
          "\"missing.mid\" can not be read: it can not be opened (No such file or directory).",
-         kPanelModeCompose},
-        {"notes.txt", "It is not MIDI file!", kPanelModeCompose},
-        {"empty.mid", "\"empty.mid\" can not be read: the file is empty.", kPanelModeCompose},
-        {"tune.MID", nullptr, kPanelModeConvert},
-        {"pipe.mid", "pipe.mid\nis not a regular file", kPanelModeCompose},
-        {"folder.mid", "folder.mid\nis not a regular file", kPanelModeCompose},
+         kPanelModeCompose, 0},
+        {"notes.txt", "It is not MIDI file!", kPanelModeCompose, 0},
+        {"dump.syx", "It is not MIDI file! [\"dump.syx\"]", kPanelModeCompose, 0},
+        {"empty.mid", "\"empty.mid\" can not be read: the file is empty.", kPanelModeCompose, 1},
+        {"huge.mid", "\"huge.mid\" can not be read: the file is too large", kPanelModeCompose, 1},
+        {"tune.MID", nullptr, kPanelModeConvert, 1},
+        {"pipe.mid", "pipe.mid\nis not a regular file", kPanelModeCompose, 0},
+        {"folder.mid", "folder.mid\nis not a regular file", kPanelModeCompose, 0},
     };
     for (const Case& c : cases) {
         Sink().Clear();
+        testing_support::FileOpenCounter opens(folder_ + "/" + c.file);
         RunApplication(
             [&](HeadlessBackend& d, MainDlg&) {
                 EXPECT_EQ(PanelMode.load(), c.mode) << c.file;
@@ -314,6 +320,7 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
                 d.Click(40, 175);
             },
             {folder_ + "/" + c.file});
+        EXPECT_EQ(opens.Opens(), c.opens) << c.file;
     }
     done = true;
     releaser.join();

@@ -30,6 +30,8 @@
 #include "convert/terminal_table.h"
 #include "core/app_utilities.h"
 #include "core/output_formats.h"
+#include "midi/f1_data.h"
+#include "midi/smf_reader.h"
 #include "platform/paths.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
@@ -440,11 +442,11 @@ TEST_F(PanelActionsTest, RefusedInputsWriteNothing) {
         const char* input;
         std::vector<std::uint8_t> bytes;
         const char* typed;
-        int row;
+        int row;  // 0: refused before the save dialog
         const char* message;
     } cases[] = {
-        {"rec.aiff", aiff, "rec.mld", 1, "This is not a Midi file!"},
-        {"rec.aiff", aiff, "rec.mld", 12, "Load WAV for ringtone voice!"},
+        {"rec.aiff", aiff, "rec.mld", 0, "\"rec.aiff\" can not be read: it is no Standard MIDI File"},
+        {"noise.mid", {7, 1, 250, 3, 9}, "noise.mld", 0, "\"noise.mid\" can not be read: it is no"},
         {"low.wav", eightBit, "low.mld", 12, "対応していないビット数です。"},
     };
     for (const auto& c : cases) {
@@ -452,7 +454,7 @@ TEST_F(PanelActionsTest, RefusedInputsWriteNothing) {
         WriteBytes(folder_ + "/" + c.input, c.bytes);
         const std::vector<std::string> before = testing_support::FolderNames(folder_);
         testing_support::Sink().Clear();
-        testing_support::Chooser().QueueFile(folder_ + "/" + c.typed, c.row);
+        if (c.row != 0) testing_support::Chooser().QueueFile(folder_ + "/" + c.typed, c.row);
         if (std::string(c.input).ends_with(".wav")) {  // the ring voice's format
             backend_->Then([](HeadlessBackend& d) {
                 d.Select(kRingVoiceCombo, 1);
@@ -523,9 +525,11 @@ TEST_F(PanelActionsTest, StyleConversionLeavesNoWorkingFile) {
     ClearConvertStyleSelection();
     ConvertStyleSelection[8] = 1;
     const std::string composed = folder_ + "/" + kStyleConversionFile;
-    // A failing conversion: the input is no MIDI file.
+    // A failing conversion: the input's header is whole, its track holds a
+    // status byte no message has.
     const std::string bad = folder_ + "/bad.mid";
-    WriteBytes(bad, {1, 2, 3});
+    WriteBytes(bad, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                     'M', 'T', 'r', 'k', 0, 0, 0, 2, 0, 0xF4});
     WriteBytes(composed, {0});
     testing_support::Chooser().QueueFile(folder_ + "/out.mid", 2 /* style rows start at 2 */);
     testing_support::Chooser().QueueFile(folder_ + "/out.mid", 1);
@@ -559,33 +563,47 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
     body.insert(body.end(), {0, 0xFF, 0x2F, 0});
     smf_builder::Put32(large, static_cast<std::uint32_t>(body.size()));
     large.insert(large.end(), body.begin(), body.end());
+    // Too large to compose again from or to edit, not to convert as it is.
+    Bytes big = large;
+    big.resize(500000);
+    // Three notes of no length (the note-off on the note-on's tick) and one
+    // beat long: four notes.
+    const Bytes zero = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
+                        0, 0, 0, 31, 0, 0x90, 60, 90, 0, 0x80, 60, 0, 0, 0x90, 64, 90, 0, 64, 0,
+                        0, 67, 90, 0, 67, 0, 0, 72, 90, 0x60, 72, 0, 0, 0xFF, 0x2F, 0};
+    enum Road { kFormat = 1, kStyle = 2, kEdit = 4 };
     const struct {
         const char* name;
         Bytes bytes;
-        const char* told;  // what the one box says after the file's name
+        const char* told;  // what the one box says after the file's name; "": none
         bool byHeader;     // refused by its size or header, before any dialog
+        int roads = kFormat | kEdit;
+        int notes = -1;  // the notes Edit keeps
     } kCases[] = {
         {"half.mid", Bytes(good.begin(), good.begin() + good.size() / 2),
          " is damaged; it was read as far as its bytes allow:\n", false},
         {"chunk.mid", chunk, " is damaged; it was read as far as its bytes allow:\ntrack 1 runs past",
          false},
         {"meta.mid", meta, " can not be read: it holds no whole event (track 1 is cut off", false},
-        {"format2.mid", format2, " can not be read: it is a format-2 file", true},
-        {"large.mid", large, " can not be read: the file is too large", true},
+        {"format2.mid", format2, " can not be read: it is a format-2 file", true, kFormat | kStyle | kEdit},
+        {"large.mid", large, " can not be read: the file is too large", true, kFormat | kStyle | kEdit},
+        {"big.mid", big, " can not be read: the file is too large (500000 bytes", true, kStyle | kEdit},
+        {"zero.mid", zero, "", false, kEdit, 4},
     };
-    enum class Road { Format, Edit };
-    for (const Road road : {Road::Format, Road::Edit}) {
+    for (const int road : {kFormat, kStyle, kEdit}) {
         for (const auto& c : kCases) {
-            SCOPED_TRACE(std::string(c.name) + " on road " + std::to_string(static_cast<int>(road)));
+            if ((c.roads & road) == 0) continue;
+            SCOPED_TRACE(std::string(c.name) + " on road " + std::to_string(road));
             const bool refused = std::string(c.told).find("can not be read") != std::string::npos;
             const std::string input = folder_ + "/" + c.name;
             const std::string output = folder_ + "/out.mid";
             WriteBytes(input, c.bytes);
+            testing_support::FileOpenCounter opens(input);
             testing_support::Sink().Clear();
             ClearConvertStyleSelection();
-            ConvertStyleSelection[0] = 1;
+            ConvertStyleSelection[road == kStyle ? 8 : 0] = 1;
             const std::size_t asked = testing_support::Chooser().FileRequests().size();
-            if (road == Road::Edit) {
+            if (road == kEdit) {
                 // The edited tune is not saved: no answer cancels the save.
                 testing_support::Chooser().QueueFile(input, 1);
                 if (!refused) {
@@ -604,16 +622,28 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
                 // A refusal by the header comes before the save dialog.
                 EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + (c.byHeader ? 0 : 1));
             }
+            // The file is read once for the whole action.
+            EXPECT_EQ(opens.Opens(), 1);
             const std::vector<std::string> boxes = testing_support::Sink().Texts();
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].rfind(std::string("\"") + c.name + "\"" + c.told, 0), 0u) << boxes[0];
+            ASSERT_EQ(boxes.size(), *c.told ? 1u : 0u);
+            if (*c.told)
+                EXPECT_EQ(boxes[0].rfind(std::string("\"") + c.name + "\"" + c.told, 0), 0u) << boxes[0];
+            if (c.notes >= 0) {
+                SmfReading copy = ReadSmfFile(folder_ + "/edit_temp.mid");
+                const auto tune = TakeSmfTune(copy, kMusicDataCapacity);
+                int notes = 0;
+                for (int t = 0; tune && t < tune->TrackCount(); ++t)
+                    for (const MidiEvent* e : tune->Track(t)->Events())
+                        notes += e->IsNoteWithLength();
+                EXPECT_EQ(notes, c.notes);
+            }
             if (refused) {
                 EXPECT_FALSE(fs::exists(output));
                 EXPECT_FALSE(fs::exists(folder_ + "/edit_temp.mid"));
                 EXPECT_EQ(PlayingActive.load(), 0);
                 // The answer a refusal left is not for the next case.
-                if (road == Road::Format && c.byHeader) testing_support::Chooser().ChooseFile({});
-            } else if (road == Road::Format) {
+                if (road != kEdit && c.byHeader) testing_support::Chooser().ChooseFile({});
+            } else if (road == kFormat) {
                 EXPECT_TRUE(fs::exists(output));
             }
             PlayedAndStopped();

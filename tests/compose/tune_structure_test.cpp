@@ -210,7 +210,8 @@ TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
         loader.LoadImage(bytes.data(), bytes.size());
         EXPECT_EQ(TuneMelodyChannel(*loader.Tune1()), tune.melodyChannel) << tune.name;
         std::unique_ptr<MidiF0Data> song;
-        ASSERT_EQ(ParseMidiMaterial(song, bytes), 1);
+        SmfReading reading = ReadSmf(bytes, MaterialReadOptions());
+        ASSERT_EQ(MaterialFromReading(song, reading), 1);
         TuneStructure dialog;
         dialog.AnalyzeMidiData(*song, song->division);
         EXPECT_EQ(dialog.FindChannelByRole(tune_role::kMelody), tune.melodyChannel) << tune.name;
