@@ -129,7 +129,6 @@ void EditTune() {
     SmfReadOptions options;
     options.capacity = static_cast<int>(WorkBufferSize);
     options.maxBytes = WorkBufferSize;
-    options.keepZeroLengthNotes = true;
     SmfReading reading = ReadSmfFile(chosen, options);
     if (!TellSmfReading(chosen, reading)) return;
     std::string folder;
