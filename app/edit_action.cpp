@@ -130,7 +130,6 @@ void EditTune() {
     SmfReadOptions options;
     options.capacity = static_cast<int>(WorkBufferSize);
     options.maxBytes = WorkBufferSize;
-    options.keepZeroLengthNotes = true;
     const UserFile file = ReadUserFile(chosen, options.maxBytes);
     SmfReading reading = ReadSmf(file, options);
     if (!TellSmfReading(chosen, reading)) return;

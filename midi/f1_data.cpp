@@ -103,13 +103,7 @@ MidiF1Data::MidiF1Data(const std::uint8_t* image, int length, int capacity)
     ReadImage(length, image);
 }
 
-MidiF1Data::MidiF1Data(const std::uint8_t* image, int length, int capacity, KeepZeroLengthNotes)
-    : MidiData(capacity, DeferBlock{}), keepZeroLengthNotes_(true) {
-    ReadImage(length, image);
-}
-
-MidiF1Data::MidiF1Data(SmfReading& reading, int capacity, bool keepZeroLengthNotes)
-    : MidiData(capacity, DeferBlock{}), keepZeroLengthNotes_(keepZeroLengthNotes) {
+MidiF1Data::MidiF1Data(SmfReading& reading, int capacity) : MidiData(capacity, DeferBlock{}) {
     noteMode = note_mode::kLength;
     Adopt(TakeSmfTune(reading, capacity_));
 }
@@ -136,7 +130,6 @@ int MidiF1Data::ReadTracksOf(std::span<const std::uint8_t> image, int mode) {
     options.capacity = capacity_;
     options.maxBytes = static_cast<std::size_t>(capacity_);
     options.notesWithLength = mode == note_mode::kLength;
-    options.keepZeroLengthNotes = keepZeroLengthNotes_;
     SmfReading reading = ReadSmf(image, options);
     noteMode = mode;
     Adopt(TakeSmfTune(reading, capacity_));

@@ -62,13 +62,9 @@ public:
     // The program's own images are read so; a user's file goes through
     // ReadSmf, whose findings its road tells.
     MidiF1Data(const std::uint8_t* image, int length, int capacity = kMusicDataCapacity);
-    // The same, but a note whose note-off falls on the tick of its note-on is
-    // kept, with length 0, where the other readers drop it.
-    struct KeepZeroLengthNotes {};
-    MidiF1Data(const std::uint8_t* image, int length, int capacity, KeepZeroLengthNotes);
     // The tune of a reading (whose road has told its findings); the tracks
     // are taken out of it. No tracks when it was refused.
-    MidiF1Data(SmfReading& reading, int capacity, bool keepZeroLengthNotes = false);
+    MidiF1Data(SmfReading& reading, int capacity);
     ~MidiF1Data();
 
     int TrackCount() const { return static_cast<int>(tracks_.size()); }
@@ -197,6 +193,4 @@ private:
     void KeepTracksAfterFailedWrite();
 
     std::vector<std::unique_ptr<MidiF1TrackData>> tracks_;
-    // Read notes with length keep the notes of length 0.
-    bool keepZeroLengthNotes_ = false;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "core/read_log.h"
 #include "core/reporters.h"
 #include "core/utilities.h"
 #include "midi/event_pool.h"
@@ -45,6 +46,8 @@ int FoldNoteIntoMidiRange(int note) {
 }
 
 }  // namespace
+
+const ReporterWords kMusicEventWords = ClassReporterWords<kMusicEventReporter>();
 
 void ShowMusicEventError(std::uint32_t code) {
     kMusicEventReporter.Show(code);
@@ -109,9 +112,10 @@ void MusicEvent::StoreData(const std::uint8_t* bytes, int n) {
         dataLength_ = n;
         return;
     }
+    // Large data is stored quietly: the file reader tells it once per file
+    // (kMusicEventWords), and a copy of a tune has nothing new to tell.
     if (!Reblock(n + kBlockPadding, bytes, n)) return;
     dataLength_ = n;
-    if (n > kLargeData) ShowMusicEventError(muev::kDataTooLarge);
 }
 
 void MusicEvent::ReserveData(int n) {

@@ -11,6 +11,8 @@
 
 #include "midi/event_pool.h"
 
+struct ReporterWords;
+
 // Event kinds.
 namespace event_kind {
 constexpr int kCleared = 0;  // dead; removed by the track's next compaction
@@ -66,6 +68,9 @@ constexpr int kCentreBend = 8192;
 constexpr int kDefaultTempo = 500000;
 
 void ShowMusicEventError(std::uint32_t code);
+// MusicEvent's words, for a reader that logs its findings (data larger than
+// kLargeData, told once per file) instead of showing a box per event.
+extern const ReporterWords kMusicEventWords;
 void ShowMidiEventError(std::uint32_t code);
 
 class MusicEvent {
@@ -76,7 +81,7 @@ public:
     static constexpr int kInlineBlock = 12;
     // Every block has this many zero bytes after the data.
     static constexpr int kBlockPadding = 8;
-    // Data longer than this is reported when stored.
+    // Data longer than this is told by the file reader, once per file.
     static constexpr int kLargeData = 256;
 
     MusicEvent() = default;

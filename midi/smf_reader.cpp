@@ -29,6 +29,9 @@ const CodeText kTable[] = {
     {smfr::kNoEndOfTrack, "A track has no End of Track."},
     {smfr::kStrayBytes, "A track holds bytes that are no MIDI event."},
     {smfr::kTrackCount, "The header announces another number of tracks."},
+    {smfr::kNoNoteOff, "A track holds notes with no note-off."},
+    {smfr::kHighDataByte, "A track holds a data byte of 0x80 or more inside a message."},
+    {smfr::kOddFormat, "The format of the file is unknown; it was read as format 1 or 0."},
 };
 constexpr ClassReporter kReporter("SMFR", kTable, "Error occured in reading a MIDI file!");
 
@@ -63,11 +66,13 @@ std::uint32_t ReadHeader(std::span<const std::uint8_t> image, SmfReading& readin
     const std::uint64_t end =
         kChunkHead + std::max<std::uint64_t>(ReadBigEndian32(image.data() + 4), 6);
     if (end > image.size()) return smfr::kHeaderCut;
-    reading.format = ReadBigEndian16(image.data() + 8);
+    reading.headerFormat = ReadBigEndian16(image.data() + 8);
     reading.announcedTracks = ReadBigEndian16(image.data() + 10);
     reading.division = ReadBigEndian16(image.data() + 12);
+    // A format no standard names is read as format 1 until its tracks tell
+    // otherwise (ReadSmf).
+    reading.format = reading.headerFormat > 2 ? 1 : reading.headerFormat;
     if (reading.format == 2) return smfr::kFormat2;
-    if (reading.format > 2) return smfr::kUnknownFormat;
     if (!IsPlayableDivision(reading.division)) return smfr::kNoTicks;
     *firstChunk = static_cast<std::size_t>(end);
     return 0;
@@ -144,14 +149,22 @@ SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& op
     SmfReadState state;
     state.log = &reading.log;
     state.notesWithLength = options.notesWithLength;
-    state.keepZeroLengthNotes = options.keepZeroLengthNotes;
     if (!ReadTracks(image, base, offset, expected, most, options, reading, state))
         return std::move(Refuse(reading, smfr::kUndefinedStatus, ReadLog::kNoOffset));
     reading.tracksRead = static_cast<int>(reading.tracks.size());
     // A file whose only track is cut in its first event holds nothing.
     for (const ReadFinding& f : reading.log.Findings())
         if (f.code == smfr::kCutEvent && reading.cutTrack == 0) reading.cutTrack = f.track;
-    if (state.eventsRead == 0) return std::move(Refuse(reading, smfr::kNoTrack, base + offset));
+    const bool oddFormat = reading.headerFormat > 2;
+    if (state.eventsRead == 0) {
+        const std::uint32_t refusal = oddFormat ? smfr::kUnknownFormat : smfr::kNoTrack;
+        return std::move(Refuse(reading, refusal, oddFormat ? base + 8 : base + offset));
+    }
+    if (oddFormat) {
+        // Tracks were found: one is a song of format 0, more a tune of format 1.
+        if (reading.tracks.size() == 1) reading.format = 0;
+        reading.log.Add(kSmfReaderWords, smfr::kOddFormat, base + 8);
+    }
     if (static_cast<int>(reading.tracks.size()) != expected)
         reading.log.Add(kSmfReaderWords, smfr::kTrackCount, base + 10);
     return reading;
@@ -228,7 +241,7 @@ std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) 
         case smfr::kFormat2:
             return "it is a format-2 file (several songs in one file), and format 2 is not read";
         case smfr::kUnknownFormat:
-            return "its format (" + std::to_string(reading.format) + ") is unknown";
+            return "its format (" + std::to_string(reading.headerFormat) + ") is unknown";
         case smfr::kNoTicks:
             return "its time base is no count of ticks per quarter note";
         case smfr::kNoTrack:
@@ -250,6 +263,19 @@ std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) 
             return "the header announces " + std::to_string(reading.announcedTracks) +
                    " tracks, the file holds " + std::to_string(reading.tracksRead) +
                    " (those were read)";
+        case smfr::kNoNoteOff:
+            return track +
+                   " holds notes with no note-off (they end at the next note of their key or at "
+                   "the track's end)" +
+                   Times(f);
+        case smfr::kHighDataByte:
+            return track +
+                   " holds a data byte of 0x80 or more inside a message (read without its top "
+                   "bit)" +
+                   Times(f);
+        case smfr::kOddFormat:
+            return "its format (" + std::to_string(reading.headerFormat) +
+                   ") is unknown; it was read as format " + std::to_string(reading.format);
         default:
             return FindingText(f);
     }

@@ -28,7 +28,7 @@ constexpr std::uint32_t kTooLarge = 0x38000002;         // more bytes than the r
 constexpr std::uint32_t kNotMidiFile = 0x38000003;      // no "MThd"
 constexpr std::uint32_t kHeaderCut = 0x38000004;        // "MThd" with its header cut short
 constexpr std::uint32_t kFormat2 = 0x38000005;          // several songs in one file
-constexpr std::uint32_t kUnknownFormat = 0x38000006;    // a format above 2
+constexpr std::uint32_t kUnknownFormat = 0x38000006;    // a format above 2, and no track
 constexpr std::uint32_t kNoTicks = 0x38000007;          // a division of 0 or in SMPTE frames
 constexpr std::uint32_t kNoTrack = 0x38000008;          // no track chunk holds an event
 constexpr std::uint32_t kUndefinedStatus = 0x38000009;  // 0xF4, 0xF5, 0xF9 or 0xFD
@@ -38,6 +38,9 @@ constexpr std::uint32_t kCutEvent = 0x38000012;      // the cut last event dropp
 constexpr std::uint32_t kNoEndOfTrack = 0x38000013;  // the track ends at its chunk's end
 constexpr std::uint32_t kStrayBytes = 0x38000014;    // bytes that are no event passed over
 constexpr std::uint32_t kTrackCount = 0x38000015;    // the chunks present read
+constexpr std::uint32_t kNoNoteOff = 0x38000016;     // notes held to the next of their key
+constexpr std::uint32_t kHighDataByte = 0x38000017;  // a data byte read without its top bit
+constexpr std::uint32_t kOddFormat = 0x38000018;     // a format above 2 read as format 1 or 0
 }  // namespace smfr
 
 // The reader's words: the text of each code without the track's number.
@@ -56,14 +59,14 @@ struct SmfReadOptions {
     int capacity = kMusicDataCapacity;  // of each track read
     std::size_t maxBytes = 0;           // larger files are refused; 0 takes any size
     bool notesWithLength = true;        // notes with length (mode 2), else note-on/off (mode 1)
-    bool keepZeroLengthNotes = false;   // a note ended on its own tick is kept, length 0
     // Only the size and the header are read: what a road checks before it
     // asks the user anything about the file.
     bool headerOnly = false;
 };
 
 struct SmfReading {
-    int format = -1;  // 0 or 1 from the header once it was read
+    int format = -1;        // 0 or 1 as the file is read (2 for a refused format-2 file)
+    int headerFormat = -1;  // the format the header gives (may be neither 0, 1 nor 2)
     int division = 0;
     int announcedTracks = 0;
     int tracksRead = 0;
@@ -79,9 +82,11 @@ struct SmfReading {
 };
 
 // Reads an SMF image of format 0 or 1, a 128-byte MacBinary block in front
-// of "MThd" passed over. Every track chunk present is read (a format-1 header
-// announcing 64 tracks or more reads 32, as the tune holds no more); other
-// chunks are passed over by their length.
+// of "MThd" passed over. A format the standard does not know (above 2) is
+// read as format 1 when its chunks hold tracks (one track: as format 0).
+// Every track chunk present is read (a format-1 header announcing 64 tracks
+// or more reads 32, as the tune holds no more); other chunks are passed over
+// by their length.
 SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& options = {});
 // The same for a user's file read once for the action: one that could not be
 // opened, or that is longer than options.maxBytes, is refused.

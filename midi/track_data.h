@@ -80,10 +80,10 @@ struct SmfReadState {
     // Set by readers that turn the tracks into notes with length right
     // away: the tracks are read straight into that form (mode 2), as
     // ConvertToNoteLength would leave them, without note-off records.
+    // Every note is kept: one whose note-off falls on the tick of its
+    // note-on lasts a tick, one left open lasts to the next note of its key
+    // or the track's end.
     bool notesWithLength = false;
-    // With notes with length: a note whose note-off falls on the tick of
-    // its note-on is kept with length 0 instead of being dropped.
-    bool keepZeroLengthNotes = false;
 };
 
 // A track's master-volume messages: the value of the last (-1 for none) and

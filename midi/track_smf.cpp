@@ -81,12 +81,12 @@ bool IsTextMeta(int type) {
 // holds what pairing needs, so nothing grows per event: its length and
 // subtype fields the low and high halves of its start time, and its value
 // field the next open note of its key (notes use neither subtype nor value;
-// both are 0 again once the note is closed).
+// both are 0 again once the note is closed). Every note the file holds is
+// kept, as players sound it: one whose note-off falls on its own tick lasts
+// a tick, and one left open sounds until the next note of its key starts,
+// or until the track ends.
 class NotePairing {
 public:
-    // keepZeroLength keeps the notes closed at their start, with length 0.
-    explicit NotePairing(bool keepZeroLength) : keepZeroLength_(keepZeroLength) {}
-
     // Takes the event read at time now; false when it was not stored.
     bool Take(MidiTrackData& track, std::unique_ptr<MidiEvent> event, long long now) {
         if (event->kind == event_kind::kNoteOff) {
@@ -125,31 +125,33 @@ public:
         if (!SoundingTable::Valid(channel, key)) return;
         const auto slot = static_cast<std::size_t>(channel * 128 + key);
         if (head_[slot] == kNone) return;
-        const int on = head_[slot] - 1;
-        MidiEvent* note = track.Event(on);
+        MidiEvent* note = track.Event(head_[slot] - 1);
         head_[slot] = note->value;
         if (head_[slot] == kNone) tail_[slot] = kNone;
         --open_;
-        const long long length = now - Start(*note);
-        note->value = 0;
-        note->subtype = 0;
-        note->length = TicksOf(length);
-        if (length == 0 && !keepZeroLength_) empty_.push_back(on);
+        End(*note, now);
     }
 
-    // Drops the notes left open and, unless they are kept, those of no
-    // length, as the conversion to notes with length drops them.
-    void DropEmptyNotes(MidiTrackData& track) {
+    // Ends the notes left open when the track ends at time end: each at the
+    // start of the next open note of its key (the notes a key holds open are
+    // its latest, as note-offs close the oldest first), the last at end.
+    // The count of notes so ended.
+    long long EndOpenNotes(MidiTrackData& track, long long end) {
+        long long ended = 0;
         for (std::size_t slot = 0; open_ > 0 && slot < head_.size(); ++slot) {
-            for (int on = head_[slot]; on != kNone; on = track.Event(on - 1)->value) {
-                empty_.push_back(on - 1);
+            // Each step takes one open note off the list, so the walk ends.
+            while (head_[slot] != kNone && open_ > 0) {
+                MidiEvent* note = track.Event(head_[slot] - 1);
+                head_[slot] = note->value;
+                const long long next =
+                    head_[slot] == kNone ? end : Start(*track.Event(head_[slot] - 1));
+                End(*note, next);
                 --open_;
+                ++ended;
             }
+            tail_[slot] = kNone;
         }
-        if (empty_.empty()) return;
-        for (int on : empty_)
-            track.Event(on)->Clear();
-        track.RemoveClearedEvents();
+        return ended;
     }
 
     // Time of the last event kept.
@@ -173,6 +175,15 @@ private:
         return static_cast<long long>(high << 32 | static_cast<std::uint32_t>(note.length));
     }
 
+    // A note of at least a tick, ended at time end; its pairing fields are
+    // cleared.
+    static void End(MidiEvent& note, long long end) {
+        const long long length = std::max(end - Start(note), 1LL);
+        note.value = 0;
+        note.subtype = 0;
+        note.length = TicksOf(length);
+    }
+
     static int Slot(const MidiEvent& e) {
         return SoundingTable::Valid(e.channel, e.note) ? e.channel * 128 + e.note : -1;
     }
@@ -182,10 +193,8 @@ private:
     static constexpr int kNone = 0;
     std::array<int, 16 * 128> head_{};
     std::array<int, 16 * 128> tail_{};
-    std::vector<int> empty_;  // notes closed at their start
     long long open_ = 0;      // notes not yet closed
     long long kept_ = 0;
-    bool keepZeroLength_ = false;
 };
 
 // One pass over the chunk held in a track's block, read through a bounded
@@ -302,7 +311,7 @@ private:
         const auto message = cursor_.Take(start + 2);
         if (message.empty()) return false;
         int key = message[start];
-        const int velocity = message[start + 1];
+        const int velocity = DataByte(message[start + 1]);
         if (explicitStatus) state_->runningStatus = status;
         now_ += delta;
         lastWasEnd_ = false;
@@ -355,13 +364,14 @@ private:
         const int count = ChannelDataBytes(kind);
         const std::size_t start = running ? 0 : 1;
         if (!cursor_.Has(start + static_cast<std::size_t>(count))) return Truncated();
-        const std::uint8_t first = cursor_.Peek(start).value_or(0);
-        const std::uint8_t second = count > 1 ? cursor_.Peek(start + 1).value_or(0) : 0;
-        // A data byte must not look like a status: the message is cut.
-        if (first >= 0x80 && kind != event_kind::kNoteOn && kind != event_kind::kNoteOff &&
+        // The message takes its count of data bytes whatever they hold; a
+        // note's key and a program keep their own repairs.
+        std::uint8_t first = cursor_.Peek(start).value_or(0);
+        if (kind != event_kind::kNoteOn && kind != event_kind::kNoteOff &&
             kind != event_kind::kProgramChange) {
-            return Undefined();
+            first = DataByte(first);
         }
+        const std::uint8_t second = count > 1 ? DataByte(cursor_.Peek(start + 1).value_or(0)) : 0;
         cursor_.Skip(start + static_cast<std::size_t>(count));
         event.kind = kind;
         event.channel = status & 0x0F;
@@ -369,6 +379,14 @@ private:
         const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status), first, second};
         event.SetData(bytes, 1 + count);
         return true;
+    }
+
+    // A data byte of 0x80 or more inside a channel message is read without
+    // its top bit, as players read it, and the message goes on.
+    std::uint8_t DataByte(std::uint8_t byte) {
+        if (byte < 0x80) return byte;
+        Mend(smfr::kHighDataByte);
+        return static_cast<std::uint8_t>(byte & 0x7F);
     }
 
     void SetChannelFields(MidiEvent& event, int kind, int first, int second) {
@@ -514,10 +532,13 @@ private:
         WarnIfLarge(event);
     }
 
+    // Large events are kept; MusicEvent's finding about them is told once
+    // per file, with their count, rather than once per event stored.
     void WarnIfLarge(const MidiEvent& event) {
         if (event.DataLength() >= MusicEvent::kLargeData && event.subtype != 127) {
             Warn(mdtk::kLargeEvent);
         }
+        if (event.DataLength() > MusicEvent::kLargeData) Log(kMusicEventWords, muev::kDataTooLarge);
     }
 
     // An event cut off by the chunk's end is dropped; the chunk ends there.
@@ -700,7 +721,7 @@ int MidiTrackData::ParseTrackChunk(SmfReadState* state) {
     const int expected = std::min(maxEvents_, length_ / kBytesPerEvent);
     Reserve(expected);
     std::unique_ptr<NotePairing> pairing;
-    if (state->notesWithLength) pairing = std::make_unique<NotePairing>(state->keepZeroLengthNotes);
+    if (state->notesWithLength) pairing = std::make_unique<NotePairing>();
     int result = reader.Run(*this, pairing.get());
     noteMode_ = note_mode::kNoteOnOff;
     // A track read from a file always ends in an End of Track, so that it
@@ -715,7 +736,9 @@ int MidiTrackData::ParseTrackChunk(SmfReadState* state) {
         AppendEvent(std::move(end));
     }
     if (pairing) {
-        pairing->DropEmptyNotes(*this);
+        // Notes without a note-off sound on as players hold them.
+        if (pairing->EndOpenNotes(*this, reader.Now()) > 0)
+            LogRead(*state, kSmfReaderWords, smfr::kNoNoteOff, state->chunkOffset);
         noteMode_ = note_mode::kLength;
     }
     return result;

@@ -119,12 +119,12 @@ bool ParseChordNameText(std::string_view full, char code[4]) {
 }
 
 EditedTune::EditedTune(int length, const std::uint8_t* image)
-    : MidiF1Data(image, length, static_cast<int>(WorkBufferSize), KeepZeroLengthNotes{}) {
+    : MidiF1Data(image, length, static_cast<int>(WorkBufferSize)) {
     Prepare();
 }
 
 EditedTune::EditedTune(SmfReading& reading)
-    : MidiF1Data(reading, static_cast<int>(WorkBufferSize), true) {
+    : MidiF1Data(reading, static_cast<int>(WorkBufferSize)) {
     Prepare();
 }
 

@@ -41,11 +41,8 @@ TEST(MusicEventData, BlocksArePaddedAndCopiesKeepEveryByte) {
     for (int i = 0; i < 300; ++i)
         big[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     e.SetData(big.data(), 300);
-    EXPECT_EQ(Bytes(e), big);  // kept although reported
-    ASSERT_EQ(Sink().Count(), 1u);
-    EXPECT_EQ(Sink().Texts()[0].substr(0, 12), "MUEV06000001");
-    e.SetData(big.data(), 300);
-    EXPECT_EQ(Sink().Count(), 2u);  // once per call
+    EXPECT_EQ(Bytes(e), big);
+    EXPECT_EQ(Sink().Count(), 0u);  // quietly: the file reader tells it, once per file
 
     MusicEvent copy;
     copy.CopyFrom(e);

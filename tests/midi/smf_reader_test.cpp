@@ -63,8 +63,11 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         std::set<std::uint32_t> mends;  // the reader's own findings
         int notes;                      // counted from the bytes above
         std::size_t tracks;
+        std::size_t large = 0;          // events over 256 bytes: one MUEV finding, their count
     };
     // clang-format off
+    const Bytes sysEx = Join({{0x00, 0xF0, 0x82, 0x2C}, Bytes(299, 0x10), {0xF7}});  // 300 counted
+    auto undefined = [](std::uint8_t b) { return Join({Header(1, 1, 96), Chunk({0, 0x90, 60, 1, 0, b})}); };
     const Case cases[] = {
         {"whole", one, 0, {}, 2, 1},
         {"last track ends at the last byte", Join({Header(1, 2, 96), two, two}), 0, {}, 4, 2},
@@ -72,7 +75,7 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
          {smfr::kChunkPastEnd}, 2, 1},
         {"length far past the end, cut in a note",
          WithLength(Bytes(three.begin(), three.end() - 2), firstChunk, 1000), 0,
-         {smfr::kChunkPastEnd, smfr::kCutEvent}, 2, 1},
+         {smfr::kChunkPastEnd, smfr::kCutEvent, smfr::kNoNoteOff}, 3, 1},
         {"cut last event", Join({Header(0, 1, 96), Chunk(Join({Note(60), Note(61), {0x00, 0x90, 62}}))}),
          0, {smfr::kCutEvent}, 2, 1},
         {"no End of Track", Join({Header(0, 1, 96), Chunk(Join({Note(60), Note(61)}))}), 0,
@@ -94,6 +97,20 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         {"undefined status byte",
          Join({Header(1, 1, 96), Chunk(Join({Note(60), {0x00, 0xF4, 0x01}, Note(61), kEnd}))}),
          smfr::kUndefinedStatus, {}, 0, 0},
+        {"undefined status byte F5", undefined(0xF5), smfr::kUndefinedStatus, {}, 0, 0},
+        {"undefined status byte F9", undefined(0xF9), smfr::kUndefinedStatus, {}, 0, 0},
+        {"undefined status byte FD", undefined(0xFD), smfr::kUndefinedStatus, {}, 0, 0},
+        {"a note of no length, a note with no note-off", Join({Header(1, 1, 96), Chunk({0, 0x90, 60, 100,
+         0, 0x80, 60, 64, 0, 0x90, 62, 100, 0x60, 0xFF, 0x2F, 0})}), 0, {smfr::kNoNoteOff}, 2, 1},
+        {"drums struck with note-ons only", Join({Header(1, 1, 96), Chunk({0, 0x99, 36, 100, 0x60, 0x99, 36,
+         100, 0x60, 36, 100, 0x30, 38, 100, 0x30, 0xFF, 0x2F, 0})}), 0, {smfr::kNoNoteOff}, 4, 1},
+        {"pitch bend E0 E7 2D, then running status", Join({Header(1, 1, 96), Chunk({0, 0xE0, 0xE7, 0x2D,
+         0x10, 0x40, 0, 0, 0x90, 60, 100, 0x60, 60, 0, 0, 62, 100, 0x60, 62, 0, 0, 0xFF, 0x2F, 0})}), 0,
+         {smfr::kHighDataByte}, 2, 1},
+        {"three large system exclusives", Join({Header(1, 1, 96), Chunk(Join({sysEx, sysEx, sysEx, Notes(2)}))}),
+         0, {}, 2, 1, 3},
+        {"odd format, two tracks", Join({Header(29697, 2, 96), two, two}), 0, {smfr::kOddFormat}, 4, 2},
+        {"odd format, no track", Header(27905, 1, 96), smfr::kUnknownFormat, {}, 0, 0},
         {"no MThd", Bytes(40, 'x'), smfr::kNotMidiFile, {}, 0, 0},
         {"empty", Bytes{}, smfr::kNotMidiFile, {}, 0, 0},
         {"header cut", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, smfr::kHeaderCut, {}, 0, 0},
@@ -111,14 +128,19 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         for (const ReadFinding& f : reading.log.Findings())
             if (f.reporter == &kSmfReaderWords && !IsSmfRefusal(f.code)) mends.insert(f.code);
         EXPECT_EQ(mends, c.mends);
+        std::vector<std::size_t> large;
+        for (const ReadFinding& f : reading.log.Findings())
+            if (f.reporter == &kMusicEventWords) large.push_back(f.count);
+        EXPECT_EQ(large, std::vector<std::size_t>(c.large ? 1 : 0, c.large));
         EXPECT_EQ(reading.tracks.size(), c.tracks);
         // Told once: a refusal in one error box, the mends in one notice,
         // each naming the file; a whole file in none.
         Sink().Clear();
         EXPECT_EQ(TellSmfReading("/songs/case.mid", reading), c.refusal == 0);
         const std::vector<std::string> texts = Sink().Texts();
-        ASSERT_EQ(texts.size(), c.refusal || !c.mends.empty() ? 1u : 0u);
-        const std::string told = texts.empty() ? "" : texts[0];
+        const bool notice = c.refusal || !c.mends.empty();
+        ASSERT_EQ(texts.size(), (notice ? 1u : 0u) + (c.large ? 2u : 0u));  // MUEV and MDTK boxes
+        const std::string told = notice ? texts[0] : "";
         EXPECT_TRUE(told.empty() ||
                     told.starts_with(c.refusal ? "\"case.mid\" can not be read: "
                                                : "\"case.mid\" is damaged; it was read"))
@@ -132,7 +154,7 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
 // and is told in words.
 TEST(SmfReader, EveryCodeHasItsText) {
     const SmfReading reading;
-    for (std::uint32_t code = smfr::kCannotOpen; code <= smfr::kTrackCount; ++code) {
+    for (std::uint32_t code = smfr::kCannotOpen; code <= smfr::kOddFormat; ++code) {
         if (!IsSmfRefusal(code) && code < smfr::kChunkPastEnd) continue;
         const ReadFinding f{&kSmfReaderWords, FindingKind::Notice, false, code, 0, 0, 1};
         EXPECT_EQ(FindingText(f).find("Error occured in reading"), std::string::npos) << code;
