@@ -142,7 +142,9 @@ TEST_F(RingtoneListen, EveryReaderPlaysTheFilesNotesAndIsFreedOnTheUiThread) {
     std::sort(expected.begin(), expected.end());
     for (std::size_t r = 0; r < Readers().size(); ++r) {
         Midi().Clear();
+        testing_support::FileOpenCounter opens(files_[r]);
         ASSERT_EQ(Readers()[r].play(files_[r]), 1) << Readers()[r].name;
+        EXPECT_EQ(opens.Opens(), 1) << Readers()[r].name;
         ASSERT_TRUE(WaitForIdle()) << Readers()[r].name;
         EXPECT_EQ(PlayedKeys(), expected) << Readers()[r].name;
         // Ended: the flags are clear at once, the object goes on the UI thread.

@@ -413,6 +413,13 @@ TEST_F(ConversionMaterialTest, ComposeInMidiStyleRunsOneTuneAndFreesItsStructure
     EXPECT_EQ(ComposeInMidiStyle(WriteSmf("drums.mid", Smf(0, 96, {{0, 96, 9, 36}})), 0), 0);
     EXPECT_EQ(steps->melodyNotes.size(), 1u);
     EXPECT_STREQ(ConversionInputSlots[0].Path, path.c_str());
+    // A damaged file is read once: its notice comes once, though the tune
+    // takes the song again.
+    Bytes announced = Smf(0, 480, Song(480, 8));
+    announced[11] = 2;  // two tracks announced, one there
+    Sink().Clear();
+    EXPECT_EQ(ComposeInMidiStyle(WriteSmf("announced.mid", announced), 0), 1);
+    EXPECT_EQ(Sink().Count(), 1u);
 
     SetComposeSteps(nullptr);
     ClearStyleSelections();

@@ -517,7 +517,9 @@ struct StyleExtraction : testing::Test {
     // Extracts from the tune written as a file; the working style after.
     std::unique_ptr<MusicStyle> Extract(const Tune& tune, int expected = 1) {
         const std::string path = WriteFile("song.mid", SmfOf(tune, kDivision));
+        testing_support::FileOpenCounter opens(path);
         EXPECT_EQ(ExtractStyleFromMidi(path), expected);
+        EXPECT_EQ(opens.Opens(), 1);  // read once for the whole extraction
         EXPECT_EQ(CurrentTuneStructure, nullptr);
         auto out = std::make_unique<MusicStyle>();
         GetWorkingStyle(*out);
