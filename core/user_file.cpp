@@ -35,8 +35,7 @@ UserFile ReadUserFile(const std::string& path, std::size_t limit) {
         ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
     // One byte past the limit tells a longer file even when it grew after
     // its size was taken.
-    const std::size_t wanted =
-        limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+    const std::size_t wanted = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
     file.bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(announced, limit)) + 1);
     std::size_t got = 0;
     // Every pass reads at least one byte or ends the loop.

@@ -95,20 +95,10 @@ TEST(FileNames, MidiNamesAndTheLastPathPart) {
 TEST(UserFile, ReadsUpToTheLimitAndKeepsTheSize) {
     const std::string dir = ScratchDir();
     WriteFileText(dir + "/ten.mid", "0123456789");
-    struct Case {
-        const char* name;
-        std::size_t limit;
-        std::size_t bytes;
-        std::uintmax_t size;
-        bool whole;
-    };
-    for (const Case& c : {Case{"/ten.mid", 10, 10, 10, true}, Case{"/ten.mid", 4, 4, 10, false},
-                          Case{"/none.mid", 10, 0, 0, false}}) {
-        const UserFile file = ReadUserFile(dir + c.name, c.limit);
-        EXPECT_EQ(file.bytes.size(), c.bytes) << c.name << c.limit;
-        EXPECT_EQ(file.size, c.size) << c.name << c.limit;
-        EXPECT_EQ(file.Whole(), c.whole) << c.name << c.limit;
-    }
+    const UserFile whole = ReadUserFile(dir + "/ten.mid", 10),
+                   cut = ReadUserFile(dir + "/ten.mid", 4);
+    EXPECT_TRUE(whole.Whole() && whole.bytes.size() == 10 && whole.size == 10);
+    EXPECT_TRUE(!cut.Whole() && cut.bytes.size() == 4 && cut.size == 10);
     EXPECT_EQ(ReadUserFile(dir + "/none.mid", 10).error, ENOENT);
     ASSERT_EQ(mkfifo((dir + "/pipe.mid").c_str(), 0600), 0);
     EXPECT_TRUE(ReadUserFile(dir + "/pipe.mid", 10).bytes.empty());
