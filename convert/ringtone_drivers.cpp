@@ -269,6 +269,7 @@ int WriteSingle(const SingleJob& job, MobileData& part, InputSizeNotice& notice)
     mfi.SplitLongDeltas();
     // The handset's own arrangement is the multi-track writer's.
     mfi.Serialise(0);
+    if (mfi.TooLarge()) notice.Told();
     return SaveImage(mfi, job.target, true, notice);
 }
 
@@ -340,6 +341,7 @@ int WriteMulti(const MultiJob& job, MultiMobileTrackData& part, InputSizeNotice&
     mfi.ArrangeForTerminal(job.terminalId);
     mfi.SplitLongDeltas();
     mfi.Serialise(job.terminalId);
+    if (mfi.TooLarge()) notice.Told();
     return SaveImage(mfi, job.target, true, notice);
 }
 

@@ -25,10 +25,13 @@ const CodeText kMfiDataTable[] = {
     {mfdt::kNoMelodicChannel, "There is no melodic channel to arrange for the terminal!"},
     {mfdt::kDrumChannelTaken, "Channel 10 is for drums and can not be arranged for the terminal!"},
     {mfdt::kDrumBelow35, "Drum note is lower than 35! It has been set to 35."},
+    {mfdt::kTooLarge, "The tune is too large for this MFi type: a file holds 393216 bytes at most!"},
     {mfdt::kMultiVoiceType, "Voice type is not multi-track MFi!"},
     {mfdt::kMultiTrackCount, "This MFi is not multi-track! Its track count is taken as it is."},
 };
 constexpr ClassReporter kMfiDataReporter("MFDT", kMfiDataTable, "Error occured in MFiData.");
+// The too-large text names the capacity of a written file.
+static_assert(kMusicDataCapacity == 393216);
 
 const CodeText kMfiHeaderTable[] = {
     {mfhd::kInternal, "Internal Error occurred in MFiHeader!"},
@@ -264,6 +267,7 @@ void MFiData::MoveKindsToTrack0() {
 
 void MFiData::Serialise(int terminalId) {
     SetLength(0);
+    tooLarge_ = false;
     if (!header_) return;
     const std::vector<std::uint8_t> info = header_->Serialise();
     if (mfi_voice::IsTwoByteNote(voiceType_)) {
@@ -280,7 +284,14 @@ void MFiData::Serialise(int terminalId) {
         total += t->Bytes().size();
     }
     if (kHeaderBytes + info.size() > kMaxHeaderRecord) ShowMfiHeaderError(mfhd::kHeaderSize);
-    if (total > static_cast<std::size_t>(capacity_) || !EnsureBlock(static_cast<int>(total))) {
+    // A tune past the type's capacity is no failure of memory: nothing is
+    // written, and the message says it is too large.
+    if (total > static_cast<std::size_t>(capacity_)) {
+        tooLarge_ = true;
+        ShowMfiDataError(mfdt::kTooLarge);
+        return;
+    }
+    if (!EnsureBlock(static_cast<int>(total))) {
         ShowMfiDataError(mfdt::kMemory);
         return;
     }

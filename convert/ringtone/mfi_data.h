@@ -34,6 +34,7 @@ constexpr std::uint32_t kTooManyChannels = 0x2000000C;
 constexpr std::uint32_t kNoMelodicChannel = 0x2000000D;
 constexpr std::uint32_t kDrumChannelTaken = 0x2000000E;
 constexpr std::uint32_t kDrumBelow35 = 0x2000000F;
+constexpr std::uint32_t kTooLarge = 0x20000010;  // the file would pass the capacity
 constexpr std::uint32_t kMultiVoiceType = 0x1F000015;
 constexpr std::uint32_t kMultiTrackCount = 0x1F00000F;
 }  // namespace mfdt
@@ -105,8 +106,10 @@ public:
     MFiData(const MFiData&) = delete;
     MFiData& operator=(const MFiData&) = delete;
 
-    // Writes the image (length = file size; 0 when it would not fit).
+    // Writes the image (length = file size; 0 when it would not fit, after
+    // the message that the tune is too large for the type).
     void Serialise(int terminalId);
+    bool TooLarge() const { return tooLarge_; }
     // Each track as four new slots of the model; division 96.
     void ToMobileData(MobileData& model) const;
     void EnsureMasterVolume();
@@ -152,6 +155,7 @@ protected:
     int fileTrackCount_ = 0;
     // A kind record named tune channel 9 (so track 2 keeps its own kind).
     bool drumNamed_ = false;
+    bool tooLarge_ = false;  // the last image written would not fit
 
 private:
     void Build(const MobileData& model);

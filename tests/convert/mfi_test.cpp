@@ -457,11 +457,13 @@ TEST(MFiFaults, DrumsAVoiceTypeCannotPlayAreNamedOncePerTrack) {
     }
 }
 
-TEST(MFiFaults, AnImagePastTheBlockIsRefused) {
+TEST(MFiFaults, AnImagePastTheBlockIsRefusedAsTooLarge) {
     MFiData small(*MakeModel(kTwoParts), mfi_voice::kMelo4, 64);
     small.Serialise(0);
     EXPECT_EQ(small.Length(), 0);
-    EXPECT_EQ(CountTexts("MFDT20000008 Error occured during memory allocation for MFi."), 1);
+    EXPECT_TRUE(small.TooLarge());
+    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{"MFDT20000010 The tune is too large for this "
+                                                       "MFi type: a file holds 393216 bytes at most!"});
 }
 
 TEST(MFiReporters, EveryCodeHasItsText) {
@@ -469,7 +471,7 @@ TEST(MFiReporters, EveryCodeHasItsText) {
         if (code == mftk::kRangeWarning || code == mftk::kBendWarning || code == mftk::kBend16Warning) continue;
         MFiTrack::ShowError(code);
     }
-    for (std::uint32_t code = 0x20000001; code <= 0x2000000F; ++code)
+    for (std::uint32_t code = 0x20000001; code <= 0x20000010; ++code)
         if (code != 0x20000004) ShowMfiDataError(code);
     ShowMfiDataError(mfdt::kMultiVoiceType);
     ShowMfiDataError(mfdt::kMultiTrackCount);
