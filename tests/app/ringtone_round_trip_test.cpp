@@ -318,7 +318,7 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
     const Tune low = LowBassLine(), busy = BusyFourteenChannels(), two = MelodyWithSecondVoice(),
                sixteen = FifteenChannelsWith(false), bends = ThousandsOfBends(),
                hymn = HymnWithFermatas(), halves = AlternatingTempos(648649, 1438849),
-               wholes = AlternatingTempos(652174, 1428571);
+               wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos();
     // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
     // only a short tune.
     const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
@@ -345,7 +345,8 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {bends, {17}, {}, "ZAWCFF010119 "},  // a large input
         {hymn, {20, 3, 6, 14, 17, 24}, {}, ""},
         {halves, mfi, {}, ""},
-        {wholes, mfi, {}, ""}};
+        {wholes, mfi, {}, ""},
+        {rubato, {3, 5, 14, 4, 17, 20}, {}, "ZAWCFF010119 ", 0.95}};
     // clang-format on
     for (const auto& row : rows) {
         const std::string in = folder_ + "in.mid";
