@@ -167,6 +167,9 @@ bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p) {
     ApplyMarkers(song);
     if (!loader.ConvertToFormat1() || !loader.Tune1()) return false;
     MidiF1Data& result = *loader.Tune1();
+    // More tempos than the model holds: the song's timing is kept by one
+    // tempo and ticks moved to time, not lost with the tempos past the limit.
+    result.FlattenTempos();
     result.ScaleNoteLengths(p.lengthPercent);
     result.LimitDrumRange(1);
     if (p.foldExpression) result.FoldExpressionIntoVolume();

@@ -122,6 +122,10 @@ public:
     void EnsureMasterVolume(int warn);
     // (absolute time, tempo) pairs, at most kMaxTempos; their number.
     int CollectTempos(std::vector<std::pair<long long, int>>& pairs) const;
+    // A song of more tempos than kMaxTempos keeps its timing under one
+    // tempo, its mean: every event moves to the tick nearest its time, and
+    // the tempos go. false (nothing changed) for kMaxTempos or fewer.
+    bool FlattenTempos();
     int IsDrumTrack(int index) const;
     void InsertMetaTextAtTime(long long time, int type, std::string_view text);
     // Each track's first name into the slot of its first channel (16 for

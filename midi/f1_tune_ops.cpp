@@ -2,6 +2,7 @@
 // queries and single edits, splitting a format-0 tune by channel and merging
 // every track into one.
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "midi/f1_data.h"
@@ -163,6 +164,77 @@ int MidiF1Data::CollectTempos(std::vector<std::pair<long long, int>>& pairs) con
         }
     }
     return static_cast<int>(pairs.size());
+}
+
+namespace {
+
+// A stretch under one tempo: where it starts, and the ticks before it each
+// weighed by its tempo (µs a quarter x division).
+struct TempoSpan {
+    long long tick;
+    int tempo;
+    __int128 weighed;
+};
+
+// The tick's time, in µs a quarter x division, from the stretch at k on.
+__int128 WeighedTime(const std::vector<TempoSpan>& spans, long long tick, std::size_t& k) {
+    while (k + 1 < spans.size() && spans[k + 1].tick <= tick)
+        ++k;
+    return spans[k].weighed + __int128{tick - spans[k].tick} * spans[k].tempo;
+}
+
+}  // namespace
+
+bool MidiF1Data::FlattenTempos() {
+    std::vector<std::pair<long long, int>> found;
+    long long end = 0;
+    for (const auto& t : tracks_) {
+        long long time = 0;
+        for (const MidiEvent* e : t->Events()) {
+            time += std::max(e->delta, 0);
+            if (e->IsMeta(meta_type::kTempo)) found.emplace_back(time, std::max(e->value, 1));
+        }
+        end = std::max(end, time);
+    }
+    if (static_cast<int>(found.size()) <= kMaxTempos || end <= 0) return false;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A later tempo at one tick replaces the one before it.
+    std::vector<TempoSpan> spans{{0, kDefaultTempo, 0}};
+    for (const auto& [tick, tempo] : found) {
+        const TempoSpan& p = spans.back();
+        const __int128 weighed = p.weighed + __int128{tick - p.tick} * p.tempo;
+        if (p.tick < tick) spans.push_back({tick, tempo, weighed});
+        spans.back().tempo = tempo;
+    }
+    std::size_t k = 0;
+    const __int128 total = WeighedTime(spans, end, k);
+    const long long mean = static_cast<long long>((2 * total + end) / (2 * end));
+    const int tempo = static_cast<int>(std::clamp<long long>(mean, 1, 0xFFFFFF));
+    auto nearest = [&spans, tempo](long long tick, std::size_t& from) {
+        const __int128 twice = 2 * WeighedTime(spans, tick, from) + tempo;
+        return static_cast<long long>(twice / (2 * __int128{tempo}));
+    };
+    for (auto& t : tracks_) {
+        long long from = 0;
+        long long to = 0;
+        std::size_t at = 0;
+        for (MidiEvent* e : t->Events()) {
+            from += std::max(e->delta, 0);
+            const long long placed = nearest(from, at);
+            if (e->IsNoteWithLength() && e->length > 0) {
+                std::size_t endAt = at;
+                const long long stop = nearest(from + e->length, endAt);
+                e->length = static_cast<int>(std::clamp<long long>(stop - placed, 1, INT_MAX));
+            }
+            e->delta = static_cast<int>(std::min<long long>(placed - to, INT_MAX));
+            to = placed;
+            if (e->IsMeta(meta_type::kTempo)) e->Clear();
+        }
+        t->RemoveClearedEvents();
+    }
+    tracks_.front()->InsertTempo(0, tempo);
+    return true;
 }
 
 void MidiF1Data::InsertMetaTextAtTime(long long time, int type, std::string_view text) {

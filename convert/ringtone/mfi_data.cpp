@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/ringtone/written_tempos.h"
 #include "core/byte_cursor.h"
 #include "core/reporters.h"
 #include "core/utilities.h"
@@ -215,6 +216,7 @@ void MFiData::Build(const MobileData& model) {
         tracks_.push_back(std::make_unique<MFiTrack>(std::move(track), voiceType_, static_cast<int>(t)));
     }
     KeepTemposInTrack0(tracks_);
+    RetimeForWrittenTempos(model.division);
 }
 
 // A slot's place is its channel: the drums take channel 9, the one a reader
@@ -229,9 +231,18 @@ void MFiData::BuildPmd(const MobileData& model) {
         groups[0].data(), static_cast<int>(groups[0].size()), model.Capacity(), false);
     track->KeepLastControl(mobile_code::kEndOfTrack);
     tracks_.push_back(std::make_unique<MFiTrack>(std::move(track), voiceType_, 0));
+    RetimeForWrittenTempos(model.division);
 }
 
 MFiData::~MFiData() = default;
+
+void MFiData::RetimeForWrittenTempos(int division) {
+    if (division <= 0) division = kModelDivision;
+    std::vector<MobileTrackData*> tracks;
+    for (auto& t : tracks_)
+        tracks.push_back(&t->Track());
+    ::RetimeForWrittenTempos(tracks, division, division, MfiTempoReadBack);
+}
 
 // Every track's channel kinds stand in track 0, their channels counted over
 // the four tracks.

@@ -147,6 +147,11 @@ protected:
     // Drops what was read: the file is refused.
     void Refuse();
     void MakeHeader(const MobileData* model, std::string_view version);
+    // The tempo byte holds whole beats a minute: every event moves to the
+    // tick at which the file, played at its written tempos, reaches the
+    // event's time in the model. The time base written is the model's own
+    // division (the song is prepared at 48 or 96 ticks a quarter to match).
+    void RetimeForWrittenTempos(int division);
 
     std::span<const std::uint8_t> Image() const;
     std::vector<std::unique_ptr<MFiTrack>> tracks_;

@@ -118,12 +118,19 @@ void MFiTrack::ResetWarnings() {
     DrumWarning().Reset();
 }
 
+// The nearest whole beats a minute: a floor would write 92 beats a minute
+// (652,174 µs) as 91 and play the whole song over a percent slow.
+int MfiTempoBpm(int microseconds) {
+    if (microseconds <= 0) return kMaxByte + 1;
+    return std::max((kTempoMinute + microseconds / 2) / microseconds, 1);
+}
+
+int MfiTempoReadBack(int microseconds) {
+    return kTempoMinute / std::min(MfiTempoBpm(microseconds), kMaxByte);
+}
+
 int MfiTempoData(int microseconds) {
-    if (microseconds <= 0) {
-        MFiTrack::ShowError(mftk::kTempoClamped);
-        return kMaxByte;
-    }
-    int bpm = kTempoMinute / microseconds;
+    const int bpm = MfiTempoBpm(microseconds);
     if (bpm > kMaxByte) {
         MFiTrack::ShowError(mftk::kTempoClamped);
         return kMaxByte;

@@ -144,9 +144,12 @@ private:
     int timeBase_ = -1;
 };
 
-// Beats per minute of a tempo in microseconds per quarter, clamped to
+// The nearest whole beats per minute of a tempo in microseconds per quarter, clamped to
 // 1..255 with the tempo message above 255 (a tempo of 0 or less included).
 int MfiTempoData(int microseconds);
+// The tempo in microseconds a quarter that the byte MfiTempoData writes
+// plays back at, quietly.
+int MfiTempoReadBack(int microseconds);
 // Code and octave code of a melodic note; the once-only range warning when
 // the note lies more than the codes' octaves away.
 void MfiMelodicCode(int note, int* code, int* octave);

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "convert/ringtone/written_tempos.h"
 #include "core/byte_cursor.h"
 #include "core/reporters.h"
 #include "core/utilities.h"
@@ -257,132 +258,13 @@ void MFMData::MoveTemposToTrack0() {
     first.RemoveClearedEvents();
 }
 
-namespace {
-
-// Times in 1/(48 x the model's division) of a microsecond, where a model
-// tick and a file tick both come out whole.
-using Fine = __int128;
-
-// A stretch of the tune under one tempo: where it starts in the model's
-// ticks and the file's, the time each has reached there, and the model's
-// tempo and the one the file's tempo byte reads back as (µs a quarter).
-struct TempoStretch {
-    long long tick = 0;
-    long long written = 0;
-    Fine time = 0;
-    Fine writtenTime = 0;
-    int tempo = kDefaultTempo;
-    int readBack = kDefaultTempo;
-    // The same in 64 bits, where they fit, as nearly every real tune's do
-    // (dividing in 128 bits costs many times more): how far the model's
-    // time is ahead of the file's at the start, and the time of one model
-    // tick and of one file tick.
-    bool narrow = false;
-    long long lead = 0;
-    long long modelStep = 0;
-    long long fileStep = 0;
-};
-
-// The nearest whole number to a / b (b > 0), halves up.
-template <typename Int>
-long long RoundedQuotient(Int a, Int b) {
-    const Int twice = 2 * a + b;
-    const Int q = twice / (2 * b);
-    return static_cast<long long>(twice < 0 && q * 2 * b != twice ? q - 1 : q);
-}
-
-// Where 64 bits hold a and b with room for the rounding's doubling.
-constexpr long long kNarrow = 1LL << 61;
-bool Narrow(Fine v) {
-    return v > -kNarrow && v < kNarrow;
-}
-bool Narrow(long long v) {
-    return v > -kNarrow && v < kNarrow;
-}
-
-}  // namespace
-
-// The tempo byte holds whole beats a minute, so a tempo between two would
-// play every stretch a little faster or slower and the error would grow
-// with each, and one slower than 20 a minute would be played at 20: each
-// event instead goes to the file's tick nearest to its time in the model,
-// counted from where the file reached its stretch. No event is then more
-// than half a file tick from its time.
+// The tempo byte holds whole beats a minute and nothing slower than 20 a
+// minute: each event goes to the file tick nearest its time in the model.
 void MFMData::RetimeForWrittenTempos(int division) {
-    std::vector<TempoStretch> stretches(1);
-    long long time = 0;
-    const MobileTrackData& first = tracks_[0]->Track();
-    for (int i = 0; i < first.Count(); ++i) {
-        const MidiEvent& e = *first.Event(i);
-        time += std::max(e.delta, 0);
-        if (!IsMobileControl(e, mobile_code::kTempo)) continue;
-        // A later tempo at the same tick replaces the one before it.
-        if (stretches.back().tick < time) stretches.emplace_back();
-        stretches.back() = {time, 0, 0, 0, std::max(e.value, 1), MfmTempoReadBack(e.value)};
-    }
-    // Ticks of the file's own length under tempos its bytes hold exactly
-    // are already where they belong.
-    if (division == kDivision &&
-        std::all_of(stretches.begin(), stretches.end(),
-                    [](const TempoStretch& s) { return s.readBack == s.tempo; }))
-        return;
-    const Fine modelTick = kDivision;
-    const Fine fileTick = division;
-    for (std::size_t k = 1; k < stretches.size(); ++k) {
-        const TempoStretch& p = stretches[k - 1];
-        TempoStretch& s = stretches[k];
-        s.time = p.time + Fine{s.tick - p.tick} * p.tempo * modelTick;
-        s.written = p.written + RoundedQuotient(s.time - p.writtenTime, fileTick * p.readBack);
-        s.writtenTime = p.writtenTime + Fine{s.written - p.written} * p.readBack * fileTick;
-    }
-    // Events come in time order, so the stretch of each is found by walking
-    // on from the one before; a note's end walks on from its start.
-    auto stretchOf = [&stretches](long long tick, std::size_t from) {
-        while (from + 1 < stretches.size() && stretches[from + 1].tick <= tick)
-            ++from;
-        return from;
-    };
-    for (TempoStretch& s : stretches) {
-        const Fine lead = s.time - s.writtenTime;
-        const Fine modelStep = s.tempo * modelTick;
-        const Fine fileStep = fileTick * s.readBack;
-        s.narrow = Narrow(lead) && Narrow(modelStep) && Narrow(fileStep);
-        if (!s.narrow) continue;
-        s.lead = static_cast<long long>(lead);
-        s.modelStep = static_cast<long long>(modelStep);
-        s.fileStep = static_cast<long long>(fileStep);
-    }
-    auto written = [&stretches, modelTick, fileTick](long long tick, std::size_t k) {
-        const TempoStretch& s = stretches[k];
-        // The stretch's own start is where its tempo stands.
-        if (tick == s.tick) return s.written;
-        long long ahead = 0;
-        if (s.narrow && !__builtin_mul_overflow(tick - s.tick, s.modelStep, &ahead) &&
-            !__builtin_add_overflow(ahead, s.lead, &ahead) && Narrow(ahead))
-            return std::max(s.written, s.written + RoundedQuotient(ahead, s.fileStep));
-        const Fine at = s.time + Fine{tick - s.tick} * s.tempo * modelTick;
-        return std::max(s.written,
-                        s.written + RoundedQuotient(at - s.writtenTime, fileTick * s.readBack));
-    };
-    for (auto& t : tracks_) {
-        MobileTrackData& track = t->Track();
-        long long from = 0;
-        long long to = 0;
-        std::size_t k = 0;
-        for (int i = 0; i < track.Count(); ++i) {
-            MidiEvent& e = *track.Event(i);
-            from += std::max(e.delta, 0);
-            k = stretchOf(from, k);
-            const long long at = written(from, k);
-            if (e.kind == mobile_kind::kNote && e.length > 0) {
-                const long long end = from + e.length;
-                e.length = static_cast<int>(
-                    std::clamp<long long>(written(end, stretchOf(end, k)) - at, 1, INT_MAX));
-            }
-            e.delta = static_cast<int>(std::min<long long>(at - to, INT_MAX));
-            to = at;
-        }
-    }
+    std::vector<MobileTrackData*> tracks;
+    for (auto& t : tracks_)
+        tracks.push_back(&t->Track());
+    ::RetimeForWrittenTempos(tracks, division, kDivision, MfmTempoReadBack);
 }
 
 void MFMData::SplitLongWaits() {

@@ -71,6 +71,7 @@ void MultiMFiData::Build(const MultiMobileTrackData& model) {
         t.InsertEvent(i, 2, std::move(program));
         break;
     }
+    RetimeForWrittenTempos(model.division);
 }
 
 MultiMFiData::MultiMFiData(const std::string& path, int voiceType, ReadLog& log)

@@ -317,7 +317,11 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
     using namespace real_music;
     const Tune low = LowBassLine(), busy = BusyFourteenChannels(), two = MelodyWithSecondVoice(),
                sixteen = FifteenChannelsWith(false), bends = ThousandsOfBends(),
-               hymn = HymnWithFermatas();
+               hymn = HymnWithFermatas(), halves = AlternatingTempos(648649, 1438849),
+               wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos();
+    // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
+    // only a short tune.
+    const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
     const std::vector<std::pair<int, int>> all = {{0, -1}, {1, -1}};
     // clang-format off
     const struct {
@@ -325,6 +329,7 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         std::vector<int> types;
         std::vector<std::pair<int, int>> lost;
         std::string box;
+        double onTime = 1;  // the share of notes within 30 ms of their times
     } rows[] = {
         {low, {9, 11}, {}, raised},
         {low, {3, 7, 14}, {}, ""},
@@ -338,7 +343,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {sixteen, {14}, {}, ""},
         {bends, {4, 6, 7}, all, tooLarge},
         {bends, {17}, {}, "ZAWCFF010119 "},  // a large input
-        {hymn, {20, 3, 6, 14, 17, 24}, {}, ""}};
+        {hymn, {20, 3, 6, 14, 17, 24}, {}, ""},
+        {halves, mfi, {}, ""},
+        {wholes, mfi, {}, ""},
+        {rubato, {3, 5, 14, 4, 17, 20}, {}, "ZAWCFF010119 ", 0.95}};
     // clang-format on
     for (const auto& row : rows) {
         const std::string in = folder_ + "in.mid";
@@ -363,7 +371,7 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
             const std::string what = row.tune.name + " type " + std::to_string(type);
             Parts back;
             const auto boxes = RoundTrip(in, type, &back, row.box != tooLarge);
-            EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u) << what;
+            EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u) << what << (boxes.empty() ? "" : ": " + boxes.back());
             if (!boxes.empty()) {
                 EXPECT_TRUE(boxes[0].starts_with(row.box)) << what << ": " << boxes[0];
             }
@@ -376,8 +384,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
             if (!row.lost.empty()) continue;
             const auto starts = StartSeconds(row.tune), got = StartSeconds(readBack_);
             ASSERT_EQ(got.size(), starts.size()) << what;
+            std::size_t near = 0;
             for (std::size_t i = 0; i < starts.size(); ++i)
-                ASSERT_NEAR(got[i], starts[i], 0.03) << what << " note " << i;
+                near += std::abs(got[i] - starts[i]) <= 0.03;
+            EXPECT_GE(near, row.onTime * static_cast<double>(starts.size())) << what;
         }
     }
 }

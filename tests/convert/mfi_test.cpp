@@ -244,8 +244,11 @@ TEST(MFiRoundTrip, ModelsSurviveUnderTheFormatsRules) {
             ASSERT_GE(back->Count(), count);
             EXPECT_EQ(back->division, 96);
             EXPECT_EQ(SlotControls(*back->Slot(0), mobile_code::kStartMasterVolume).at(0).second, 127);
-            EXPECT_EQ(60000000 / SlotControls(*back->Slot(0), mobile_code::kTempo).at(0).second,
-                      60000000 / tempo);
+            // The byte holds the nearest whole beats a minute, and the ticks
+            // move to keep each note's time under it.
+            const long long bpm = (60000000 + tempo / 2) / tempo, played = 60000000 / bpm;
+            EXPECT_EQ(60000000 / SlotControls(*back->Slot(0), mobile_code::kTempo).at(0).second, bpm);
+            const auto tick = [&](long long t) { return (2 * t * tempo + played) / (2 * played); };
             for (int i = 0; i < count; ++i) {
                 const Part& p = parts[static_cast<std::size_t>(i)];
                 const MobileChanelData& slot = *back->Slot(i);
@@ -259,8 +262,8 @@ TEST(MFiRoundTrip, ModelsSurviveUnderTheFormatsRules) {
                 ASSERT_EQ(notes.size(), p.notes.size());
                 for (std::size_t k = 0; k < notes.size(); ++k) {
                     const Note& n = p.notes[k];
-                    EXPECT_EQ(notes[k].time, n.time);
-                    EXPECT_EQ(notes[k].length, n.length);
+                    EXPECT_EQ(notes[k].time, tick(n.time));
+                    EXPECT_EQ(notes[k].length, std::max(tick(n.time + n.length) - tick(n.time), 1LL));
                     EXPECT_EQ(notes[k].velocity, two ? 100 : n.velocity / 2 * 2);
                     const bool exact = p.drum || (two ? n.pitch >= 45 && n.pitch <= 107
                                                       : n.pitch >= 21 && n.pitch <= 119);

@@ -248,6 +248,30 @@ inline Tune HymnWithFermatas() {
     return tune;
 }
 
+// A melody in eighths over a bass in crotchets, 48 beats, the tempo
+// changing every two beats between two (µs a beat): 144 notes.
+inline Tune AlternatingTempos(int fast, int slow) {
+    Tune tune{"tempos " + std::to_string(fast) + "/" + std::to_string(slow), {}, {{0, 73}, {1, 33}}, 96, 0};
+    for (int beat = 0; beat < 48; ++beat) {
+        if (beat % 2 == 0) tune.tempos.push_back({8 * beat, beat % 4 == 0 ? fast : slow});
+        tune.notes.push_back({1, 8 * beat, 48 + beat % 5, 7});
+        for (int half = 0; half < 2; ++half)
+            tune.notes.push_back({0, 8 * beat + 4 * half, 72 + (2 * beat + half) % 7, 3});
+    }
+    return tune;
+}
+
+// A rubato written as a tempo on every second beat, 1,500 of them, swaying
+// between about 70 and 130 beats a minute, under a melody note each beat.
+inline Tune RubatoOfManyTempos() {
+    Tune tune{"rubato of many tempos", {}, {{0, 0}}, 480, 0};
+    for (int beat = 0; beat < 3000; ++beat) {
+        if (beat % 2 == 0) tune.tempos.push_back({8 * beat, 460000 + (beat * 7919) % 400000});
+        tune.notes.push_back({0, 8 * beat, 60 + beat % 12, 6});
+    }
+    return tune;
+}
+
 // Low, busy and two-voice tunes.
 
 // A flute melody over a bass line from key 28 to key 44, a note each beat
