@@ -626,8 +626,9 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
             EXPECT_EQ(opens.Opens(), 1);
             const std::vector<std::string> boxes = testing_support::Sink().Texts();
             ASSERT_EQ(boxes.size(), *c.told ? 1u : 0u);
-            if (*c.told)
+            if (*c.told) {
                 EXPECT_EQ(boxes[0].rfind(std::string("\"") + c.name + "\"" + c.told, 0), 0u) << boxes[0];
+            }
             if (c.notes >= 0) {
                 SmfReading copy = ReadSmfFile(folder_ + "/edit_temp.mid");
                 const auto tune = TakeSmfTune(copy, kMusicDataCapacity);
