@@ -429,6 +429,16 @@ void SmafData::ReadChunks() {
         readLog_.Add(kSmafChunkFindings, SmafMissingScoreCode(chunks));
         return;
     }
+    // A score track of a format not read here is refused by its name, before
+    // the optional data that only such forms carry would call it invalid.
+    for (const SmafChunk& c : chunks) {
+        const std::uint32_t unread = c.Id3() == "MTR" ? SmafUnreadFormatCode(c.contents) : 0;
+        if (unread != 0) {
+            readLog_.Add(kSmafChunkFindings, unread);
+            return;
+        }
+    }
+    bool audio = SmafHoldsAudio(chunks);
     for (std::size_t i = 1; i < chunks.size(); ++i) {
         const SmafChunk& c = chunks[i];
         if (c.id == "OPDA") {
@@ -442,18 +452,20 @@ void SmafData::ReadChunks() {
             readLog_.Add(kSmafDataFindings, smdt::kTrackCount);
             return;
         }
-        if (!ReadScoreTrack(c.id, c.contents)) {
+        if (!ReadScoreTrack(c.id, c.contents, &audio)) {
             // A damaged track refuses the file, whole tracks and all.
             tracks_.clear();
             return;
         }
     }
+    // Told only of a file that reads: a refusal keeps its one cause.
+    if (audio) readLog_.Add(kSmafChunkFindings, smcd::kAudioLeftOut);
 }
 
 // The seek-and-phrase and setup chunks are optional: without the first the
 // sequence plays from its beginning, without the second with its own
 // program changes on the handset's default tones.
-bool SmafData::ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents) {
+bool SmafData::ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents, bool* audio) {
     if (contents.size() < kScoreHeadB) {
         readLog_.Add(kSmafChunkFindings, smcd::kChunkSize);
         return false;
@@ -475,6 +487,7 @@ bool SmafData::ReadScoreTrack(std::string_view id, std::span<const std::uint8_t>
         readLog_.Add(kSmafChunkFindings, smcd::kNoSequence);
         return false;
     }
+    *audio = *audio || SmafHoldsAudio(subs);
     if (seek) ReadSmafSeekPhrase(seek->contents, *track);
     if (setup) {
         track->setup.assign(setup->contents.begin(), setup->contents.end());

@@ -168,7 +168,8 @@ private:
     // Reads the tree and tidies what the read found.
     void Parse();
     void ReadChunks();
-    bool ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents);
+    // *audio is set when the track holds stream PCM.
+    bool ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents, bool* audio);
 };
 
 class SmafMa3Data : public SmafData {

@@ -421,6 +421,7 @@ TEST(SmafReadBack, DamagedFilesAreRefusedWithOneFinding) {
         std::vector<std::uint8_t>(ma3.begin(), ma3.begin() + static_cast<std::ptrdiff_t>(ma3.size() / 2)),
         endless,
         WithByte(ma3, Find(ma3, "MTR") + 8, 0x01),  // a compressed sequence
+        WithByte(ma3, Find(ma3, "MTR") + 8, 0x03),  // a score track of format 3
         Reseal(headOnly),                            // no score track
         pastTrack,                                   // a sequence past its track
     };
