@@ -1,5 +1,6 @@
 #include "convert/ringtone/smaf_chunk.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ const CodeText kChunkTable[] = {
     {smcd::kChannelCount, "The number of channel is invalid!"},
     {smcd::kFileFormat, "File format is invalid!"},
     {smcd::kAudioOnly, "There are no score track chunks, only audio tracks!"},
+    {smcd::kAudioLeftOut, "The audio of the SMAF file is not carried into the MIDI file."},
+    {smcd::kCompressed, "Compressed SMAF score tracks are not read!"},
+    {smcd::kFormat3, "SMAF score tracks of format 3 are not read!"},
 };
 constexpr ClassReporter kChunkReporter("SMCD", kChunkTable, "Error occured in SmafChunkData!");
 
@@ -133,6 +137,18 @@ std::uint32_t SmafMissingScoreCode(const std::vector<SmafChunk>& chunks) {
     for (const SmafChunk& c : chunks)
         if (c.Id3() == "ATR") return smcd::kAudioOnly;
     return smcd::kNoScoreTrack;
+}
+
+bool SmafHoldsAudio(const std::vector<SmafChunk>& chunks) {
+    return std::any_of(chunks.begin(), chunks.end(),
+                       [](const SmafChunk& c) { return c.Id3() == "ATR" || c.id == "Mtsp"; });
+}
+
+std::uint32_t SmafUnreadFormatCode(std::span<const std::uint8_t> trackContents) {
+    if (trackContents.empty()) return 0;
+    if (trackContents[0] == 0x01) return smcd::kCompressed;
+    if (trackContents[0] == 0x03) return smcd::kFormat3;
+    return 0;
 }
 
 void TidySmafFindings(ReadLog& log, bool refused) {

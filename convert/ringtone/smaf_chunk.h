@@ -39,6 +39,11 @@ constexpr std::uint32_t kSetup3 = 0x1A000017;
 constexpr std::uint32_t kChannelCount = 0x1A000018;
 constexpr std::uint32_t kFileFormat = 0x1A000019;
 constexpr std::uint32_t kAudioOnly = 0x1A00001A;
+// The file reads, but its audio (an audio track, stream PCM) stays behind.
+constexpr std::uint32_t kAudioLeftOut = 0x1A00001B;
+// Score tracks of format 1 (compressed) and 3: refused by what they are.
+constexpr std::uint32_t kCompressed = 0x1A00001C;
+constexpr std::uint32_t kFormat3 = 0x1A00001D;
 }  // namespace smcd
 
 void ShowSmafChunkError(std::uint32_t code);
@@ -77,6 +82,13 @@ bool SmafWalkIsWhole(const std::vector<SmafChunk>& chunks, std::span<const std::
 // The finding of a file without a score track: one that holds audio tracks
 // only is told so.
 std::uint32_t SmafMissingScoreCode(const std::vector<SmafChunk>& chunks);
+
+// Whether chunks hold audio the score reading leaves out: an audio track
+// ("ATR") or stream PCM ("Mtsp").
+bool SmafHoldsAudio(const std::vector<SmafChunk>& chunks);
+// The refusal of a score track of a format no reader here reads (format 1,
+// compressed, or 3), 0 for the others; contents begin with the format byte.
+std::uint32_t SmafUnreadFormatCode(std::span<const std::uint8_t> trackContents);
 
 // The findings of one read as the user is to see them: each code once, in
 // the order first found. A refused read keeps only its first finding, the

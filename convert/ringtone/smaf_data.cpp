@@ -40,6 +40,8 @@ constexpr int kLongestCounted = 16384;
 constexpr std::size_t kScoreHeadB = 6;
 constexpr std::uint8_t kDrumStatus = 0x3;
 constexpr std::uint8_t kMelodicStatus = 0xA;
+// The length byte of a four-operator voice record.
+constexpr std::uint8_t kFourOperatorRecord = 0x1C;
 
 std::span<const std::uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -88,7 +90,9 @@ std::vector<std::pair<int, int>> BanksAndTones(std::vector<SmafEvent>& events, c
 }
 
 // Tone records of the setup chunk read: FF F0 messages of length 5 are the
-// head, of 18 or 19 tone records; F0 messages are stepped over.
+// head, of 18 or 19 tone records, and so are those of 28 that start 43 03
+// (the four-operator voices of 16-voice handsets: the model keeps no voice
+// bytes, so each is passed by its length); F0 messages are stepped over.
 int ReadSetupB(std::span<const std::uint8_t> setup, ReadLog& log) {
     ByteCursor in(setup);
     int records = 0;
@@ -105,7 +109,8 @@ int ReadSetupB(std::span<const std::uint8_t> setup, ReadLog& log) {
             break;
         }
         if (!ff) continue;
-        if (*length == 18 || *length == 19) {
+        const bool fourOperator = *length == kFourOperatorRecord && body[0] == 0x43 && body[1] == 0x03;
+        if (*length == 18 || *length == 19 || fourOperator) {
             ++records;
         } else if (*length != 5) {
             log.Add(kSmafChunkFindings, smcd::kSetup, at);
@@ -424,6 +429,16 @@ void SmafData::ReadChunks() {
         readLog_.Add(kSmafChunkFindings, SmafMissingScoreCode(chunks));
         return;
     }
+    // A score track of a format not read here is refused by its name, before
+    // the optional data that only such forms carry would call it invalid.
+    for (const SmafChunk& c : chunks) {
+        const std::uint32_t unread = c.Id3() == "MTR" ? SmafUnreadFormatCode(c.contents) : 0;
+        if (unread != 0) {
+            readLog_.Add(kSmafChunkFindings, unread);
+            return;
+        }
+    }
+    bool audio = SmafHoldsAudio(chunks);
     for (std::size_t i = 1; i < chunks.size(); ++i) {
         const SmafChunk& c = chunks[i];
         if (c.id == "OPDA") {
@@ -437,18 +452,20 @@ void SmafData::ReadChunks() {
             readLog_.Add(kSmafDataFindings, smdt::kTrackCount);
             return;
         }
-        if (!ReadScoreTrack(c.id, c.contents)) {
+        if (!ReadScoreTrack(c.id, c.contents, &audio)) {
             // A damaged track refuses the file, whole tracks and all.
             tracks_.clear();
             return;
         }
     }
+    // Told only of a file that reads: a refusal keeps its one cause.
+    if (audio) readLog_.Add(kSmafChunkFindings, smcd::kAudioLeftOut);
 }
 
 // The seek-and-phrase and setup chunks are optional: without the first the
 // sequence plays from its beginning, without the second with its own
 // program changes on the handset's default tones.
-bool SmafData::ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents) {
+bool SmafData::ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents, bool* audio) {
     if (contents.size() < kScoreHeadB) {
         readLog_.Add(kSmafChunkFindings, smcd::kChunkSize);
         return false;
@@ -470,6 +487,7 @@ bool SmafData::ReadScoreTrack(std::string_view id, std::span<const std::uint8_t>
         readLog_.Add(kSmafChunkFindings, smcd::kNoSequence);
         return false;
     }
+    *audio = *audio || SmafHoldsAudio(subs);
     if (seek) ReadSmafSeekPhrase(seek->contents, *track);
     if (setup) {
         track->setup.assign(setup->contents.begin(), setup->contents.end());
@@ -507,9 +525,19 @@ std::unique_ptr<MobileData> SmafData::ToMobileData(ReadLog& log) const {
 int SmafData::TempoOrDefault(ReadLog& log) const {
     const int tempo = ModelTempo();
     if (tempo > 0) return tempo;
-    // The model keeps a playable tempo: 0 would reach the MIDI file.
-    log.Add(kSmafDataFindings, smdt::kNoTempo);
+    // SMAF times are absolute (units of the time base), so a sound of one
+    // or two notes gives no beat and lacks nothing: it takes the default.
+    // Only a file without a note is told it gives no tempo. The model keeps
+    // a playable tempo: 0 would reach the MIDI file.
+    if (!HoldsNote()) log.Add(kSmafDataFindings, smdt::kNoTempo);
     return kDefaultTempo500;
+}
+
+bool SmafData::HoldsNote() const {
+    for (const auto& t : tracks_)
+        for (int i = 0; t->events && i < t->events->Count(); ++i)
+            if (t->events->Event(i)->kind == mobile_kind::kNote) return true;
+    return false;
 }
 
 void SmafData::FillModel(MobileData& model) const {

@@ -143,8 +143,10 @@ protected:
     // Fills the model, showing at once what the pass finds.
     void FillModel(MobileData& model) const;
     void FillModel(MobileData& model, int tempo) const;
-    // ModelTempo, or the default with the finding when the file gives none.
+    // ModelTempo, or the default when the file gives none (with the finding
+    // when the file holds no note either).
     int TempoOrDefault(ReadLog& log) const;
+    bool HoldsNote() const;
 
     std::vector<std::uint8_t> contentsInfo_;
     std::vector<std::unique_ptr<SmafScoreTrack>> tracks_;
@@ -166,7 +168,8 @@ private:
     // Reads the tree and tidies what the read found.
     void Parse();
     void ReadChunks();
-    bool ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents);
+    // *audio is set when the track holds stream PCM.
+    bool ReadScoreTrack(std::string_view id, std::span<const std::uint8_t> contents, bool* audio);
 };
 
 class SmafMa3Data : public SmafData {

@@ -13,8 +13,6 @@ constexpr int kChannels = 16;
 constexpr int kDrumChannel = 9;
 constexpr std::size_t kScoreHeadA = 20;
 constexpr int kContentsType = 0x32;
-// The score track's format type of a compressed sequence.
-constexpr std::uint8_t kCompressedFormat = 0x01;
 constexpr int kTempo500 = 500000;
 constexpr std::uint8_t kSetupA[8] = {0xF0, 0x06, 0x43, 0x79, 0x06, 0x7F, 0x7F, 0xF7};
 
@@ -151,19 +149,20 @@ void SmafMa3Data::ReadChunks() {
         return;
     }
     ReadScore(*score);
+    if (score_ && SmafHoldsAudio(chunks)) readLog_.Add(kSmafChunkFindings, smcd::kAudioLeftOut);
 }
 
 // The setup and seek-and-phrase chunks are optional: without them the
 // sequence plays from its beginning with its own program changes on the
-// General MIDI tones. A compressed sequence is not read.
+// General MIDI tones. A compressed or format-3 sequence is not read.
 void SmafMa3Data::ReadScore(const SmafChunk& chunk) {
     auto body = chunk.contents;
     if (body.size() < kScoreHeadA) {
         readLog_.Add(kSmafChunkFindings, smcd::kChunkSize);
         return;
     }
-    if (body[0] == kCompressedFormat) {
-        readLog_.Add(kSmafChunkFindings, smcd::kFileFormat);
+    if (const std::uint32_t unread = SmafUnreadFormatCode(body); unread != 0) {
+        readLog_.Add(kSmafChunkFindings, unread);
         return;
     }
     auto track = std::make_unique<SmafScoreTrack>();
@@ -182,6 +181,7 @@ void SmafMa3Data::ReadScore(const SmafChunk& chunk) {
         readLog_.Add(kSmafChunkFindings, smcd::kNoSequence);
         return;
     }
+    if (SmafHoldsAudio(subs)) readLog_.Add(kSmafChunkFindings, smcd::kAudioLeftOut);
     if (setup) track->setup.assign(setup->contents.begin(), setup->contents.end());
     track->sequence.assign(sequence->contents.begin(), sequence->contents.end());
     track->events = DecodeSmafSequenceA(track->sequence, kMusicDataCapacity, readLog_);

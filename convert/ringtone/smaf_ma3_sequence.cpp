@@ -240,7 +240,9 @@ int ControllerSubtype(int controller) {
         case 64: return mobile_code::kSustain;
         case 71: return mobile_code::kFormat59;
         case 74: return mobile_code::kFormat60;
-        case 6: case 100: case 101: case 120: case 121: case 123: case 126: return 0;
+        // Registered-parameter selects (101, 100) and their data entry (6,
+        // 38) hold nothing the model keeps: read as empty events, quietly.
+        case 6: case 38: case 100: case 101: case 120: case 121: case 123: case 126: return 0;
         default: return -1;
     }
 }

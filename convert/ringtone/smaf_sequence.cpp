@@ -20,6 +20,8 @@ const CodeText kSequenceTable[] = {
     {ssqd::kMusicalData, "Musical data error!"},
     {ssqd::kMusicalData2, "Musical data error!"},
     {ssqd::kChannelType, "Channel type error!"},
+    {ssqd::kDeviceSound,
+     "The sounds of the SMAF file are the handset's own and are not carried into the MIDI file."},
 };
 constexpr ClassReporter kSequenceReporter("SSQD", kSequenceTable,
                                           "Error occured in SmafSequenceDataChunk!");
@@ -635,6 +637,9 @@ private:
             }
             return true;
         }
+        // Other 43 03 messages of six bytes start the handset's own sounds,
+        // which no MIDI file can carry: kept as they are, and told.
+        if (body.size() == 6 && body[0] == kBendHead[2] && body[1] == kBendHead[3]) Log(ssqd::kDeviceSound);
         std::vector<std::uint8_t> message = {0xFF, 0xF0, static_cast<std::uint8_t>(*length)};
         message.insert(message.end(), body.begin(), body.end());
         auto e = std::make_unique<MidiEvent>(ClampDelta(pending_));

@@ -33,6 +33,8 @@ constexpr std::uint32_t kOctave = 0x1B000010;
 constexpr std::uint32_t kMusicalData = 0x1B000011;
 constexpr std::uint32_t kMusicalData2 = 0x1B000012;
 constexpr std::uint32_t kChannelType = 0x1B000013;
+// Exclusives that start the handset's own ring sounds: not carried over.
+constexpr std::uint32_t kDeviceSound = 0x1B000014;
 }  // namespace ssqd
 
 void ShowSmafSequenceError(std::uint32_t code);

@@ -314,12 +314,23 @@ std::unique_ptr<MobileData> ControllerModel(int notes) {
 }
 
 // The modulation changes (B0 01) as the other controllers the reader knows,
-// in turn: sustain, bank low, bend range, 71 and 74.
-std::vector<std::uint8_t> WithOtherControllers(std::vector<std::uint8_t> f) {
-    constexpr std::uint8_t kOthers[] = {1, 64, 32, 15, 71, 74};
+// in turn: by default sustain, bank low, bend range, 71 and 74.
+std::vector<std::uint8_t> WithOtherControllers(std::vector<std::uint8_t> f,
+                                               std::vector<std::uint8_t> others = {1, 64, 32, 15, 71, 74}) {
     std::size_t turn = 0;
     for (std::size_t i = Find(f, "Mtsq"); i + 2 < f.size(); ++i)
-        if (f[i] == 0xB0 && f[i + 1] == 0x01) f[i + 1] = kOthers[turn++ % std::size(kOthers)];
+        if (f[i] == 0xB0 && f[i + 1] == 0x01) f[i + 1] = others[turn++ % others.size()];
+    return Reseal(f);
+}
+
+// The image with a record put first in its setup chunk, the lengths made right.
+std::vector<std::uint8_t> WithSetupRecord(std::vector<std::uint8_t> f, const std::vector<std::uint8_t>& record) {
+    const std::size_t track = Find(f, "MTR");
+    const std::size_t setup = Find(f, "Mtsu");
+    const auto n = static_cast<std::uint32_t>(record.size());
+    WriteBigEndian32(f.data() + track + 4, ReadBigEndian32(f.data() + track + 4) + n);
+    WriteBigEndian32(f.data() + setup + 4, ReadBigEndian32(f.data() + setup + 4) + n);
+    f.insert(f.begin() + static_cast<std::ptrdiff_t>(setup + 8), record.begin(), record.end());
     return Reseal(f);
 }
 
@@ -357,6 +368,9 @@ TEST(SmafReadBack, FilesOfOtherToolsGiveAllTheirNotes) {
     const auto controlled = ControllerModel(45);
     auto ma3Six = WriteMa3(*two, 33);
     ma3Six[Find(ma3Six, "MTR") + 3] = 6;
+    std::vector<std::uint8_t> fourOperator = {0xFF, 0xF0, 0x1C, 0x43, 0x03};
+    fourOperator.resize(fourOperator.size() + 25, 0x11);
+    fourOperator.push_back(0xF7);
     struct Row {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -369,9 +383,11 @@ TEST(SmafReadBack, FilesOfOtherToolsGiveAllTheirNotes) {
         {"MA-3 without setup", WithoutSubChunk(WriteMa3(*two, 32), "Mtsu"), 3, 0},
         {"MA-3 graphics first", WithGraphicsFirst(WithByte(WriteMa3(*two, 32), 19, 0xF8)), 3, 0},
         {"MA-3 controllers", WithOtherControllers(WriteMa3(*controlled, 32)), 45, 45},
+        {"MA-3 RPN and data entry", WithOtherControllers(WriteMa3(*controlled, 32), {101, 100, 6, 38}), 45, 45},
         {"MA-2 without seek", WithoutSubChunk(WriteCompact(*two, 16), "MspI"), 3, 0},
         {"MA-2 without setup", WithoutSubChunk(WriteCompact(*two, 16), "Mtsu"), 3, 0},
         {"MA-2 graphics first", WithGraphicsFirst(WriteCompact(*two, 16)), 3, 0},
+        {"MA-2 four-operator voice", WithSetupRecord(WriteCompact(*two, 16), fourOperator), 3, 0},
     };
     for (const Row& r : rows) {
         Sink().Clear();
@@ -405,6 +421,7 @@ TEST(SmafReadBack, DamagedFilesAreRefusedWithOneFinding) {
         std::vector<std::uint8_t>(ma3.begin(), ma3.begin() + static_cast<std::ptrdiff_t>(ma3.size() / 2)),
         endless,
         WithByte(ma3, Find(ma3, "MTR") + 8, 0x01),  // a compressed sequence
+        WithByte(ma3, Find(ma3, "MTR") + 8, 0x03),  // a score track of format 3
         Reseal(headOnly),                            // no score track
         pastTrack,                                   // a sequence past its track
     };
