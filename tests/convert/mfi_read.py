@@ -196,7 +196,15 @@ def compare(dump, data):
     multi = t in (6, 7, 8, 9, 32)
     two = t in (1, 252)
     info, song = decode(data, multi)
-    check(song.tempos and song.tempos[0][1] == min(255, 60000000 // dump["tempo"]), "tempo")
+    # The tempo byte holds the nearest whole beats a minute.
+    tempo = dump["tempo"]
+    check(song.tempos and song.tempos[0][1] == min(255, (60000000 + tempo // 2) // tempo), "tempo")
+    # Each note plays within half a file tick of its time in the model:
+    # seconds from quarters at the model's tempo and at the file's own.
+    bpm = song.tempos[0][1]
+    model_seconds = lambda t: t / 96 * tempo / 1e6
+    file_seconds = lambda t: t / 96 * 60 / bpm
+    near = lambda a, b: abs(file_seconds(a) - model_seconds(b)) <= 0.5 * 60 / bpm / song.base + 1e-4
     check(song.longs[0] == dump["longs"], "long extensions %s vs %s" % (song.longs, dump["longs"]))
     if not multi:
         check(song.master[:1] == [127], "master volume")
@@ -217,13 +225,17 @@ def compare(dump, data):
             continue
         check(len(got) == len(want), "note count on %d: %d vs %d" % (ch, len(got), len(want)))
         for g, w in zip(got, want):
-            check(g[0] == w[0] and g[2] == w[2] and g[3] == w[3], "note %s vs %s" % (g, w))
+            check(near(g[0], w[0]) and near(g[0] + g[2], w[0] + w[2]) and g[3] == w[3],
+                  "note %s vs %s" % (g, w))
             check(g[1] == w[1] if w[1] is not None else g[1] % 12 == w[4], "pitch %s vs %s" % (g, w))
         check((ch in song.drums) == bool(part["drum"]), "kind of %d" % ch)
         if not (part["drum"] and t in (254, 255)):
             check(song.programs[ch][:1] == [part["program"]], "program of %d" % ch)
         check(song.volumes[ch][:1] == [part["volume"] & ~1], "volume of %d" % ch)
-    check(sorted(all_notes) == sorted(all_want), "notes of the whole tune")
+    check(len(all_notes) == len(all_want), "notes of the whole tune")
+    for g, w in zip(sorted(all_notes), sorted(all_want)):
+        check(near(g[0], w[0]) and near(g[0] + g[1], w[0] + w[1]) and g[2:] == w[2:],
+              "note of the whole tune %s vs %s" % (g, w))
 
 
 def main():
