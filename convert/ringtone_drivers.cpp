@@ -421,13 +421,21 @@ void KeepFirstSlots(MobileData& model, const OutputFormat& format) {
         return;
     }
     if (n >= model.Count()) return;
+    // Sixteen voices are sixteen channels, and channel 10 carries drums
+    // only: at most fifteen melodic slots can sound, and a sixteenth would
+    // be refused by the writer as a channel too many.
+    const int melodicMost = n >= MobileData::kTuneChannels ? MobileData::kTuneChannels - 1 : n;
     int kept = 0;
+    int melodic = 0;
     for (int i = 0; i < model.Count(); ++i) {
         MobileChanelData& slot = *model.Slot(i);
-        if (slot.enabled && kept < n)
+        const bool drum = slot.kind == MobileChanelData::kKindDrum;
+        if (slot.enabled && kept < n && (drum || melodic < melodicMost)) {
             ++kept;
-        else
+            melodic += drum ? 0 : 1;
+        } else {
             slot.enabled = 0;
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "convert/multi_mobile_track_data.h"
 #include "convert/output_dispatcher.h"
 #include "convert/ringtone_drivers.h"
+#include "convert/terminal_table.h"
 #include "core/app_utilities.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
@@ -100,8 +101,12 @@ protected:
         AppSettings.PackDrum = 0;
         SetConversionDialogs(std::make_shared<AcceptingDialogs>());
         SetMelodyChannelFinder(TuneMelodyChannel);
+        // As the program starts: the chosen handset's voice definitions go
+        // into the MFi files.
+        InstallTerminalTable();
     }
     void TearDown() override {
+        SetTerminalIdLookup(nullptr);
         SetMelodyChannelFinder(nullptr);
         StopRingtoneListen();
         platform::ui::RunPosted();
