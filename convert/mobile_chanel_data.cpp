@@ -248,6 +248,26 @@ int MobileChanelData::GetMaxPolyphony() const {
     return most;
 }
 
+int MobileChanelData::LeaveOutNotesBeyond(int voices) {
+    // The ends of the notes kept that may still sound.
+    std::multiset<long long> ends;
+    long long t = 0;
+    int left = 0;
+    for (const auto& e : events_) {
+        t += e->delta;
+        if (e->kind != mobile_kind::kNote || e->length <= 0) continue;
+        ends.erase(ends.begin(), ends.upper_bound(t));
+        if (static_cast<int>(ends.size()) >= voices) {
+            e->kind = mobile_kind::kCleared;
+            ++left;
+            continue;
+        }
+        ends.insert(t + e->length);
+    }
+    if (left > 0) RemoveClearedEvents();
+    return left;
+}
+
 int MobileChanelData::CountDistinctNotes() const {
     std::set<int> notes;
     for (const auto& e : events_)

@@ -78,6 +78,9 @@ public:
     int GetMaxVelocity() const;
     // Largest number of notes sounding at once.
     int GetMaxPolyphony() const;
+    // Leaves out each note that would start while `voices` notes sound
+    // (a note ending at a start no longer sounds); the number left out.
+    int LeaveOutNotesBeyond(int voices);
     int CountDistinctNotes() const;
     // The slot's length in measures of measureTicks, rounded up.
     int GetLengthInMeasures(int measureTicks) const;

@@ -81,9 +81,9 @@ private:
     bool due_ = false;
 };
 
-// The parts a conversion leaves out: the channels that lose all their
-// notes, or more than half, to the choice of voices, named in one box once
-// the file is written.
+// The parts a conversion leaves out: the channels that lose notes to the
+// choice of voices, named in one box once the file is written. A choice
+// that leaves no note writes no file, and says so in that box.
 class LeftOutNotice {
 public:
     using ChannelNotes = std::array<int, MobileData::kTuneChannels>;
@@ -95,15 +95,26 @@ public:
                     e->channel < MobileData::kTuneChannels)
                     ++sent_[static_cast<std::size_t>(e->channel)];
     }
-    // The enabled slots of the part to be written.
-    void Keep(const MobileData& part) { detail_ = Detail(part.CountNotesByTuneChannel(true)); }
+    // The enabled slots of the part to be written; tell: the losses are
+    // named once it is written.
+    void Keep(const MobileData& part, bool tell) {
+        const ChannelNotes kept = part.CountNotesByTuneChannel(true);
+        detail_ = Detail(kept);
+        tell_ = tell;
+        int sent = 0, left = 0;
+        for (std::size_t c = 0; c < sent_.size(); ++c) {
+            sent += sent_[c];
+            left += kept[c];
+        }
+        empty_ = sent > 0 && left == 0;
+    }
     // "[Channels 5, 9 and 12: 412 notes are left out.]", empty when none.
     std::string Detail(const ChannelNotes& kept) const {
         std::string list;
         int named = 0;
         int lost = 0;
         for (std::size_t c = 0; c < sent_.size(); ++c) {
-            if (sent_[c] == 0 || kept[c] * 2 >= sent_[c]) continue;
+            if (kept[c] >= sent_[c]) continue;
             list += (named == 0 ? "" : ", ") + std::to_string(c + 1);
             ++named;
             lost += sent_[c] - kept[c];
@@ -113,14 +124,23 @@ public:
         return std::string("[") + (named == 1 ? "Channel " : "Channels ") + list + ": " +
                std::to_string(lost) + (lost == 1 ? " note is" : " notes are") + " left out.]";
     }
+    // A part without a note is no ringtone: told, and nothing is written.
+    bool RefusedAsEmpty() const {
+        if (empty_) ShowErrorMessage(driver_code::kPartsLeftOut, detail_ + kNothingLeft);
+        return empty_;
+    }
     int TellIfWritten(int written) const {
-        if (written == 1 && !detail_.empty()) ShowErrorMessage(driver_code::kPartsLeftOut, detail_);
+        if (written == 1 && tell_ && !detail_.empty())
+            ShowErrorMessage(driver_code::kPartsLeftOut, detail_);
         return written;
     }
 
 private:
+    static constexpr const char* kNothingLeft = " No note is left for this type: no file is written.";
     ChannelNotes sent_;
     std::string detail_;
+    bool tell_ = false;
+    bool empty_ = false;
 };
 
 // Takes the song read (from song when the caller read it, else from the
@@ -310,7 +330,11 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     part.MoveDrumSlotsFirst();
     part.KeepTempoInFirstSlot();
     part.MakeSlotsMonophonic();
-    if (job.tellLeftOut && mfiFamily) leftOut.Keep(part);
+    leftOut.Keep(part, job.tellLeftOut && mfiFamily);
+    if (leftOut.RefusedAsEmpty()) {
+        notice.Told();  // one box, the cause
+        return 0;
+    }
     if (mfiFamily && !AskCopyrightIfSet(part)) return 0;
     return leftOut.TellIfWritten(WriteSingle(job, part, notice));
 }
@@ -380,7 +404,11 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
         if (job.format.refuseOverCeiling) return 0;
     }
     part.KeepTempoInFirstSlot();
-    if (job.tellLeftOut) leftOut.Keep(part);
+    leftOut.Keep(part, job.tellLeftOut);
+    if (leftOut.RefusedAsEmpty()) {
+        notice.Told();  // one box, the cause
+        return 0;
+    }
     if (!AskCopyrightIfSet(part)) return 0;
     return leftOut.TellIfWritten(WriteMulti(job, part, notice));
 }
@@ -413,26 +441,29 @@ void SetMelodyChannelFinder(MelodyChannelFinder finder) {
 }
 
 void KeepFirstSlots(MobileData& model, const OutputFormat& format) {
-    const int n = format.voices;
+    int n = format.voices;
     if (n == 0) {
         // A type without a voice count keeps its slots: disabling all of
-        // them would write an empty ringtone.
+        // them would write an empty ringtone. A melody mail's MFi file
+        // holds the voices of its rows.
         ReportMissingVoiceCount(format);
-        return;
+        if (format.family != FormatFamily::MelodyMail) return;
+        n = format.channelRows;
     }
-    if (n >= model.Count()) return;
-    // Sixteen voices are sixteen channels, and channel 10 carries drums
-    // only: at most fifteen melodic slots can sound, and a sixteenth would
-    // be refused by the writer as a channel too many.
-    const int melodicMost = n >= MobileData::kTuneChannels ? MobileData::kTuneChannels - 1 : n;
+    // Sixteen voices are sixteen channels, and channel 10 is the first drum
+    // part's alone: the other parts have fifteen, and a sixteenth would be
+    // refused by the writer as a channel too many.
+    const int othersMost = n >= MobileData::kTuneChannels ? MobileData::kTuneChannels - 1 : n;
     int kept = 0;
-    int melodic = 0;
+    int others = 0;
+    bool drumKept = false;
     for (int i = 0; i < model.Count(); ++i) {
         MobileChanelData& slot = *model.Slot(i);
-        const bool drum = slot.kind == MobileChanelData::kKindDrum;
-        if (slot.enabled && kept < n && (drum || melodic < melodicMost)) {
+        const bool firstDrum = slot.kind == MobileChanelData::kKindDrum && !drumKept;
+        if (slot.enabled && kept < n && (firstDrum || others < othersMost)) {
             ++kept;
-            melodic += drum ? 0 : 1;
+            drumKept = drumKept || firstDrum;
+            others += firstDrum ? 0 : 1;
         } else {
             slot.enabled = 0;
         }
@@ -450,12 +481,19 @@ void LimitSlotsByPolyphony(MultiMobileTrackData& model, const OutputFormat& form
     for (int i = 0; i < model.Count(); ++i) {
         MobileChanelData& slot = *model.Slot(i);
         if (!slot.enabled) continue;
-        const int need =
-            slot.number == kDrumSlotNumber ? slot.CountDistinctNotes() : slot.GetMaxPolyphony();
-        if (sum + need > n)
-            slot.enabled = 0;
-        else
+        const bool drum = slot.number == kDrumSlotNumber;
+        const int need = drum ? slot.CountDistinctNotes() : slot.GetMaxPolyphony();
+        if (sum + need <= n) {
             sum += need;
+        } else if (!drum && need > n && sum < n) {
+            // A part that plays more notes at once than the type has voices
+            // would never fit: it keeps the notes the voices left can play
+            // rather than being left out whole.
+            slot.LeaveOutNotesBeyond(n - sum);
+            sum = n;
+        } else {
+            slot.enabled = 0;
+        }
     }
 }
 

@@ -47,13 +47,15 @@ int ConvertToSmaf(const ConversionRequest& request, MidiFileLoader* song = nullp
 int ConvertToSmafMa3(const ConversionRequest& request, MidiFileLoader* song = nullptr);
 int ConvertToMfm(const ConversionRequest& request, MidiFileLoader* song = nullptr);
 
-// Keeps the first format.voices enabled slots and disables the later ones.
-// A count of 0 changes nothing; it is reported unless the type carries none
+// Keeps the first format.voices enabled slots and disables the later ones;
+// of sixteen, channel 10 is kept for the first drum slot, so fifteen others
+// at most. A count of 0 changes nothing; it is reported unless the type carries none
 // (MFM, melody mail).
 void KeepFirstSlots(MobileData& model, const OutputFormat& format);
 // Keeps slots, in order, while their summed needs (distinct drum notes for
-// slot 9, the largest polyphony otherwise) fit the voice count. A count of
-// 0 changes nothing and is reported as above.
+// slot 9, the largest polyphony otherwise) fit the voice count; a melodic
+// slot that needs more than the whole count keeps the notes the voices left
+// can play. A count of 0 changes nothing and is reported as above.
 void LimitSlotsByPolyphony(MultiMobileTrackData& model, const OutputFormat& format);
 // The channel (0..15) that holds a tune's melody, -1 when it has none: the
 // four-voice types' automatic choice keeps the melody first. The program

@@ -311,23 +311,27 @@ std::vector<double> StartSeconds(const std::string& path) {
 // key with -1), the four-voice MFi types raise keys below 45 by octaves, no
 // melodic note comes back as drums, every note kept starts within 30 ms of
 // its time, and the one box a row begins is shown, or none. A tune too large
-// for a type writes nothing.
+// for a type, or of which no note is left, writes nothing.
 TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
     const std::string raised = "MFTK1F000002 音域が範囲内にありません。範囲内に調整しました。";
     const std::string leftOut = "ZAWCFF0101E9 Some channels could not be kept! [Channel";
-    const std::string tooMany =
-        "MFDT2000000C There are too many channels! 16 at most, channel 10 for drums only.";
-    const std::string unplayed = "MBTK0C000004 構成上、再生されないボイスがあります。";
+    const std::string nothingLeft = " No note is left for this type: no file is written.";
     const std::string tooLarge = "SMDT19000004 The tune is too large for this SMAF type";
     using namespace real_music;
     const Tune low = LowBassLine(), busy = BusyFourteenChannels(), two = MelodyWithSecondVoice(),
                sixteen = FifteenChannelsWith(false), bends = ThousandsOfBends(),
-               hymn = HymnWithFermatas(), halves = AlternatingTempos(648649, 1438849),
+               hymn = HymnWithFermatas(), chords = OneChannelOfFullChords(), drums = DrumBreak(),
+               halves = AlternatingTempos(648649, 1438849),
                wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos();
     // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
     // only a short tune.
     const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
     const std::vector<std::pair<int, int>> all = {{0, -1}, {1, -1}};
+    const auto keysFrom = [](int key) {
+        std::vector<std::pair<int, int>> keys;
+        for (; key < 84; ++key) keys.emplace_back(0, key);
+        return keys;
+    };
     // clang-format off
     const struct {
         const Tune& tune;
@@ -340,12 +344,16 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {low, {3, 7, 14}, {}, ""},
         {busy, {3, 4, 6, 13}, {{12, -1}, {13, -1}, {14, -1}},
          leftOut + "s 13, 14 and 15: 72 notes are left out.]"},
-        {busy, {24}, {{12, 70}, {13, -1}, {14, -1}}, leftOut + "s 14 and 15: 46 notes are left out.]"},
+        {busy, {24}, {{12, 70}, {13, -1}, {14, -1}}, leftOut + "s 13, 14 and 15: 59 notes are left out.]"},
         {busy, {14, 17, 20}, {}, ""},
-        {two, {7, 9, 11}, {{4, -1}, {2, 65}, {2, 66}}, leftOut + " 5: 20 notes are left out.]"},
-        {sixteen, {3, 5, 13}, {{0, 90}}, tooMany},
-        {sixteen, {4, 6}, {{0, 90}}, unplayed},
+        {two, {7, 9, 11}, {{4, -1}, {2, 65}, {2, 66}}, leftOut + "s 3 and 5: 22 notes are left out.]"},
+        {sixteen, {3, 4, 5, 6, 13}, {{0, 90}}, leftOut + " 1: 3 notes are left out.]"},
         {sixteen, {14}, {}, ""},
+        {chords, {3, 4, 5, 6, 13}, keysFrom(63), leftOut + " 1: 252 notes are left out.]"},
+        {chords, {7, 9, 11}, keysFrom(52), leftOut + " 1: 384 notes are left out.]"},
+        {chords, {14, 15, 16}, keysFrom(80), leftOut + " 1: 48 notes are left out.]"},
+        {chords, {17, 18}, {}, ""},
+        {drums, {7, 9, 11}, {}, leftOut + " 10: 16 notes are left out.]" + nothingLeft},
         {bends, {4, 6, 7}, all, tooLarge},
         {bends, {17}, {}, "ZAWCFF010119 "},  // a large input
         {hymn, {20, 3, 6, 14, 17, 24}, {}, ""},
@@ -375,14 +383,15 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         for (int type : row.types) {
             const std::string what = row.tune.name + " type " + std::to_string(type);
             Parts back;
-            const auto boxes = RoundTrip(in, type, &back, row.box != tooLarge);
+            const bool writes = row.box != tooLarge && !row.box.ends_with(nothingLeft);
+            const auto boxes = RoundTrip(in, type, &back, writes);
             EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u) << what << (boxes.empty() ? "" : ": " + boxes.back());
             if (!boxes.empty()) {
                 EXPECT_TRUE(boxes[0].starts_with(row.box)) << what << ": " << boxes[0];
             }
-            if (row.box == tooLarge) continue;
-            // The single-track sixteen-voice types spread a chord over channels.
-            if (FormatOf(type).voices == 16 && FormatOf(type).voiceCeiling == 0)
+            if (!writes) continue;
+            // The single-track types spread a chord over channels.
+            if (FormatOf(type).voiceCeiling == 0 && (FormatOf(type).voices == 16 || &row.tune == &chords))
                 EXPECT_EQ(KeysByKind(back), KeysByKind(want)) << what;
             else
                 EXPECT_EQ(back, want) << what;
@@ -484,3 +493,4 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
         ASSERT_EQ(i < got.size() ? got[i] : "", i < want.size() ? want[i] : "")
             << "line " << i + 1 << " of data/listen_roads.txt";
 }
+

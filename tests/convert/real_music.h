@@ -334,4 +334,22 @@ inline Tune FifteenChannelsWith(bool kick) {
     return tune;
 }
 
+// An organ's single channel of full chords, 36 keys from 48 to 83 held a
+// bar each, for 12 bars: more notes at once than any type has voices.
+inline Tune OneChannelOfFullChords() {
+    Tune tune{"one channel of full chords", {}, {{0, 19}}, 96, 0};
+    for (int bar = 0; bar < 12; ++bar)
+        for (int key = 48; key < 84; ++key)
+            tune.notes.push_back({0, 32 * bar, key, 32});
+    return tune;
+}
+
+// A drum break alone, kick, snare and hi-hat in turn on 16 beats.
+inline Tune DrumBreak() {
+    Tune tune{"drum break", {}, {}, 96, -1};
+    for (int beat = 0; beat < 16; ++beat)
+        tune.notes.push_back({9, 8 * beat, 36 + beat % 3 * 2, 2});
+    return tune;
+}
+
 }  // namespace real_music
