@@ -3,6 +3,7 @@
 // the factors below do not fit 32 bits.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "compose/tune_structure.h"
 
@@ -25,6 +26,7 @@ void TuneStructure::RunRolePasses() {
     FillHarmony();
     MakeEverythingHarmony();
     if (melodyCount == 0) FallBackMelody();
+    TakeTheLineThatCarriesTheTune();
 }
 
 // A melody candidate joins the list while it has room; once full, it takes
@@ -167,15 +169,20 @@ bool TuneStructure::CarriesTheTune(int c) const {
     return 2 * At(soundingBars, c) > barCount && notes >= barCount && notes > 0;
 }
 
-// Pass 5: of the melody channels the line that carries the tune, the
-// highest of those that do, stays the melody; when none does, the one with
-// the most short notes. The other listed ones become obbligatos.
+// Pass 5: of the melody channels the line that carries the tune, the one
+// present in the most bars and of those the highest, stays the melody: a
+// doubling that joins later loses to the line that plays it all. When none
+// carries it, the one with the most short notes. The other listed ones
+// become obbligatos.
 void TuneStructure::ChooseOneMelody() {
     int choice = FindChannelByRole(tune_role::kMelody);
     if (choice >= kChannels) choice = 0;
     auto quick = [this](int c) { return At(shortNotes, c) + At(veryShortNotes, c); };
-    // The mean pitch of c above that of the choice.
+    // c sounds in more bars than the choice, or in as many and higher in
+    // mean pitch; a bar either way is a note ringing over a barline.
     auto higher = [this](int c, int than) {
+        if (std::abs(At(soundingBars, c) - At(soundingBars, than)) > 1)
+            return At(soundingBars, c) > At(soundingBars, than);
         return At(pitchTotal, c) * (At(singleNotes, than) + At(chordNotes, than)) >
                At(pitchTotal, than) * (At(singleNotes, c) + At(chordNotes, c));
     };
@@ -246,4 +253,69 @@ void TuneStructure::FallBackMelody() {
     role[static_cast<std::size_t>(chosen)] = tune_role::kMelody;
     melodyList[0] = chosen;
     melodyCount = 1;
+}
+
+// Whether the channel's top line carries the tune, as CarriesTheTune asks
+// of a whole channel.
+bool TuneStructure::LineCarriesTheTune(int c) const {
+    const long long notes = At(lineNotes, c);
+    return 2 * At(lineBars, c) > barCount && notes >= barCount && notes > 0;
+}
+
+// A line above the bass: three in four of its notes lie high.
+bool TuneStructure::IsUpperLine(int c) const {
+    return 3 * (At(lineNotes, c) - At(lineHighNotes, c)) < At(lineHighNotes, c);
+}
+
+// c's top line sounds in more bars than than's, or in as many (a bar
+// either way) and higher in mean pitch.
+bool TuneStructure::LineRanksAbove(int c, int than) const {
+    if (std::abs(At(lineBars, c) - At(lineBars, than)) > 1) return At(lineBars, c) > At(lineBars, than);
+    return At(linePitchTotal, c) * At(lineNotes, than) > At(linePitchTotal, than) * At(lineNotes, c);
+}
+
+// Pass 9: the melody is the line a musician would call the tune. First a
+// channel whose track name says so; then, over a melody that carries the
+// tune, an upper line it plays as a line (its top line holds nearly all its
+// notes) present in more bars or as many and higher, whatever its program;
+// over a melody too sparse to carry the tune, the top line of any upper
+// part that does, a chordal one included. The channel taken and the former
+// melody exchange their roles; a former melody below the upper lines, the
+// bass the fallback took, is the bass again while no other channel is.
+void TuneStructure::TakeTheLineThatCarriesTheTune() {
+    const int current = FindChannelByRole(tune_role::kMelody);
+    auto open = [this](int c) {
+        const int r = role[static_cast<std::size_t>(c)];
+        return c != kDrumChannel && used[static_cast<std::size_t>(c)] == 1 &&
+               r != tune_role::kDrums && LineCarriesTheTune(c);
+    };
+    int best = -1;
+    for (int c = 0; c < kChannels; ++c)
+        if (open(c) && namedMelody[static_cast<std::size_t>(c)] == 1 &&
+            (best < 0 || LineRanksAbove(c, best)))
+            best = c;
+    const bool carried = current < kChannels && CarriesTheTune(current);
+    if (best < 0) {
+        for (int c = 0; c < kChannels; ++c) {
+            const int r = role[static_cast<std::size_t>(c)];
+            if (c == current || !open(c) || !IsUpperLine(c) ||
+                (r != tune_role::kHarmony && r != tune_role::kUndefined))
+                continue;
+            // Over a melody that carries the tune only a line competes:
+            // chords present in every bar do not outrank a tune that rests.
+            if (carried && 8 * At(lineNotes, c) < 7 * (At(singleNotes, c) + At(chordNotes, c)))
+                continue;
+            if (best < 0 || LineRanksAbove(c, best)) best = c;
+        }
+        if (best >= 0 && carried && !LineRanksAbove(best, current)) best = -1;
+    }
+    if (best < 0 || best == current) return;
+    const auto taken = static_cast<std::size_t>(best);
+    if (current < kChannels) {
+        const bool bass = !IsUpperLine(current) && FindChannelByRole(tune_role::kBass) >= kChannels;
+        role[static_cast<std::size_t>(current)] = bass ? tune_role::kBass : role[taken];
+    }
+    role[taken] = tune_role::kMelody;
+    if (melodyCount == 0) melodyCount = 1;
+    melodyList[0] = best;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,74 @@ bool IsChannel(int c) {
     return c >= 0 && c < TuneStructure::kChannels;
 }
 
+// Whether a track name says the track carries the melody: one of the words
+// below in any case, or the Japanese ones in UTF-8 or in the code page 932
+// bytes older files hold their names in (the names are kept as read).
+bool NameSaysMelody(std::string_view name) {
+    static constexpr std::string_view kWords[] = {"melody", "vocal", "voice", "lead",
+                                                  "solo",   "soprano", "tune"};
+    static constexpr std::string_view kJapanese[] = {
+        "\xE3\x83\xA1\xE3\x83\xAD",                          // メロ
+        "\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB",  // ボーカル
+        "\xE6\xAD\x8C",                                      // 歌
+        "\x83\x81\x83\x8D",                                  // メロ, code page 932
+        "\x83\x7B\x81\x5B\x83\x4A\x83\x8B",                  // ボーカル, code page 932
+        "\x89\xCC",                                          // 歌, code page 932
+    };
+    for (std::string_view word : kJapanese)
+        if (name.find(word) != std::string_view::npos) return true;
+    std::string lower(name);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    for (std::string_view word : kWords)
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// The latest end of the notes held so far above a pitch: a tree of maxima
+// over the pitches from the top down, as ends only grow.
+class HeldAbove {
+public:
+    void Hold(int pitch, long long end) {
+        for (int i = Index(pitch); i <= kKeys; i += i & -i)
+            tree[static_cast<std::size_t>(i)] = std::max(tree[static_cast<std::size_t>(i)], end);
+    }
+    // 0 when no note above the pitch is held.
+    long long LatestEndAbove(int pitch) const {
+        long long latest = 0;
+        for (int i = Index(pitch) - 1; i > 0; i -= i & -i)
+            latest = std::max(latest, tree[static_cast<std::size_t>(i)]);
+        return latest;
+    }
+
+private:
+    static constexpr int kKeys = 128;
+    static int Index(int pitch) { return kKeys - std::clamp(pitch, 0, kKeys - 1); }
+    std::array<long long, kKeys + 1> tree{};
+};
+
+// Counts the bars a channel's notes sound in, given in order of their
+// starts: the bars counted so far end at one tick, and a note ending before
+// it adds no bar.
+class BarCounter {
+public:
+    explicit BarCounter(long long barTicks) : bar(barTicks) {}
+    long long Add(const TuneStructure::ChannelNote& n) {
+        const long long noteEnd = n.start + std::max(n.length, 1);
+        if (noteEnd <= countedEnd) return 0;
+        const long long last = (noteEnd - 1) / bar;
+        const long long added = last + 1 - std::max(countedBars, n.start / bar);
+        countedBars = last + 1;
+        countedEnd = countedBars * bar;
+        return added;
+    }
+
+private:
+    long long bar;
+    long long countedBars = 0;
+    long long countedEnd = 0;
+};
+
 }  // namespace
 
 bool IsChordalProgram(int program) {
@@ -103,20 +173,26 @@ void TuneStructure::ErrorMsg(ErrorCode code) {
     kReporter.Show(code);
 }
 
-std::array<TuneStructure::Row*, 15> TuneStructure::ChannelRows() {
-    return {&program,   &chordNotes,     &singleNotes, &reserved,     &lowNotes,
-            &highNotes, &veryShortNotes, &longNotes,   &shortNotes,   &leaps,
-            &steps,     &used,           &role,        &soundingBars, &pitchTotal};
+std::array<TuneStructure::Row*, 20> TuneStructure::ChannelRows() {
+    return {&program,   &chordNotes,     &singleNotes, &reserved,      &lowNotes,
+            &highNotes, &veryShortNotes, &longNotes,   &shortNotes,    &leaps,
+            &steps,     &used,           &role,        &soundingBars,  &pitchTotal,
+            &lineNotes, &lineHighNotes,  &lineBars,    &linePitchTotal, &namedMelody};
 }
 
 void TuneStructure::ClearStatistics() {
     for (Row* row : {&chordNotes, &singleNotes, &lowNotes, &highNotes, &veryShortNotes, &longNotes,
-                     &shortNotes, &leaps, &steps, &used, &soundingBars, &pitchTotal})
+                     &shortNotes, &leaps, &steps, &used, &soundingBars, &pitchTotal, &lineNotes,
+                     &lineHighNotes, &lineBars, &linePitchTotal, &namedMelody})
         row->fill(0);
 }
 
 // The chord-note count k of a note is the number of later notes of the
 // channel that start before it ends: one search over the sorted start times.
+// A note is of the top line unless a higher note starts with it or one
+// started before it still sounds past its first half: a tune held over the
+// notes below it keeps them out, a legato line's short overlap into its
+// next note does not.
 void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int division) {
     if (c < 0 || c >= kRowSize || notes.empty()) return;
     const auto at = static_cast<std::size_t>(c);
@@ -125,23 +201,37 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
     for (const ChannelNote& n : notes)
         starts.push_back(n.start);
     int previous = 0;
-    // The bars counted so far, up to the tick where the last of them ends:
-    // the notes come in order of their starts, so a note ending before it
-    // adds no bar.
     const long long bar = 4LL * std::max(division, 1);
-    long long countedBars = 0;
-    long long countedEnd = 0;
+    BarCounter sounding(bar);
+    BarCounter line(bar);
+    HeldAbove held;
+    std::size_t groupBegin = 0, groupEnd = 0;
+    int groupTop = 0;
+    bool topTaken = false;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const ChannelNote& n = notes[i];
         used[at] = 1;
-        const long long noteEnd = n.start + std::max(n.length, 1);
-        if (noteEnd > countedEnd) {
-            const long long last = (noteEnd - 1) / bar;
-            AddSaturated(soundingBars[at], last + 1 - std::max(countedBars, n.start / bar));
-            countedBars = last + 1;
-            countedEnd = countedBars * bar;
-        }
+        AddSaturated(soundingBars[at], sounding.Add(n));
         AddSaturated(pitchTotal[at], n.pitch);
+        if (i == groupEnd) {
+            // A new start tick: the notes of the previous one are held now.
+            for (std::size_t g = groupBegin; g < i; ++g)
+                held.Hold(notes[g].pitch, notes[g].start + notes[g].length);
+            groupBegin = i;
+            groupTop = n.pitch;
+            topTaken = false;
+            for (groupEnd = i; groupEnd < notes.size() && notes[groupEnd].start == n.start; ++groupEnd)
+                groupTop = std::max(groupTop, notes[groupEnd].pitch);
+        }
+        if (n.pitch == groupTop && !topTaken) {
+            topTaken = true;
+            if (2 * (held.LatestEndAbove(n.pitch) - n.start) <= n.length) {
+                AddSaturated(lineNotes[at], 1);
+                AddSaturated(lineBars[at], line.Add(n));
+                AddSaturated(linePitchTotal[at], n.pitch);
+                if (n.pitch >= kHighPitch) AddSaturated(lineHighNotes[at], 1);
+            }
+        }
         if (previous != 0) AddSaturated(std::abs(n.pitch - previous) > kStepSemitones ? leaps[at] : steps[at], 1);
         previous = n.pitch;
         const long long end = n.start + n.length;
@@ -186,9 +276,25 @@ void TuneStructure::AnalyzeMidiEvents(std::span<const TimedEvent> events, int di
     ClearStatistics();
     std::vector<std::vector<ChannelNote>> notes(kChannels);
     long long end = 0;
+    // A track name names the channel of the next channel event: a track's
+    // name comes first, and the merge keeps a track's events at one time
+    // together.
+    bool namePending = false;
     for (const TimedEvent& timed : events) {
         const MidiEvent* e = timed.event;
         end = std::max(end, timed.time);
+        if (e->IsMeta(meta_type::kTrackName)) {
+            namePending = NameSaysMelody(
+                e->DataText().substr(0, static_cast<std::size_t>(std::max(e->DataLength(), 0))));
+        } else if (e->IsMeta(meta_type::kTempo) || e->IsMeta(meta_type::kTimeSignature) ||
+                   e->IsMeta(meta_type::kKeySignature) || e->IsEndOfTrack()) {
+            // The conductor's events: a name before them is the song's title.
+            namePending = false;
+        } else if (namePending && (e->IsNoteWithLength() || e->IsChannelMessage()) &&
+                   IsChannel(e->channel)) {
+            namedMelody[static_cast<std::size_t>(e->channel)] = 1;
+            namePending = false;
+        }
         if (e->IsNoteWithLength()) end = std::max(end, timed.time + e->length);
         if (e->IsNoteWithLength() && e->length > 0 && IsChannel(e->channel)) {
             notes[static_cast<std::size_t>(e->channel)].push_back({timed.time, e->note, e->length});

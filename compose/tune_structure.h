@@ -107,6 +107,15 @@ public:
     // high it lies.
     Row soundingBars{};
     Row pitchTotal{};
+    // The same for the channel's top line, the notes no higher note of the
+    // channel starts with or holds over (a piano's right hand over its
+    // chords), with how many of them lie high; and whether the channel's
+    // track name says it carries the melody.
+    Row lineNotes{};
+    Row lineHighNotes{};
+    Row lineBars{};
+    Row linePitchTotal{};
+    Row namedMelody{};
 
 private:
     void ClearStatistics();
@@ -115,7 +124,7 @@ private:
     void CountUsedChannels();
     // Every row a channel operation moves or clears, role and used flag
     // included.
-    std::array<Row*, 15> ChannelRows();
+    std::array<Row*, 20> ChannelRows();
 
     void RunRolePasses();
     void AssignFirstRoles();
@@ -126,6 +135,10 @@ private:
     void AssignHarmonyByChordRatio();
     void ChooseOneMelody();
     bool CarriesTheTune(int c) const;
+    bool LineCarriesTheTune(int c) const;
+    bool IsUpperLine(int c) const;
+    bool LineRanksAbove(int c, int than) const;
+    void TakeTheLineThatCarriesTheTune();
     void FillHarmony();
     void MakeEverythingHarmony();
     void FallBackMelody();

@@ -299,8 +299,13 @@ int WriteSingle(const SingleJob& job, MobileData& part, InputSizeNotice& notice)
 int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* song) {
     MidiFileLoader loader;
     InputSizeNotice notice;
-    if (!LoadSong(loader, path, song, notice) || !PrepareSong(loader, PreparationOf(job.driver)))
-        return 0;
+    if (!LoadSong(loader, path, song, notice)) return 0;
+    // The melody is found on the song's own note lengths, before the
+    // preparation shortens them, as the channel-role dialog finds it: the
+    // two never name different channels.
+    const bool findMelody = job.adjustVoice == 1 && job.format.drumless && TheMelodyChannelFinder;
+    const int melody = findMelody && loader.Tune1() ? TheMelodyChannelFinder(*loader.Tune1()) : -1;
+    if (!PrepareSong(loader, PreparationOf(job.driver))) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     MobileData model(*loader.Tune1(), kMobileModelCapacity);
     const bool mfiFamily = job.driver != Driver::Ma1;  // MFi and SMAF
@@ -317,8 +322,7 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
         // would take a voice from the melodic parts and then be refused by
         // the writer.
         if (job.format.drumless) {
-            if (TheMelodyChannelFinder)
-                model.MoveChannelSlotFirst(TheMelodyChannelFinder(*loader.Tune1()));
+            if (findMelody) model.MoveChannelSlotFirst(melody);
             model.KeepFirstEnabledSlots(4, 1);
         }
         KeepFirstSlots(model, job.format);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/shell_services.h"
 #include "midi/f0_data.h"
 #include "style/style_table.h"
+#include "tests/convert/real_music.h"
 #include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
 
@@ -365,6 +367,21 @@ TEST_F(ConversionMaterialTest, MaterialGivesMelodyChordsAndEndsTogether) {
     }
     EXPECT_EQ(chordTicks, 4 * 384);
     EXPECT_EQ(total, chordTicks);
+}
+
+// Re-composing keeps a tune played on top of a piano part's chords: the
+// converted melody holds at least four in five of its notes.
+TEST_F(ConversionMaterialTest, MaterialKeepsTheTuneOnTopOfAPianoPart) {
+    const real_music::Tune tune = real_music::PianoTuneOnTopOfChords();
+    ASSERT_EQ(SelectConversionMaterial(WriteSmf("piano.mid", real_music::File(tune))), 1);
+    ASSERT_TRUE(PickConversionInput());
+    std::multiset<int> left;
+    for (const real_music::Placed& n : tune.notes)
+        if (n.channel == tune.melodyChannel && n.key >= 72) left.insert(n.key);
+    const std::size_t all = left.size();
+    for (const Entry& e : Entries(ConvertedMelodyNotes))
+        if (auto it = left.find(e.pitch); it != left.end()) left.erase(it);
+    EXPECT_GE(5 * (all - left.size()), 4 * all);
 }
 
 namespace {

@@ -199,12 +199,20 @@ TEST(TuneStructure, LoneUpperLineBecomesTheMelody) {
 // road and on the channel-role dialog's alike: the soprano of a chorale
 // whose tenor walks in eighths, a piano tune in quarters beside a channel of
 // three short notes, eight long notes over busier parts and over a single
-// line in short eighths.
+// line in short eighths, a tune on top of a piano's chords, a guitar track
+// named for the melody (in code page 932 too), a tune doubled higher from
+// bar 7 (a legato doubling's overlapping notes counting each bar once), a
+// tune over a lower line on an earlier channel, a legato sung line, a
+// guitar piece's top voice.
 TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
     for (const real_music::Tune& tune :
          {real_music::Chorale(), real_music::PianoTuneWithAFewNotes(),
           real_music::SparseMelodyUnderBusyParts(), real_music::SparseMelodyOverABusyLine(),
-          real_music::ThreePartsWithTenDrums()}) {
+          real_music::ThreePartsWithTenDrums(), real_music::PianoTuneOnTopOfChords(),
+          real_music::GuitarTrackNamed("Melody"), real_music::GuitarTrackNamed("\x83\x81\x83\x8D"),
+          real_music::TuneDoubledFromBarSeven(false), real_music::TuneDoubledFromBarSeven(true),
+          real_music::TuneOverALowerLineOnAnEarlierChannel(), real_music::LegatoSungLine(),
+          real_music::GuitarPieceTopVoice()}) {
         const auto bytes = real_music::File(tune);
         MidiFileLoader loader;
         loader.LoadImage(bytes.data(), bytes.size());

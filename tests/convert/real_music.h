@@ -37,6 +37,7 @@ struct Tune {
     int bends = 0;              // its moves, evenly over the tune, a wave of 16 steps
     // (eighths of a beat, µs a beat) in time order; none: 500,000 from the start.
     std::vector<std::pair<int, int>> tempos = {};
+    std::map<int, std::string> trackNames = {};  // channel → its track's name, as bytes
 };
 
 // Where the tune's last note ends, in eighths of a beat.
@@ -107,8 +108,14 @@ inline Bytes File(const Tune& tune) {
             return a.time != b.time ? a.time < b.time : a.off < b.off;
         });
         const auto program = tune.programs.count(channel) ? tune.programs.at(channel) : 0;
-        Bytes body = {0, static_cast<std::uint8_t>(0xC0 | channel),
-                      static_cast<std::uint8_t>(program)};
+        Bytes body;
+        if (tune.trackNames.count(channel)) {
+            const std::string& name = tune.trackNames.at(channel);
+            body = {0, 0xFF, 0x03, static_cast<std::uint8_t>(name.size())};
+            body.insert(body.end(), name.begin(), name.end());
+        }
+        body.insert(body.end(), {0, static_cast<std::uint8_t>(0xC0 | channel),
+                                 static_cast<std::uint8_t>(program)});
         long long t = 0;
         for (const Ev& e : evs) {
             PutVarLen(body, static_cast<std::uint32_t>(e.time - t));
@@ -349,6 +356,95 @@ inline Tune DrumBreak() {
     Tune tune{"drum break", {}, {}, 96, -1};
     for (int beat = 0; beat < 16; ++beat)
         tune.notes.push_back({9, 8 * beat, 36 + beat % 3 * 2, 2});
+    return tune;
+}
+
+// A tune of quarters over eight bars from the C major scale at the key.
+inline void AddScaleTune(Tune& tune, int channel, int key, int bars = 8, int length = 8) {
+    const int steps[8] = {0, 2, 4, 5, 7, 5, 4, 2};
+    for (int beat = 0; beat < 4 * bars; ++beat)
+        tune.notes.push_back({channel, 8 * beat, key + steps[beat % 8], length});
+}
+
+// A piano piece in one channel: the right hand plays the tune on top of
+// its chords, the left hand a bass; channel 1 holds three short high notes.
+inline Tune PianoTuneOnTopOfChords() {
+    Tune tune{"piano tune on top of chords", {}, {{0, 0}, {1, 0}}, 96, 0};
+    AddScaleTune(tune, 0, 72);
+    for (int beat = 0; beat < 32; ++beat) {
+        tune.notes.push_back({0, 8 * beat, 64 + beat % 3, 8});
+        tune.notes.push_back({0, 8 * beat, 60 + beat % 2, 8});
+        if (beat % 2 == 0) tune.notes.push_back({0, 8 * beat, 36 + beat % 5, 16});
+    }
+    for (int bar = 1; bar < 4; ++bar)
+        tune.notes.push_back({1, 32 * bar + 4, 86 + bar, 2});
+    return tune;
+}
+
+// A guitar on channel 0 whose track is named as given plays the tune in
+// six of eight bars with a double stop a bar, over a piano's chords and a
+// string line in every bar.
+inline Tune GuitarTrackNamed(const std::string& name) {
+    Tune tune{"guitar track named " + name, {}, {{0, 25}, {1, 0}, {2, 48}}, 96, 0};
+    tune.trackNames[0] = name;
+    AddScaleTune(tune, 0, 67, 6);
+    for (int bar = 0; bar < 8; ++bar) {
+        if (bar < 6) tune.notes.push_back({0, 32 * bar, 64, 8});
+        for (int key : {48, 52, 55})
+            tune.notes.push_back({1, 32 * bar, key, 32});
+        for (int beat = 0; beat < 4; ++beat)
+            tune.notes.push_back({2, 32 * bar + 8 * beat, 60 + beat, 8});
+    }
+    return tune;
+}
+
+// A whistle on channel 0 plays the tune over sixteen bars; a harpsichord
+// doubles it an octave higher from bar 7, in quarters or (legato) in
+// overlapping notes of unequal length.
+inline Tune TuneDoubledFromBarSeven(bool legato) {
+    Tune tune{legato ? "tune doubled legato from bar 7" : "tune doubled from bar 7",
+              {}, {{0, 78}, {1, legato ? 48 : 6}}, 96, 0};
+    AddScaleTune(tune, 0, 72, 16);
+    for (int at = 6 * 32; at < 16 * 32; at += 16)
+        tune.notes.push_back(legato ? Placed{1, at, 84 + at / 16 % 5, at % 32 ? 20 : 18}
+                                    : Placed{1, at, 84 + at / 16 % 5, 8});
+    return tune;
+}
+
+// The tune on channel 1 over a lower line on channel 0 in every bar, and a
+// bass on channel 2.
+inline Tune TuneOverALowerLineOnAnEarlierChannel() {
+    Tune tune{"tune over a lower line on an earlier channel", {}, {{0, 71}, {1, 73}, {2, 33}}, 96, 1};
+    AddScaleTune(tune, 1, 72);
+    AddScaleTune(tune, 0, 60);
+    AddScaleTune(tune, 2, 33, 8, 4);
+    return tune;
+}
+
+// A sung line on channel 2 whose notes ring a little into the next, over a
+// piano's chords on channel 0 and a bass in halves on channel 1.
+inline Tune LegatoSungLine() {
+    Tune tune{"legato sung line", {}, {{0, 0}, {1, 33}, {2, 53}}, 96, 2};
+    AddScaleTune(tune, 2, 69, 8, 10);
+    for (int bar = 0; bar < 8; ++bar) {
+        for (int key : {53, 57, 60})
+            tune.notes.push_back({0, 32 * bar, key, 32});
+        for (int half = 0; half < 2; ++half)
+            tune.notes.push_back({1, 32 * bar + 16 * half, 36 + bar % 3, 16});
+    }
+    return tune;
+}
+
+// A classical guitar piece: the top voice on channel 1, its notes left to
+// ring into the next, over an inner voice in eighths on channel 0 and a bass
+// on channel 2.
+inline Tune GuitarPieceTopVoice() {
+    Tune tune{"guitar piece's top voice", {}, {{0, 24}, {1, 24}, {2, 24}}, 96, 1};
+    AddScaleTune(tune, 1, 72, 8, 9);
+    for (int eighth = 0; eighth < 64; ++eighth)
+        tune.notes.push_back({0, 4 * eighth, 55 + eighth % 4, 4});
+    for (int bar = 0; bar < 8; ++bar)
+        tune.notes.push_back({2, 32 * bar, 40 + bar % 3, 32});
     return tune;
 }
 
