@@ -196,27 +196,38 @@ void TuneStructure::ClearStatistics() {
 void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int division) {
     if (c < 0 || c >= kRowSize || notes.empty()) return;
     const auto at = static_cast<std::size_t>(c);
+    used[at] = 1;
     std::vector<long long> starts;
     starts.reserve(notes.size());
     for (const ChannelNote& n : notes)
         starts.push_back(n.start);
+    // The sums in 64 bits, added to the rows once at the end.
+    long long chord = 0, single = 0, step = 0, leap = 0, veryShort = 0, shortOnes = 0, longOnes = 0,
+              high = 0, low = 0, bars = 0, pitches = 0;
+    long long line = 0, lineHigh = 0, lineBarSum = 0, linePitches = 0;
     int previous = 0;
     const long long bar = 4LL * std::max(division, 1);
     BarCounter sounding(bar);
-    BarCounter line(bar);
+    BarCounter lineCounter(bar);
     HeldAbove held;
+    // The latest end of the notes held so far: below the half of a note, no
+    // held note can keep it out of the top line.
+    long long heldEnd = 0;
     std::size_t groupBegin = 0, groupEnd = 0;
     int groupTop = 0;
     bool topTaken = false;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const ChannelNote& n = notes[i];
-        used[at] = 1;
-        AddSaturated(soundingBars[at], sounding.Add(n));
-        AddSaturated(pitchTotal[at], n.pitch);
+        bars += sounding.Add(n);
+        pitches += n.pitch;
         if (i == groupEnd) {
             // A new start tick: the notes of the previous one are held now.
-            for (std::size_t g = groupBegin; g < i; ++g)
-                held.Hold(notes[g].pitch, notes[g].start + notes[g].length);
+            for (std::size_t g = groupBegin; g < i; ++g) {
+                const long long noteEnd = notes[g].start + notes[g].length;
+                if (noteEnd <= n.start) continue;
+                held.Hold(notes[g].pitch, noteEnd);
+                heldEnd = std::max(heldEnd, noteEnd);
+            }
             groupBegin = i;
             groupTop = n.pitch;
             topTaken = false;
@@ -225,32 +236,44 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
         }
         if (n.pitch == groupTop && !topTaken) {
             topTaken = true;
-            if (2 * (held.LatestEndAbove(n.pitch) - n.start) <= n.length) {
-                AddSaturated(lineNotes[at], 1);
-                AddSaturated(lineBars[at], line.Add(n));
-                AddSaturated(linePitchTotal[at], n.pitch);
-                if (n.pitch >= kHighPitch) AddSaturated(lineHighNotes[at], 1);
+            if (2 * (heldEnd - n.start) <= n.length ||
+                2 * (held.LatestEndAbove(n.pitch) - n.start) <= n.length) {
+                ++line;
+                lineBarSum += lineCounter.Add(n);
+                linePitches += n.pitch;
+                lineHigh += n.pitch >= kHighPitch;
             }
         }
-        if (previous != 0) AddSaturated(std::abs(n.pitch - previous) > kStepSemitones ? leaps[at] : steps[at], 1);
+        if (previous != 0) ++(std::abs(n.pitch - previous) > kStepSemitones ? leap : step);
         previous = n.pitch;
         const long long end = n.start + n.length;
         const auto first = starts.begin() + static_cast<std::ptrdiff_t>(i + 1);
-        const long long k = std::lower_bound(first, starts.end(), end) - first;
+        // A note outlasting the channel's last start needs no search.
+        const long long k = starts.back() < end ? starts.end() - first
+                                                : std::lower_bound(first, starts.end(), end) - first;
         if (k > 0) {
-            AddSaturated(chordNotes[at], k);
+            chord += k;
         } else {
-            AddSaturated(singleNotes[at], 1);
+            ++single;
         }
         if (n.length < division / 5) {
-            AddSaturated(veryShortNotes[at], 1);
+            ++veryShort;
         } else if (n.length < division / 2) {
-            AddSaturated(shortNotes[at], 1);
+            ++shortOnes;
         } else {
-            AddSaturated(longNotes[at], 1);
+            ++longOnes;
         }
-        AddSaturated(n.pitch >= kHighPitch ? highNotes[at] : lowNotes[at], 1);
+        ++(n.pitch >= kHighPitch ? high : low);
     }
+    const std::pair<Row*, long long> sums[] = {
+        {&chordNotes, chord},     {&singleNotes, single},      {&steps, step},
+        {&leaps, leap},           {&veryShortNotes, veryShort}, {&shortNotes, shortOnes},
+        {&longNotes, longOnes},   {&highNotes, high},          {&lowNotes, low},
+        {&soundingBars, bars},    {&pitchTotal, pitches},      {&lineNotes, line},
+        {&lineHighNotes, lineHigh}, {&lineBars, lineBarSum},   {&linePitchTotal, linePitches},
+    };
+    for (const auto& [row, sum] : sums)
+        AddSaturated((*row)[at], sum);
 }
 
 void TuneStructure::CountUsedChannels() {
@@ -283,7 +306,9 @@ void TuneStructure::AnalyzeMidiEvents(std::span<const TimedEvent> events, int di
     for (const TimedEvent& timed : events) {
         const MidiEvent* e = timed.event;
         end = std::max(end, timed.time);
-        if (e->IsMeta(meta_type::kTrackName)) {
+        if (!namePending && e->kind == event_kind::kNote) {
+            // The name checks below are for the events between notes.
+        } else if (e->IsMeta(meta_type::kTrackName)) {
             namePending = NameSaysMelody(
                 e->DataText().substr(0, static_cast<std::size_t>(std::max(e->DataLength(), 0))));
         } else if (e->IsMeta(meta_type::kTempo) || e->IsMeta(meta_type::kTimeSignature) ||
