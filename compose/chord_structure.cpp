@@ -167,8 +167,22 @@ std::uint32_t LightestTriadTone(const ChordStructure::Weights& chord, const Reco
     return lightest;
 }
 
+// Whether the tones of the candidate's triad sound: every candidate's root
+// does (in the harmony or as the bass); its third in the harmony or as a
+// held melody note, its fifth in either or the bass. Over a root that
+// passing tones make up, the tones that would be its seventh or tensions
+// belong to the chord that sounds.
+bool TriadSounds(const RecognisedChord& ch, const CellView& cell) {
+    const auto at = [&](const ChordStructure::Weights& w, int interval) {
+        return interval >= 0 && WeightAt(w, ch.root + interval) > 0;
+    };
+    const int fifth = ch.fifth < 0 ? 7 : ch.fifth;
+    return (at(cell.chord, ch.third) || at(cell.heldMelody, ch.third)) &&
+           (at(cell.chord, fifth) || at(cell.bass, fifth) || at(cell.heldMelody, fifth));
+}
+
 Candidate ScoreCandidate(int root, long long score, const CellView& cell, const RankedList& ranked,
-                         int mode) {
+                         int mode, bool minorKey) {
     const ChordStructure::Weights& harmony = cell.chord;
     Candidate c;
     c.chord.root = root;
@@ -193,14 +207,22 @@ Candidate ScoreCandidate(int root, long long score, const CellView& cell, const 
     } else {
         take(c.chord.fifth, {6, 7}, 0);
     }
-    take(c.chord.seventh, {9, 10, 11}, LightestTriadTone(harmony, c.chord) / 3);
-    if (c.chord.seventh < 0) c.chord.seventh = HeaviestInterval(cell.heldMelody, root, {10, 11});
+    const bool triad = TriadSounds(c.chord, cell);
+    if (triad) {
+        take(c.chord.seventh, {9, 10, 11}, LightestTriadTone(harmony, c.chord) / 3);
+        // In a minor key a major triad's minor seventh is the dominant's,
+        // a chord tone however briefly an arpeggio touches it.
+        if (c.chord.seventh < 0 && minorKey && c.chord.third == 4 && c.chord.fifth == 7)
+            take(c.chord.seventh, {10}, 0);
+        if (c.chord.seventh < 0)
+            c.chord.seventh = HeaviestInterval(cell.heldMelody, root, {10, 11});
+    }
     const auto sounds = [&](int interval) {
         return interval >= 0 && WeightAt(harmony, root + interval) > cell.threshold;
     };
     c.held = (sounds(0) || WeightAt(cell.bass, root) > cell.threshold) && sounds(c.chord.third) &&
              sounds(c.chord.fifth);
-    AddTensions(c, harmony, ranked, mode, cell.threshold);
+    if (triad) AddTensions(c, harmony, ranked, mode, cell.threshold);
     return c;
 }
 
@@ -305,7 +327,8 @@ std::string NameRecognisedChord(const RecognisedChord& c) {
 // ---- ChordStructure ----
 
 ChordStructure::ChordStructure(int mode, int cellLength, int namedFlag)
-    : namedFlag_(namedFlag), mode_(mode), cellLength_(cellLength) {}
+    : namedFlag_(namedFlag), mode_(mode), minorKey_(mode == 0 && namedFlag == 1),
+      cellLength_(cellLength) {}
 
 void ChordStructure::Clear() {
     melody_.fill(0);
@@ -476,7 +499,7 @@ RecognisedChord ChordStructure::RecogniseWeighted() const {
             root = h.pitchClass;
             score = h.weight;
         }
-        const Candidate c = ScoreCandidate(root, score, cell, harmony, mode_);
+        const Candidate c = ScoreCandidate(root, score, cell, harmony, mode_, minorKey_);
         if (Replaces(c, haveBest ? &best : nullptr, chosen)) {
             best = c;
             haveBest = true;

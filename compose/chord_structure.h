@@ -54,6 +54,8 @@ class ChordStructure {
 public:
     using Weights = std::array<std::uint32_t, 12>;
 
+    // mode: 1 major, else minor or no key; namedFlag: 1 when the tune's
+    // key signature was read (the analysis passes its key flag).
     ChordStructure(int mode, int cellLength, int namedFlag);
 
     // Zeroes the weight tables and forgets the lowest Harmony note.
@@ -132,6 +134,9 @@ private:
     LineMoves obbligatoMoves_;
     int namedFlag_ = 0;
     int mode_ = 0;
+    // A key signature names a minor key: its dominant's seventh is a chord
+    // tone wherever it sounds.
+    bool minorKey_ = false;
     int cellLength_ = 0;
     RecognisedChord last_{};
 };

@@ -66,11 +66,13 @@ struct TrackWriter {
 // eighths) over the bass's root and fifth. Strummed: the harmony's tones
 // three ticks apart, ringing a thirty-second into the next cell. A counter-
 // line walks by steps on a channel of its own under the melody.
+// `passing`: the intervals an upper voice of the harmony plays in eighths.
 struct CellChord {
     int root;
     std::vector<int> intervals;
     std::size_t inversion = 0;
     int melodyTone = -1;
+    std::vector<int> passing = {};
 };
 struct Texture {
     bool melody = true, bass = true, bassQuarters = false, arpeggio = false, detached = false;
@@ -87,6 +89,7 @@ std::unique_ptr<MidiF1Data> Tune(const std::vector<CellChord>& chords, Texture t
     TrackWriter bass{texture.bass ? song->AddEmptyTrack() : nullptr};
     TrackWriter harmony{song->AddEmptyTrack()}, drums{song->AddEmptyTrack()};
     TrackWriter counter{texture.counterLine ? song->AddEmptyTrack() : nullptr};
+    TrackWriter upper{song->AddEmptyTrack()};
     if (melody.track) melody.track->AddProgramChange(0, 73);
     if (bass.track) bass.track->AddProgramChange(1, 33);
     if (counter.track) counter.track->AddProgramChange(3, 71);
@@ -121,6 +124,8 @@ std::unique_ptr<MidiF1Data> Tune(const std::vector<CellChord>& chords, Texture t
             if (melody.track && !texture.underSteps && c.melodyTone < 0)
                 melody.Note(0, start + q * eighth, 72 + c.root + tone, eighth - 4);
         }
+        for (std::size_t q = 0; q < c.passing.size(); ++q)
+            upper.Note(2, start + static_cast<long long>(q) * eighth, 72 + c.root + c.passing[q], 44);
         for (int q = 0; melody.track && c.melodyTone >= 0 && q < 2; ++q)
             melody.Note(0, start + q * kDivision, 72 + c.root + (q ? c.melodyTone : c.intervals[1]),
                         kDivision - 4);
@@ -133,7 +138,7 @@ std::unique_ptr<MidiF1Data> Tune(const std::vector<CellChord>& chords, Texture t
         drums.Note(9, start + kDivision, 38, 10);
         start += kCellTicks;
     }
-    for (TrackWriter* w : {&melody, &bass, &harmony, &drums, &counter})
+    for (TrackWriter* w : {&melody, &bass, &harmony, &drums, &counter, &upper})
         if (w->track) w->track->AppendEndOfTrackAt(static_cast<int>(start - w->last));
     return song;
 }
@@ -255,6 +260,9 @@ TEST(ChordAnalyzer, BrokenChordUnderAStepwiseMelody) {
     const Chords strum = {{9, m}, {2, x7}, {7, M}, {0, M7}, {5, M}, {2, m}, {4, x7}, {9, m}};
     const Chords minor = {{2, m},  {9, x7}, {2, m},     {7, m},     {9, M, 0, 10}, {2, m},
                           {4, x7}, {9, M},  {4, x7, 1}, {4, x7, 3}, {9, x7, 3},    {2, m}};
+    // AM7 and a held E under passing tones; a minor key's dominants, the seventh sounding once.
+    const Chords passing = {{9, M7, 0, -1, {4, 5, 4, 11}}, {4, {0}, 0, -1, {2, 4, 4, 5}}};
+    const Chords dominant = {{4, M, 0, -1, {7, 4, 7, 10}}, {9, m}, {9, M, 0, -1, {7, 4, 7, 10}}};
     const struct {
         const Chords& chords;
         Texture texture;
@@ -267,6 +275,8 @@ TEST(ChordAnalyzer, BrokenChordUnderAStepwiseMelody) {
         {strum, {.melody = false, .march = true}, "Am D7 G CM7 F Dm E7 Am ", 100},
         {strum, {.bass = false, .strummed = true}, "Am D7 G CM7 F Dm E7 Am ", 100},
         {minor, {.minor = true}, "Dm A7 Dm Gm A7 Dm E7 A E7onG# E7onD A7onG Dm ", 100},
+        {passing, {.melody = false, .arpeggio = true, .detached = true}, "AM7 E ", 100},
+        {dominant, {.arpeggio = true, .minor = true}, "E7 Am A7 ", 100},
     };
     for (const auto& row : rows) {
         const std::string got = NamesOf(*Tune(row.chords, row.texture));
