@@ -6,9 +6,11 @@
 #include "app/styleedit/tune_definition_dialog.h"
 
 #include <cstddef>
+#include <cstring>
 #include <random>
 
 #include "app/device_selection_dialog.h"
+#include "app/styleedit/custom_scale_dialog.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/tune_name_dialog.h"
 #include "app/voicing_selection_dialog.h"
@@ -293,6 +295,33 @@ TEST_F(TuneDefinitionTest, ChoosersOfferWhatTheMetreAndBeatAllow) {
         Press(b, d, TuneCaptionRegion(kTuneRowChordProgression));
         EXPECT_EQ(b.DeepestModal(), deepest);
         EXPECT_EQ(d.RowText(kTuneRowChordProgression), "Motion Calculation / Normal");
+
+        // Left by Esc, a chooser opens nothing after it (an unanswered
+        // editor would starve) and Scale Customize leaves its notes as they were.
+        const auto esc = [](HeadlessBackend& n) { n.Key(Key::Esc); };
+        WorkingStyle.chordGenerationMethod = kMethodKnowledgeBase;
+        b.Then(esc);
+        Press(b, d, TuneCaptionRegion(kTuneRowChordProgression));
+        const MusicStyle before = WorkingStyle;
+        b.Then([&](HeadlessBackend& n) {
+            n.Select(kDeviceFirstCombo, ChoicePosition(kTuneScaleChoices, kScaleCustom));
+            n.Then([](HeadlessBackend& s) {
+                // Every note cleared and OK refused, which writes them.
+                auto& scale = *dynamic_cast<ZaCustomScale*>(s.TopWindow()->Handler());
+                for (int pc = 0; pc < kPitchClassCount; ++pc)
+                    if (scale.Flag(pc)) Press(s, scale, kCustomScaleFirstToggle + pc);
+                s.Key(Key::Enter);
+                EXPECT_EQ(TopTitle(s), "Scale Customize");
+                s.Key(Key::Esc);
+            });
+            AnswerOk(n);
+        });
+        Press(b, d, TuneCaptionRegion(kTuneRowScale));
+        EXPECT_EQ(std::memcmp(&WorkingStyle, &before, sizeof before), 0);
+        WorkingStyle.scale = kScaleCustom;
+        b.Then(esc);
+        Press(b, d, TuneCaptionRegion(kTuneRowScale));
+        EXPECT_EQ(b.ModalStarvations(), 0);
     });
     EXPECT_EQ(B().ModalStarvations(), 0);
 }
