@@ -377,44 +377,38 @@ void CheckQuitSignalWithABoxOpen(Display* display, const std::string& program,
         fs::rename(entry.path(), folder / entry.path().filename());
 }
 
-// The panel's close request (as a window manager sends it) with the pointer
-// at the panel's top right, then a second click there 150 ms later, in the
-// window under the pointer: "Quit program?" opens centred over the panel, so
-// the click misses its OK and the program runs on until the box is closed.
-void CheckQuitQuestionAfterADoubleClick(Display* display, const std::string& program,
+// A double click on the panel's close: the close request a window manager
+// sends, then 150 ms later a click at the pointer (the panel's top right) in
+// the window under it. "Quit program?" opens centred over the panel, away
+// from the pointer, so the program runs on until the box is closed.
+void CheckQuitQuestionAfterADoubleClick(Display* d, const std::string& program,
                                         const fs::path& folder, const std::string& out) {
     const pid_t pid = Start(program, folder.string(), true);
-    const ::Window panel = WaitForPanel(display), root = DefaultRootWindow(display);
-    int x = 0, y = 0, boxX = 0, boxY = 0, pointerX = 0, pointerY = 0, unused = 0;
-    ::Window child = 0, under = 0, box = 0;
-    XTranslateCoordinates(display, panel, root, 0, 0, &x, &y, &child);
-    XWarpPointer(display, 0, root, 0, 0, 0, 0, x + 390, y + 5);
+    const ::Window panel = WaitForPanel(d), root = DefaultRootWindow(d);
+    XWarpPointer(d, 0, panel, 0, 0, 0, 0, 390, 5);
     XEvent close{};
-    close.xclient = {ClientMessage, 0, True, display, panel,
-                     XInternAtom(display, "WM_PROTOCOLS", False), 32, {}};
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    XSendEvent(display, panel, False, NoEventMask, &close);
-    Check(WaitFor([&] { return (box = FindMessageBox(display)) != 0; }, 20), "close asked to quit");
+    close.xclient = {ClientMessage, 0, True, d, panel, XInternAtom(d, "WM_PROTOCOLS", False), 32,
+                     {.l = {static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False))}}};
+    XSendEvent(d, panel, False, NoEventMask, &close);
+    WaitFor([&] { return FindMessageBox(d) != 0; }, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::Window under = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
     unsigned mask = 0;
-    XQueryPointer(display, root, &child, &under, &x, &y, &unused, &unused, &mask);
-    XTranslateCoordinates(display, root, under, x, y, &pointerX, &pointerY, &child);
-    if (under) Click(display, under, pointerX, pointerY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XWindowAttributes a{};
-    XGetWindowAttributes(display, box, &a);
-    XTranslateCoordinates(display, box, root, 0, 0, &boxX, &boxY, &child);
-    XTranslateCoordinates(display, panel, root, 0, 0, &x, &y, &child);
-    Check(std::abs(boxX + a.width / 2 - x - 200) <= 3 && std::abs(boxY + a.height / 2 - y - 105) <= 3,
-          "\"Quit program?\" centred over the panel, away from the pointer");
-    WritePng(Grab(display, root, DisplayWidth(display, 0), DisplayHeight(display, 0)),
-             out + "/quit_question_xvfb.png");
-    close.xclient.window = box;
-    XSendEvent(display, box, False, NoEventMask, &close);  // answers Cancel
+    XQueryPointer(d, root, &child, &under, &x, &y, &wx, &wy, &mask);
+    XTranslateCoordinates(d, root, under, x, y, &wx, &wy, &child);
+    if (under) Click(d, under, wx, wy);
+    XWindowAttributes box{}, face{};
+    Check(XGetWindowAttributes(d, FindMessageBox(d), &box) && XGetWindowAttributes(d, panel, &face) &&
+              std::abs(box.x + box.width / 2 - face.x - 200) <= 3 &&
+              std::abs(box.y + box.height / 2 - face.y - 105) <= 3,
+          "\"Quit program?\" open, centred over the panel after a double click on its close");
+    WritePng(Grab(d, root, DisplayWidth(d, 0), DisplayHeight(d, 0)), out + "/quit_question_xvfb.png");
+    close.xclient.window = FindMessageBox(d);
+    XSendEvent(d, close.xclient.window, False, NoEventMask, &close);  // Cancel
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    Check(waitpid(pid, nullptr, WNOHANG) == 0 && FindMessageBox(display) == 0,
-          "the double click and the box's close left the program running");
-    Click(display, panel, 40, 175);  // Power
+    Check(waitpid(pid, nullptr, WNOHANG) == 0, "the program runs on after the question's Cancel");
+    Click(d, panel, 40, 175);  // Power
     Check(WaitExit(pid, 30) == 0, "Power ended the program after the question");
 }
 

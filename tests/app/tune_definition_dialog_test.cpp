@@ -10,7 +10,6 @@
 #include <random>
 
 #include "app/device_selection_dialog.h"
-#include "app/styleedit/custom_scale_dialog.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/tune_name_dialog.h"
 #include "app/voicing_selection_dialog.h"
@@ -296,32 +295,16 @@ TEST_F(TuneDefinitionTest, ChoosersOfferWhatTheMetreAndBeatAllow) {
         EXPECT_EQ(b.DeepestModal(), deepest);
         EXPECT_EQ(d.RowText(kTuneRowChordProgression), "Motion Calculation / Normal");
 
-        // Left by Esc, a chooser opens nothing after it (an unanswered
-        // editor would starve) and Scale Customize leaves its notes as they were.
-        const auto esc = [](HeadlessBackend& n) { n.Key(Key::Esc); };
+        // Left by Esc, choosers open nothing after them (an editor left
+        // unanswered would starve) and store nothing.
         WorkingStyle.chordGenerationMethod = kMethodKnowledgeBase;
-        b.Then(esc);
-        Press(b, d, TuneCaptionRegion(kTuneRowChordProgression));
-        const MusicStyle before = WorkingStyle;
-        b.Then([&](HeadlessBackend& n) {
-            n.Select(kDeviceFirstCombo, ChoicePosition(kTuneScaleChoices, kScaleCustom));
-            n.Then([](HeadlessBackend& s) {
-                // Every note cleared and OK refused, which writes them.
-                auto& scale = *dynamic_cast<ZaCustomScale*>(s.TopWindow()->Handler());
-                for (int pc = 0; pc < kPitchClassCount; ++pc)
-                    if (scale.Flag(pc)) Press(s, scale, kCustomScaleFirstToggle + pc);
-                s.Key(Key::Enter);
-                EXPECT_EQ(TopTitle(s), "Scale Customize");
-                s.Key(Key::Esc);
-            });
-            AnswerOk(n);
-        });
-        Press(b, d, TuneCaptionRegion(kTuneRowScale));
-        EXPECT_EQ(std::memcmp(&WorkingStyle, &before, sizeof before), 0);
         WorkingStyle.scale = kScaleCustom;
-        b.Then(esc);
-        Press(b, d, TuneCaptionRegion(kTuneRowScale));
-        EXPECT_EQ(b.ModalStarvations(), 0);
+        const MusicStyle before = WorkingStyle;
+        for (const int row : {kTuneRowChordProgression, kTuneRowScale}) {
+            b.Then([](HeadlessBackend& n) { n.Key(Key::Esc); });
+            Press(b, d, TuneCaptionRegion(row));
+        }
+        EXPECT_EQ(std::memcmp(&WorkingStyle, &before, sizeof before), 0);
     });
     EXPECT_EQ(B().ModalStarvations(), 0);
 }

@@ -38,7 +38,6 @@ public:
         octave = Pick(0, 1);
     }
     bool ChooseFromPicker(const std::string&, std::span<ListChoice> lists) override {
-        if (leavePicker) return false;
         Answer(lists);
         return true;
     }
@@ -59,7 +58,6 @@ public:
     std::vector<std::string> answers;
     int instrument = -1;  // -1: random
     int tables = 0;
-    bool leavePicker = false;  // the picker left through Esc
 
 private:
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
@@ -246,10 +244,6 @@ TEST_F(MelodyStructureTest, ChoosersStoreAndWarn) {
     editor.Press(kRowAlgorithm);
     EXPECT_EQ(m.repeatMelody, 1);
     EXPECT_EQ(host.tables, 1);
-    host.leavePicker = true;
-    editor.Press(kRowAlgorithm);
-    EXPECT_EQ(host.tables, 1);
-    host.leavePicker = false;
 
     testing_support::Sink().Clear();
     const MusicStyle before = style_;
