@@ -152,14 +152,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
 
 // The program's message box, titled "ZAW" alone (the panel's title goes on).
 ::Window FindMessageBox(Display* display) {
-    ::Window found = FindTitled(display, DefaultRootWindow(display), "ZAW");
-    char* name = nullptr;
-    if (found && XFetchName(display, found, &name) && name) {
-        const bool box = std::string(name) == "ZAW";
-        XFree(name);
-        if (box) return found;
-    }
-    return 0;
+    return x11_grab::FindTitled(display, DefaultRootWindow(display), "ZAW");
 }
 
 Image Grab(Display* display, ::Window window, int width, int height) {
@@ -409,7 +402,8 @@ void CheckQuitQuestionAfterADoubleClick(Display* d, const std::string& program,
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Check(waitpid(pid, nullptr, WNOHANG) == 0, "the program runs on after the question's Cancel");
     Click(d, panel, 40, 175);  // Power
-    Check(WaitExit(pid, 30) == 0, "Power ended the program after the question");
+    Check(WaitExit(pid, 10) == 0, "Power ended the program after the question");
+    CheckXErrors(d, "but for Power's release sent to the closed panel after the question", panel);
 }
 
 // A private X server of its own, which names its display through
