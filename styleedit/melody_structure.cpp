@@ -110,7 +110,7 @@ void ChooseMelodyAlgorithm(MusicStyle& style, int part, MelodyStructureHost& hos
     if (!ValidMelodyPart(part)) return;
     MelodySettings& m = style.melody[part];
     ListChoice lists[2] = {ListOf(kAlgorithm, m.algorithm), ListOf(kMelodyRepeat, m.repeatMelody)};
-    host.ChooseFromPicker("Algorithm", lists);
+    if (!host.ChooseFromPicker("Algorithm", lists)) return;
     m.algorithm = ValueAt(kAlgorithm, lists[0].selection, m.algorithm);
     m.repeatMelody = ValueAt(kMelodyRepeat, lists[1].selection, m.repeatMelody);
     if (m.algorithm == kAlgorithmMelodyTable) {

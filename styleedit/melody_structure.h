@@ -85,8 +85,9 @@ public:
     virtual int ChooseInstrument(int voice) = 0;
     // The voicing list with the "Octave" check box.
     virtual void ChooseVoicing(ListChoice& voicing, int& octave) = 0;
-    // A picker of one or two lists under the caption.
-    virtual void ChooseFromPicker(const std::string& caption, std::span<ListChoice> lists) = 0;
+    // A picker of one or two lists under the caption; false when it was left
+    // through Esc or its close box.
+    virtual bool ChooseFromPicker(const std::string& caption, std::span<ListChoice> lists) = 0;
     // Two or three captioned lists under the title.
     virtual void ChooseFromListBoxes(const std::string& title, std::span<ListChoice> lists) = 0;
     // The part's highest and lowest note.
@@ -98,7 +99,8 @@ public:
 };
 
 // The algorithm and melody repeat of the part from a two-list picker; then
-// the melody table for "Melody Table", the strength for "Directional".
+// the melody table for "Melody Table", the strength for "Directional". A
+// picker left opens nothing after it.
 void ChooseMelodyAlgorithm(MusicStyle& style, int part, MelodyStructureHost& host);
 
 class MelodyStructure {

@@ -84,7 +84,7 @@ void ChordProgressionSelection::OnOk(Window& window) {
     window.EndModal(platform::kIdOk);
 }
 
-void RunChordProgressionSelection(Window* parent) {
+int RunChordProgressionSelection(Window* parent) {
     ChordProgressionSelection dialog(parent);
-    dialog.DoModal();
+    return dialog.DoModal();
 }

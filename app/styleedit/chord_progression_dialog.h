@@ -42,4 +42,5 @@ private:
     platform::ui::Control* onChord_ = nullptr;
 };
 
-void RunChordProgressionSelection(platform::ui::Window* parent);
+// The code the chooser ended with: kIdOk when its choice was stored.
+int RunChordProgressionSelection(platform::ui::Window* parent);

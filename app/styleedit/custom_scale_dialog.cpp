@@ -1,5 +1,7 @@
 #include "app/styleedit/custom_scale_dialog.h"
 
+#include <cstring>
+
 #include "app/number_box.h"
 #include "app/styleedit/hub_region_face.h"
 #include "core/settings.h"
@@ -59,6 +61,7 @@ void ZaCustomScale::OnInitDialog() {
     upFace_ = HubRegionFace(kKeyWidth, kKeyHeight, false);
     downFace_ = HubRegionFace(kKeyWidth, kKeyHeight, true);
     SetColumnSkinButton(Button(kCustomScaleOk), "OK", kCustomScaleOkTop, AddButtonHolder());
+    std::memcpy(openedNotes_, WorkingStyle.scaleNotes, sizeof openedNotes_);
     flags_ = ReadScaleFlags(WorkingStyle.scaleNotes);
     int captions[kButtons];
     captions[0] = kCustomScaleOk;
@@ -98,7 +101,11 @@ void ZaCustomScale::OnOk(Window& window) {
     Accept(window);
 }
 
-void ZaCustomScale::OnCancel(Window&) {}
+void ZaCustomScale::OnCancel(Window& window) {
+    // An OK refused for too few notes has written them already.
+    std::memcpy(WorkingStyle.scaleNotes, openedNotes_, sizeof openedNotes_);
+    ZAWDialog::OnCancel(window);
+}
 
 void ZaCustomScale::Accept(Window& window) {
     if (WriteScaleFlags(flags_, WorkingStyle.scaleNotes) >= kFewestScaleNotes) {
@@ -108,7 +115,7 @@ void ZaCustomScale::Accept(Window& window) {
     }
 }
 
-void RunCustomScale(Window* parent) {
+int RunCustomScale(Window* parent) {
     ZaCustomScale dialog(parent);
-    dialog.DoModal();
+    return dialog.DoModal();
 }

@@ -5,6 +5,7 @@
 #include "app/zaw_dialog.h"
 #include "core/reporters.h"
 #include "platform/ui/image.h"
+#include "style/music_style.h"
 #include "styleedit/custom_scale.h"
 
 namespace platform::ui {
@@ -19,7 +20,8 @@ constexpr int kCustomScaleFirstToggle = 1;  // buttons 1..12 are pitch classes 0
 
 // "Scale Customize": a keyboard of twelve toggles, one per pitch class. OK
 // (or Enter) writes the flags into "Scale Notes" and closes when at least
-// three notes are set. Esc does nothing at all.
+// three notes are set. Esc and the close box leave it with "Scale Notes" as
+// they were when it opened.
 class ZaCustomScale : public ZAWDialog {
 public:
     explicit ZaCustomScale(platform::ui::Window* parent = nullptr);
@@ -40,8 +42,10 @@ private:
     platform::ui::Window* parent_;
     bool built_ = false;
     ScaleFlags flags_{};
+    char openedNotes_[sizeof MusicStyle::scaleNotes]{};  // "Scale Notes" as opened
     platform::ui::Image upFace_;
     platform::ui::Image downFace_;  // a note of the scale
 };
 
-void RunCustomScale(platform::ui::Window* parent);
+// The code the dialog ended with: kIdOk when the notes were stored.
+int RunCustomScale(platform::ui::Window* parent);

@@ -75,8 +75,8 @@ public:
         chooser.DoModal();
     }
 
-    void ChooseFromPicker(const std::string& caption, std::span<ListChoice> lists) override {
-        if (lists.empty()) return;
+    bool ChooseFromPicker(const std::string& caption, std::span<ListChoice> lists) override {
+        if (lists.empty()) return false;
         const bool two = lists.size() > 1;
         PickerTitle = caption;
         PickerFirstTexts = lists[0].texts;
@@ -90,9 +90,10 @@ public:
         }
         DeviceSelection picker(parent_);
         picker.mode = two ? 2 : 1;
-        picker.DoModal();
+        if (picker.DoModal() != platform::kIdOk) return false;
         lists[0].selection = PickerFirstIndex;
         if (two) lists[1].selection = PickerSecondValue;
+        return true;
     }
 
     void ChooseFromListBoxes(const std::string& title, std::span<ListChoice> lists) override {

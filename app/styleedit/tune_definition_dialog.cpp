@@ -39,14 +39,15 @@ void RunTuneStructureEditor(Window* parent, int handOn) {
     editor.DoModal();
 }
 
-int PickTuneChoice(Window& window, const std::string& title, const ChoiceRow& row, int value) {
+std::optional<int> PickTuneChoice(Window& window, const std::string& title, const ChoiceRow& row,
+                                  int value) {
     PickerTitle = title;
     PickerFirstTexts = ChoiceNames(row);
     PickerFirstCount = static_cast<int>(PickerFirstTexts.size());
     PickerFirstIndex = ChoicePosition(row, value);
     DeviceSelection chooser(&window);
     chooser.mode = 1;
-    chooser.DoModal();
+    if (chooser.DoModal() != platform::kIdOk) return std::nullopt;
     if (PickerFirstIndex < 0 || PickerFirstIndex >= PickerFirstCount) return value;
     return row.values[static_cast<std::size_t>(PickerFirstIndex)];
 }
@@ -220,17 +221,25 @@ void TuneDifinition::ChooseKey(Window& window) {
 }
 
 void TuneDifinition::ChooseTimeSignature(Window& window) {
-    WorkingStyle.timeSignature = PickTuneChoice(window, "Time Sign", TimeSignatureChoices(WorkingStyle),
-                                                WorkingStyle.timeSignature);
+    WorkingStyle.timeSignature =
+        PickTuneChoice(window, "Time Sign", TimeSignatureChoices(WorkingStyle),
+                       WorkingStyle.timeSignature)
+            .value_or(WorkingStyle.timeSignature);
 }
 
 void TuneDifinition::ChooseScale(Window& window) {
-    WorkingStyle.scale = PickTuneChoice(window, "Scale", kTuneScaleChoices, WorkingStyle.scale);
-    if (WorkingStyle.scale == kScaleCustom) RunCustomScale(&window);
+    const std::optional<int> scale =
+        PickTuneChoice(window, "Scale", kTuneScaleChoices, WorkingStyle.scale);
+    if (!scale) return;
+    const int before = WorkingStyle.scale;
+    WorkingStyle.scale = *scale;
+    // A custom scale left unset keeps the scale the style had.
+    if (*scale == kScaleCustom && RunCustomScale(&window) != platform::kIdOk)
+        WorkingStyle.scale = before;
 }
 
 void TuneDifinition::ChooseChordProgression(Window& window) {
-    RunChordProgressionSelection(&window);
+    if (RunChordProgressionSelection(&window) != platform::kIdOk) return;
     switch (WorkingStyle.chordGenerationMethod) {
         case kMethodCustom:
             OpenChordInput(window);
@@ -252,12 +261,12 @@ void TuneDifinition::ChooseBasicBeat(Window& window) {
         PickerFirstIndex = 0;
         DeviceSelection chooser(&window);
         chooser.mode = 1;
-        chooser.DoModal();
-        WorkingStyle.basicBeat = kBasicBeatPlain;
+        if (chooser.DoModal() == platform::kIdOk) WorkingStyle.basicBeat = kBasicBeatPlain;
         return;
     }
     WorkingStyle.basicBeat =
-        PickTuneChoice(window, "Basic beat", kTuneBasicBeatChoices, WorkingStyle.basicBeat);
+        PickTuneChoice(window, "Basic beat", kTuneBasicBeatChoices, WorkingStyle.basicBeat)
+            .value_or(WorkingStyle.basicBeat);
 }
 
 void TuneDifinition::OpenChordInput(Window& window) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/zaw_dialog.h"
@@ -72,6 +73,7 @@ private:
 
 // The chooser of a row run over WorkingStyle: a one-list picker titled
 // title over the row's texts, opened on the value's place; the chosen
-// entry's value, or the value itself when nothing was chosen.
-int PickTuneChoice(platform::ui::Window& window, const std::string& title, const ChoiceRow& row,
-                   int value);
+// entry's value, or the value itself when no entry was selected; nothing
+// when the picker was left through Esc or its close box.
+std::optional<int> PickTuneChoice(platform::ui::Window& window, const std::string& title,
+                                  const ChoiceRow& row, int value);

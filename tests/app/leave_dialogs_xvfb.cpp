@@ -18,6 +18,7 @@
 #include "app/chord_input_dialog.h"
 #include "app/edit_chord_dialog.h"
 #include "app/edit_melody_dialog.h"
+#include "app/styleedit/custom_scale_dialog.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/styleedit/style_selection_dialog.h"
 #include "app/styleedit/tune_definition_dialog.h"
@@ -64,6 +65,7 @@ const Leaving kDialogs[] = {
     {"Edit Melody", "edit_melody", [] { return Run(EditMelody(nullptr, 0, 7)); }},
     {"Edit Chord", "edit_chord", [] { return Run(EditChord(nullptr, 4, 7)); }},
     {"Tempo & Bars", "tempo_bars", [] { return Run(TempoSelection()); }},
+    {"Scale Customize", "scale_customize", [] { return Run(ZaCustomScale()); }},
 };
 
 // Everything a dialog's OK could store: settings (the timer's included),

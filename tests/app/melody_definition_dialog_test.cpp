@@ -106,6 +106,10 @@ TEST_F(MelodyDefinitionTest, HubMelodyRowsAnsweredAsAUser) {
             EXPECT_EQ(m.algorithm, 6);
             EXPECT_EQ(m.repeatMelody, 1);
             EXPECT_EQ(TopTitle(e), "Melody Structure");
+            // Left by Esc, the picker opens no table after it.
+            e.Then([](HeadlessBackend& c) { c.Key(Key::Esc); });
+            PressRow(e, d, kRowAlgorithm, 0);
+            EXPECT_EQ(e.ModalStarvations(), 0);
 
             m.algorithmParameter = 0;
             e.Then([&](HeadlessBackend& c) {

@@ -737,6 +737,12 @@ TEST_F(PanelActionsTest, EditExitsLeaveNoEditObject) {
     EXPECT_TRUE(Shown("\"missing.mid\" can not be read: it can not be opened"));
     EXPECT_EQ(testing_support::Sink().Count(), 1u);
     EXPECT_EQ(CurrentEditObject(), nullptr);
+    // Left by Esc, the edit is dropped unasked: no save dialog follows.
+    const std::size_t asked = testing_support::Chooser().FileRequests().size();
+    testing_support::Chooser().QueueFile(song_, 1);
+    backend_->Then([](HeadlessBackend& d) { d.Key(Key::Esc); });
+    EditTune();
+    EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + 1);
     EXPECT_EQ(backend_->PendingSteps(), 0u);
 }
 

@@ -152,14 +152,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
 
 // The program's message box, titled "ZAW" alone (the panel's title goes on).
 ::Window FindMessageBox(Display* display) {
-    ::Window found = FindTitled(display, DefaultRootWindow(display), "ZAW");
-    char* name = nullptr;
-    if (found && XFetchName(display, found, &name) && name) {
-        const bool box = std::string(name) == "ZAW";
-        XFree(name);
-        if (box) return found;
-    }
-    return 0;
+    return x11_grab::FindTitled(display, DefaultRootWindow(display), "ZAW");
 }
 
 Image Grab(Display* display, ::Window window, int width, int height) {
@@ -375,6 +368,42 @@ void CheckQuitSignalWithABoxOpen(Display* display, const std::string& program,
     Check(WaitExit(pid, 10) == 0, "SIGTERM with the box open ended the program within 10 s");
     for (const auto& entry : fs::directory_iterator(held))
         fs::rename(entry.path(), folder / entry.path().filename());
+}
+
+// A double click on the panel's close: the close request a window manager
+// sends, then 150 ms later a click at the pointer (the panel's top right) in
+// the window under it. "Quit program?" opens centred over the panel, away
+// from the pointer, so the program runs on until the box is closed.
+void CheckQuitQuestionAfterADoubleClick(Display* d, const std::string& program,
+                                        const fs::path& folder, const std::string& out) {
+    const pid_t pid = Start(program, folder.string(), true);
+    const ::Window panel = WaitForPanel(d), root = DefaultRootWindow(d);
+    XWarpPointer(d, 0, panel, 0, 0, 0, 0, 390, 5);
+    XEvent close{};
+    close.xclient = {ClientMessage, 0, True, d, panel, XInternAtom(d, "WM_PROTOCOLS", False), 32,
+                     {.l = {static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False))}}};
+    XSendEvent(d, panel, False, NoEventMask, &close);
+    WaitFor([&] { return FindMessageBox(d) != 0; }, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::Window under = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, root, &child, &under, &x, &y, &wx, &wy, &mask);
+    XTranslateCoordinates(d, root, under, x, y, &wx, &wy, &child);
+    if (under) Click(d, under, wx, wy);
+    XWindowAttributes box{}, face{};
+    Check(XGetWindowAttributes(d, FindMessageBox(d), &box) && XGetWindowAttributes(d, panel, &face) &&
+              std::abs(box.x + box.width / 2 - face.x - 200) <= 3 &&
+              std::abs(box.y + box.height / 2 - face.y - 105) <= 3,
+          "\"Quit program?\" open, centred over the panel after a double click on its close");
+    WritePng(Grab(d, root, DisplayWidth(d, 0), DisplayHeight(d, 0)), out + "/quit_question_xvfb.png");
+    close.xclient.window = FindMessageBox(d);
+    XSendEvent(d, close.xclient.window, False, NoEventMask, &close);  // Cancel
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Check(waitpid(pid, nullptr, WNOHANG) == 0, "the program runs on after the question's Cancel");
+    Click(d, panel, 40, 175);  // Power
+    Check(WaitExit(pid, 10) == 0, "Power ended the program after the question");
+    CheckXErrors(d, "but for Power's release sent to the closed panel after the question", panel);
 }
 
 // A private X server of its own, which names its display through
@@ -654,6 +683,7 @@ int main(int argc, char** argv) {
     CheckQuitSignalWhileATunePlays(display, program, folder);
     CheckQuitSignalBehindKeyPresses(display, program, folder);
     CheckQuitSignalWithABoxOpen(display, program, folder, out);
+    CheckQuitQuestionAfterADoubleClick(display, program, folder, out);
     CheckLostDisplay(argv[3], program, folder);
     CheckXErrors(display, "after the quits");
     XCloseDisplay(display);

@@ -6,6 +6,7 @@
 #include "app/styleedit/tune_definition_dialog.h"
 
 #include <cstddef>
+#include <cstring>
 #include <random>
 
 #include "app/device_selection_dialog.h"
@@ -293,6 +294,17 @@ TEST_F(TuneDefinitionTest, ChoosersOfferWhatTheMetreAndBeatAllow) {
         Press(b, d, TuneCaptionRegion(kTuneRowChordProgression));
         EXPECT_EQ(b.DeepestModal(), deepest);
         EXPECT_EQ(d.RowText(kTuneRowChordProgression), "Motion Calculation / Normal");
+
+        // Left by Esc, choosers open nothing after them (an editor left
+        // unanswered would starve) and store nothing.
+        WorkingStyle.chordGenerationMethod = kMethodKnowledgeBase;
+        WorkingStyle.scale = kScaleCustom;
+        const MusicStyle before = WorkingStyle;
+        for (const int row : {kTuneRowChordProgression, kTuneRowScale}) {
+            b.Then([](HeadlessBackend& n) { n.Key(Key::Esc); });
+            Press(b, d, TuneCaptionRegion(row));
+        }
+        EXPECT_EQ(std::memcmp(&WorkingStyle, &before, sizeof before), 0);
     });
     EXPECT_EQ(B().ModalStarvations(), 0);
 }

@@ -37,8 +37,9 @@ public:
         Answer(std::span<ListChoice>(&voicing, 1));
         octave = Pick(0, 1);
     }
-    void ChooseFromPicker(const std::string&, std::span<ListChoice> lists) override {
+    bool ChooseFromPicker(const std::string&, std::span<ListChoice> lists) override {
         Answer(lists);
+        return true;
     }
     void ChooseFromListBoxes(const std::string&, std::span<ListChoice> lists) override {
         Answer(lists);

@@ -25,7 +25,10 @@ public:
     explicit NamedAnswer(std::string name) : name_(std::move(name)) {}
     int ChooseInstrument(int voice) override { return voice; }
     void ChooseVoicing(ListChoice&, int&) override {}
-    void ChooseFromPicker(const std::string&, std::span<ListChoice> lists) override { Pick(lists); }
+    bool ChooseFromPicker(const std::string&, std::span<ListChoice> lists) override {
+        Pick(lists);
+        return true;
+    }
     void ChooseFromListBoxes(const std::string&, std::span<ListChoice> lists) override {
         Pick(lists);
     }

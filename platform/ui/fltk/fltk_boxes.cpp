@@ -86,6 +86,36 @@ Fl_Button* AddButton(bool isDefault, int right, int y, const char* label, int an
 // panel) runs, and keys of their own.
 std::vector<Fl_Window*> g_notices;
 
+// The window a box belongs to: the modal dialog on top (the panel when no
+// other dialog is up), else the window shown last; null when none is shown.
+Fl_Window* BoxOwner() {
+    Fl_Window* modal = Fl::modal();
+    if (modal && modal->shown() && !IsNotice(modal)) return modal;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (w->shown() && !IsNotice(w)) return w;
+    return nullptr;
+}
+
+// Centres the box over its owner (the work area when it has none), kept
+// inside the work area. Never at the pointer: a second click of the one
+// that opened the box would land on its default button.
+void CentreOverOwner(Fl_Window& box) {
+    int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+    Fl::screen_work_area(areaX, areaY, areaW, areaH);
+    int x = areaX + (areaW - box.w()) / 2;
+    int y = areaY + (areaH - box.h()) / 2;
+    if (const Fl_Window* owner = BoxOwner()) {
+        const int centreX = owner->x() + owner->w() / 2;
+        const int centreY = owner->y() + owner->h() / 2;
+        Fl::screen_work_area(areaX, areaY, areaW, areaH, centreX, centreY);
+        x = centreX - box.w() / 2;
+        y = centreY - box.h() / 2;
+    }
+    x = std::max(areaX, std::min(x, areaX + areaW - box.w()));
+    y = std::max(areaY, std::min(y, areaY + areaH - box.h()));
+    box.position(x, y);
+}
+
 void CloseNotice(Fl_Widget* widget, void*) {
     Fl_Window* top = widget->window() ? widget->window() : widget->as_window();
     if (!top) return;
@@ -167,7 +197,7 @@ int RunBox(BoxKind kind, const std::string& utf8) {
     box->end();
     box->set_modal();
     box->callback([](Fl_Widget* window, void*) { window->hide(); });
-    box->hotspot(answerButton);
+    CentreOverOwner(*box);
     // A popup menu's grab would take the box's events: it is lifted meanwhile.
     Fl_Window* grab = Fl::grab();
     if (grab) Fl::grab(nullptr);

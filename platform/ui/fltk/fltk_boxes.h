@@ -20,7 +20,8 @@ constexpr int kTextSize = 12;
 // Blanks between words become one; line breaks stay.
 std::string WrapToWidth(const std::string& utf8, int width);
 
-// A modal box with the text, run until it is answered: kIdOk, or kIdCancel
+// A modal box with the text, centred over the modal dialog on top (the
+// panel when no other is up), run until it is answered: kIdOk, or kIdCancel
 // for Cancel, Esc or the close box of an OK/Cancel box. A box closed by a
 // quit answers as Esc does.
 int RunBox(BoxKind kind, const std::string& utf8);
