@@ -1,4 +1,5 @@
-// Leaves each dialog a user may open by mistake, in a real FLTK window on the
+// Leaves each dialog a user may open by mistake (the help window too, on the
+// help page with no opener or browser on PATH), in a real FLTK window on the
 // X display the test gives it: once with Esc typed through XTest, once with
 // the close request a window manager sends (WM_DELETE_WINDOW). Each must be
 // gone within seconds, ended with Cancel, and leave the settings, the working
@@ -7,6 +8,7 @@
 // <out>/<dialog>_<way>_xvfb.png.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,8 @@
 #include "app/chord_input_dialog.h"
 #include "app/edit_chord_dialog.h"
 #include "app/edit_melody_dialog.h"
+#include "app/help_page.h"
+#include "app/main_dlg.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/styleedit/style_selection_dialog.h"
 #include "app/styleedit/tune_definition_dialog.h"
@@ -64,6 +68,7 @@ const Leaving kDialogs[] = {
     {"Edit Melody", "edit_melody", [] { return Run(EditMelody(nullptr, 0, 7)); }},
     {"Edit Chord", "edit_chord", [] { return Run(EditChord(nullptr, 4, 7)); }},
     {"Tempo & Bars", "tempo_bars", [] { return Run(TempoSelection()); }},
+    {"Help", "help", [] { return Run(HelpViewer(HelpTopicPath())); }},
 };
 
 // Everything a dialog's OK could store: settings (the timer's included),
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
         return status;
     InitDefaultSettings();
     LoadSkinBitmaps();
+    setenv("PATH", out.c_str(), 1);  // Help finds no opener or browser
     BuildStyleTable();
     SetWorkingStyle(StyleTable[3]);
     ComposeStyleSelection[3] = 1;  // one style selected: Style Selection may close

@@ -22,6 +22,7 @@
 
 #include "app/application.h"
 #include "app/convert_actions.h"
+#include "app/help_page.h"
 #include "app/ringtone_listen.h"
 #include "app/shell_seams.h"
 #include "compose/compose_control.h"
@@ -770,46 +771,40 @@ TEST_F(MainPanelTest, MenusHideShowHelpAndQuit) {
     EXPECT_EQ(MainWindow(), nullptr);
 }
 
-// Help hands the page to the opener found on PATH; without an opener, or
-// without the page, one box names the page and says why.
-TEST_F(MainPanelTest, HelpOpensThePageOrOneBoxSaysWhyNot) {
+// Help shows the page in the program's own window, with nothing on PATH to
+// open it; Esc and the close box leave that window. Without the page, one
+// box names it.
+TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
     const std::string page = folder_ + "/help/top.htm";
-    const std::string bin = folder_ + "/bin";
-    const std::string seen = folder_ + "/opened.txt";
-    std::filesystem::create_directories(bin);
     std::filesystem::create_directories(folder_ + "/help");
     const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    const std::string notOpened = "The help page " + page + " could not be opened: ";
-    const struct {
-        bool pagePresent, openerPresent;
-        std::vector<std::string> boxes;
-    } cases[] = {
-        {true, false, {notOpened + "no program to open documents was found (xdg-open)."}},
-        {false, true, {notOpened + "the file does not exist."}},
-        {true, true, {}},
-    };
-    for (const auto& c : cases) {
+    setenv("PATH", (folder_ + "/help").c_str(), 1);
+    const std::string missing =
+        "The help page " + page + " could not be opened: the file does not exist.";
+    for (const int way : {0, 1, 2}) {  // Esc, the close box, no page
         std::filesystem::remove(page);
-        std::filesystem::remove(bin + "/xdg-open");
-        if (c.pagePresent) testing_support::WriteFileText(page, "<html></html>");
-        if (c.openerPresent) {
-            testing_support::WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
-                                                                  seen + ".part'\nmv '" + seen +
-                                                                  ".part' '" + seen + "'\n");
-            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-        }
-        setenv("PATH", (c.openerPresent ? bin + ":" + saved : bin).c_str(), 1);
+        if (way < 2) testing_support::WriteFileText(page, "<html></html>");
         RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
             Sink().Clear();
+            std::string shown;
+            if (way < 2)
+                d.Then([&](HeadlessBackend& driver) {
+                    const Window* help = driver.TopWindow();
+                    const Control* view = help ? help->FindControl(kHelpPageView) : nullptr;
+                    if (help && help->Title() == "Help" && view &&
+                        view->Kind() == ControlKind::HtmlView)
+                        shown = view->Text();
+                    way == 0 ? driver.Key(Key::Esc) : driver.Close();
+                });
             panel.OnCommand(kCommandHelp);
-            EXPECT_EQ(Sink().Texts(), c.boxes);
+            EXPECT_EQ(shown, way < 2 ? page : "") << way;
+            EXPECT_EQ(d.PendingSteps(), 0u);
+            EXPECT_EQ(Sink().Texts(), way < 2 ? std::vector<std::string>{}
+                                              : std::vector<std::string>{missing});
             d.Click(40, 175);  // Power
         });
-        setenv("PATH", saved.c_str(), 1);
     }
-    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(testing_support::ReadFileText(seen), page);
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {
