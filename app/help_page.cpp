@@ -15,9 +15,8 @@ int HelpViewer::DoModal() {
     Window& window = GetWindow();
     window.SetTitle(kHelpTitle);
     ResizeToClient(window, kHelpWidth, kHelpHeight);
-    window.AddControl(ControlKind::HtmlView, Rect::FromSize(0, 0, kHelpWidth, kHelpHeight),
-                      kHelpPageView)
-        .SetText(page_);
+    const Rect whole = Rect::FromSize(0, 0, kHelpWidth, kHelpHeight);
+    window.AddControl(ControlKind::HtmlView, whole, kHelpPageView).SetText(page_);
     CentreOverOwner(window, parent_);
     return RunModal(parent_);
 }

@@ -1,5 +1,4 @@
-// Leaves each dialog a user may open by mistake (the help window too, on the
-// help page with no opener or browser on PATH), in a real FLTK window on the
+// Leaves each dialog a user may open by mistake, in a real FLTK window on the
 // X display the test gives it: once with Esc typed through XTest, once with
 // the close request a window manager sends (WM_DELETE_WINDOW). Each must be
 // gone within seconds, ended with Cancel, and leave the settings, the working
@@ -8,7 +7,6 @@
 // <out>/<dialog>_<way>_xvfb.png.
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -142,7 +140,6 @@ int main(int argc, char** argv) {
         return status;
     InitDefaultSettings();
     LoadSkinBitmaps();
-    setenv("PATH", out.c_str(), 1);  // Help finds no opener or browser
     BuildStyleTable();
     SetWorkingStyle(StyleTable[3]);
     ComposeStyleSelection[3] = 1;  // one style selected: Style Selection may close

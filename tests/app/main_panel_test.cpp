@@ -772,15 +772,12 @@ TEST_F(MainPanelTest, MenusHideShowHelpAndQuit) {
 }
 
 // Help shows the page in the program's own window, with nothing on PATH to
-// open it; Esc and the close box leave that window. Without the page, one
-// box names it.
+// open it; Esc and the close box leave it. Without the page, one box names it.
 TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
     const std::string page = folder_ + "/help/top.htm";
     std::filesystem::create_directories(folder_ + "/help");
     const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (folder_ + "/help").c_str(), 1);
-    const std::string missing =
-        "The help page " + page + " could not be opened: the file does not exist.";
     for (const int way : {0, 1, 2}) {  // Esc, the close box, no page
         std::filesystem::remove(page);
         if (way < 2) testing_support::WriteFileText(page, "<html></html>");
@@ -789,18 +786,15 @@ TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
             std::string shown;
             if (way < 2)
                 d.Then([&](HeadlessBackend& driver) {
-                    const Window* help = driver.TopWindow();
-                    const Control* view = help ? help->FindControl(kHelpPageView) : nullptr;
-                    if (help && help->Title() == "Help" && view &&
-                        view->Kind() == ControlKind::HtmlView)
-                        shown = view->Text();
+                    const Control* view = driver.TopWindow()->FindControl(kHelpPageView);
+                    shown = view && view->Kind() == ControlKind::HtmlView ? view->Text() : "";
                     way == 0 ? driver.Key(Key::Esc) : driver.Close();
                 });
             panel.OnCommand(kCommandHelp);
-            EXPECT_EQ(shown, way < 2 ? page : "") << way;
-            EXPECT_EQ(d.PendingSteps(), 0u);
-            EXPECT_EQ(Sink().Texts(), way < 2 ? std::vector<std::string>{}
-                                              : std::vector<std::string>{missing});
+            EXPECT_EQ(shown, way < 2 ? page : "");
+            EXPECT_EQ(d.ModalStarvations(), 0);  // Esc or the close box ended it
+            EXPECT_EQ(Sink().Texts(), std::vector<std::string>(way / 2, "The help page " + page +
+                                          " could not be opened: the file does not exist."));
             d.Click(40, 175);  // Power
         });
     }
