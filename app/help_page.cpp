@@ -1,25 +1,31 @@
 #include "app/help_page.h"
 
+#include <filesystem>
+#include <utility>
+
+#include "app/number_box.h"
 #include "core/reporters.h"
 
-using platform::ui::OpenDocumentResult;
+using namespace platform::ui;
 
-std::string HelpNotOpenedText(const std::string& page, OpenDocumentResult result) {
-    const std::string start = kHelpNotOpenedText + page;
-    switch (result) {
-        case OpenDocumentResult::Opened:
-            return {};
-        case OpenDocumentResult::MissingFile:
-            return start + kHelpMissingText;
-        case OpenDocumentResult::NoOpener:
-            return start + kHelpNoOpenerText + platform::ui::kDocumentOpener + ").";
-        case OpenDocumentResult::NoProcess:
-            return start + kHelpNoProcessText;
-    }
-    return {};
+HelpViewer::HelpViewer(std::string page, Window* parent)
+    : page_(std::move(page)), parent_(parent) {}
+
+int HelpViewer::DoModal() {
+    Window& window = GetWindow();
+    window.SetTitle(kHelpTitle);
+    ResizeToClient(window, kHelpWidth, kHelpHeight);
+    const Rect whole = Rect::FromSize(0, 0, kHelpWidth, kHelpHeight);
+    window.AddControl(ControlKind::HtmlView, whole, kHelpPageView).SetText(page_);
+    CentreOverOwner(window, parent_);
+    return RunModal(parent_);
 }
 
-void OpenHelpPage(const std::string& page) {
-    const std::string failure = HelpNotOpenedText(page, platform::ui::OpenDocument(page));
-    if (!failure.empty()) ShowErrorBox(failure);
+void ShowHelpPage(const std::string& page, Window* owner) {
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(page, missing)) {
+        ShowErrorBox(kHelpNotOpenedText + page + kHelpMissingText);
+        return;
+    }
+    HelpViewer(page, owner).DoModal();
 }

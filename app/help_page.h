@@ -1,21 +1,31 @@
-// Help: the help page opened with the desktop's opener, or one box that
-// names the page and why it could not be shown.
+// Help: the help page shown in a window of the program's own, which needs no
+// browser; a missing page is named in one box.
 #pragma once
 
 #include <string>
 
-#include "platform/ui/ui.h"
+#include "app/zaw_dialog.h"
 
-// The box shown when the page could not be opened, for each reason but
-// Opened; the page's path follows the first part, the reason the second.
+// The box for a missing page; the page's path goes between the two parts.
 inline constexpr const char* kHelpNotOpenedText = "The help page ";
 inline constexpr const char* kHelpMissingText = " could not be opened: the file does not exist.";
-inline constexpr const char* kHelpNoOpenerText =
-    " could not be opened: no program to open documents was found (";
-inline constexpr const char* kHelpNoProcessText =
-    " could not be opened: no process could be started to open it.";
 
-// The box's text for the page and the reason; empty for Opened.
-std::string HelpNotOpenedText(const std::string& page, platform::ui::OpenDocumentResult result);
-// Opens the page; a page that could not be opened is told in one box.
-void OpenHelpPage(const std::string& page);
+inline constexpr const char* kHelpTitle = "Help";
+constexpr int kHelpPageView = 2201;
+constexpr int kHelpWidth = 640;
+constexpr int kHelpHeight = 480;
+
+// The page in a view filling the window. Esc and the close box leave it.
+class HelpViewer : public ZAWDialog {
+public:
+    explicit HelpViewer(std::string page, platform::ui::Window* parent = nullptr);
+    int DoModal();
+
+private:
+    std::string page_;
+    platform::ui::Window* parent_;
+};
+
+// Shows the page over the owner until the user closes it, or names the
+// missing page in one box.
+void ShowHelpPage(const std::string& page, platform::ui::Window* owner = nullptr);

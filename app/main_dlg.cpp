@@ -396,7 +396,7 @@ void MainDlg::OpenTimer() {
 void MainDlg::ShowHelp() {
     // Help opens even when the step asked for a stop instead.
     StopFirst();
-    OpenHelpPage(HelpTopicPath());
+    ShowHelpPage(HelpTopicPath(), window_.get());
 }
 
 void MainDlg::CycleMode() {

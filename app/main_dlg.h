@@ -57,7 +57,7 @@ void ShowOutputNameStatus();
 // outside: left < x < right and top < y < bottom.
 int HitTestPanel(int mode, int x, int y);
 
-// The help topic opened by Help: top.htm in the help folder beside the
+// The help topic Help shows: top.htm in the help folder beside the
 // program.
 std::string HelpTopicPath();
 

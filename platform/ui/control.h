@@ -28,6 +28,7 @@ enum class ControlKind {
     Trackbar,
     TextView,  // read-only text of several lines
     TextPane,  // read-only text wrapped at the control's width, scrolled when longer
+    HtmlView,  // an HTML page read from the file its text names; its links open in place
 };
 
 enum class ControlEvent {

@@ -2,7 +2,8 @@
 // controls keep their state in memory, each window paints into a recording
 // raster canvas, and a test driver plays the user: clicks, keys, the close
 // box, drops, scripted answers for boxes, choosers and menus, pumping, and
-// snapshots of what a window drew.
+// snapshots of what a window drew. An HTML view draws nothing here: its text
+// names the page it shows, which tests read.
 #pragma once
 
 #include <condition_variable>

@@ -1,15 +1,9 @@
 #include "platform/ui/ui.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -352,57 +346,6 @@ void Beep() {
 void SetClipboardText(const std::string& utf8) {
     CheckUiThread("SetClipboardText");
     CurrentBackend().SetClipboardText(utf8);
-}
-
-namespace {
-
-// The opener's child: the standard streams go to /dev/null and the opener
-// replaces it; when it cannot, the reason goes down the pipe.
-[[noreturn]] void ExecOpener(const std::string& path, int reasonPipe) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-    }
-    execlp(kDocumentOpener, kDocumentOpener, path.c_str(), static_cast<char*>(nullptr));
-    const int reason = errno;
-    [[maybe_unused]] const ssize_t told = write(reasonPipe, &reason, sizeof reason);
-    _exit(127);
-}
-
-}  // namespace
-
-OpenDocumentResult OpenDocument(const std::string& path) {
-    std::error_code missing;
-    if (!std::filesystem::is_regular_file(path, missing)) return OpenDocumentResult::MissingFile;
-    // The pipe closes by itself when the opener starts (close-on-exec); a
-    // failed start writes its reason first. Two forks: the middle child ends
-    // at once and is reaped here, so the opener belongs to init and never
-    // lingers as our zombie.
-    int reasonPipe[2];
-    if (pipe2(reasonPipe, O_CLOEXEC) != 0) return OpenDocumentResult::NoProcess;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(reasonPipe[0]);
-        setsid();
-        const pid_t opener = fork();
-        if (opener == 0) ExecOpener(path, reasonPipe[1]);
-        _exit(opener < 0 ? 1 : 0);
-    }
-    close(reasonPipe[1]);
-    int status = 0;
-    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int reason = 0;
-    ssize_t got = 0;
-    while (child > 0 && (got = read(reasonPipe[0], &reason, sizeof reason)) < 0 && errno == EINTR) {
-    }
-    close(reasonPipe[0]);
-    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return OpenDocumentResult::NoProcess;
-    return got == static_cast<ssize_t>(sizeof reason) ? OpenDocumentResult::NoOpener
-                                                      : OpenDocumentResult::Opened;
 }
 
 TrayIcon::TrayIcon(const Image& icon, const std::string& tip,

@@ -117,19 +117,6 @@ public:
 void Beep();
 void SetClipboardText(const std::string& utf8);
 
-// The desktop's program that opens documents, looked up on PATH.
-inline constexpr const char* kDocumentOpener = "xdg-open";
-// What came of opening a document.
-enum class OpenDocumentResult {
-    Opened,       // the opener was started on the document
-    MissingFile,  // no file is at the path
-    NoOpener,     // the opener could not be started (not installed)
-    NoProcess,    // no process could be made to start it
-};
-// Opens a file with the desktop's opener, detached: the caller waits only
-// until the opener has started (or failed to) and no zombie is left.
-OpenDocumentResult OpenDocument(const std::string& path);
-
 // The icon in the system tray, clicked left or right.
 class TrayIcon {
 public:

@@ -18,6 +18,8 @@
 #include "app/chord_input_dialog.h"
 #include "app/edit_chord_dialog.h"
 #include "app/edit_melody_dialog.h"
+#include "app/help_page.h"
+#include "app/main_dlg.h"
 #include "app/styleedit/custom_scale_dialog.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/styleedit/style_selection_dialog.h"
@@ -66,6 +68,7 @@ const Leaving kDialogs[] = {
     {"Edit Chord", "edit_chord", [] { return Run(EditChord(nullptr, 4, 7)); }},
     {"Tempo & Bars", "tempo_bars", [] { return Run(TempoSelection()); }},
     {"Scale Customize", "scale_customize", [] { return Run(ZaCustomScale()); }},
+    {"Help", "help", [] { return Run(HelpViewer(HelpTopicPath())); }},
 };
 
 // Everything a dialog's OK could store: settings (the timer's included),

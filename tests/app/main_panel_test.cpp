@@ -22,6 +22,7 @@
 
 #include "app/application.h"
 #include "app/convert_actions.h"
+#include "app/help_page.h"
 #include "app/ringtone_listen.h"
 #include "app/shell_seams.h"
 #include "compose/compose_control.h"
@@ -770,46 +771,34 @@ TEST_F(MainPanelTest, MenusHideShowHelpAndQuit) {
     EXPECT_EQ(MainWindow(), nullptr);
 }
 
-// Help hands the page to the opener found on PATH; without an opener, or
-// without the page, one box names the page and says why.
-TEST_F(MainPanelTest, HelpOpensThePageOrOneBoxSaysWhyNot) {
+// Help shows the page in the program's own window, with nothing on PATH to
+// open it; Esc and the close box leave it. Without the page, one box names it.
+TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
     const std::string page = folder_ + "/help/top.htm";
-    const std::string bin = folder_ + "/bin";
-    const std::string seen = folder_ + "/opened.txt";
-    std::filesystem::create_directories(bin);
     std::filesystem::create_directories(folder_ + "/help");
     const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    const std::string notOpened = "The help page " + page + " could not be opened: ";
-    const struct {
-        bool pagePresent, openerPresent;
-        std::vector<std::string> boxes;
-    } cases[] = {
-        {true, false, {notOpened + "no program to open documents was found (xdg-open)."}},
-        {false, true, {notOpened + "the file does not exist."}},
-        {true, true, {}},
-    };
-    for (const auto& c : cases) {
+    setenv("PATH", (folder_ + "/help").c_str(), 1);
+    for (const int way : {0, 1, 2}) {  // Esc, the close box, no page
         std::filesystem::remove(page);
-        std::filesystem::remove(bin + "/xdg-open");
-        if (c.pagePresent) testing_support::WriteFileText(page, "<html></html>");
-        if (c.openerPresent) {
-            testing_support::WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
-                                                                  seen + ".part'\nmv '" + seen +
-                                                                  ".part' '" + seen + "'\n");
-            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-        }
-        setenv("PATH", (c.openerPresent ? bin + ":" + saved : bin).c_str(), 1);
+        if (way < 2) testing_support::WriteFileText(page, "<html></html>");
         RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
             Sink().Clear();
+            std::string shown;
+            if (way < 2)
+                d.Then([&](HeadlessBackend& driver) {
+                    const Control* view = driver.TopWindow()->FindControl(kHelpPageView);
+                    shown = view && view->Kind() == ControlKind::HtmlView ? view->Text() : "";
+                    way == 0 ? driver.Key(Key::Esc) : driver.Close();
+                });
             panel.OnCommand(kCommandHelp);
-            EXPECT_EQ(Sink().Texts(), c.boxes);
+            EXPECT_EQ(shown, way < 2 ? page : "");
+            EXPECT_EQ(d.ModalStarvations(), 0);  // Esc or the close box ended it
+            EXPECT_EQ(Sink().Texts(), std::vector<std::string>(way / 2, "The help page " + page +
+                                          " could not be opened: the file does not exist."));
             d.Click(40, 175);  // Power
         });
-        setenv("PATH", saved.c_str(), 1);
     }
-    for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(testing_support::ReadFileText(seen), page);
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {

@@ -1,14 +1,12 @@
 // Modal runs, keys, the close box, drops, controls and the desktop services
 // of the headless backend, played through its driver.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "platform/ui/instance_lock.h"
 #include "tests/support/test_support.h"
@@ -298,38 +296,6 @@ TEST_F(UiWindowsTest, ALockInTheSharedTemporaryFolderIsPerUser) {
     };
     restore("XDG_RUNTIME_DIR", runtime);
     restore("TMPDIR", tmp);
-}
-
-TEST_F(UiWindowsTest, OpenDocumentReturnsAtOnceAndLeavesNoChild) {
-    std::string dir = testing_support::ScratchDir();
-    std::string out = dir + "/opened.txt";
-    // A viewer that takes its time, then notes what it was asked to open.
-    std::string viewer = dir + "/xdg-open";
-    testing_support::WriteFileText(viewer, "#!/bin/sh\nsleep 1\nprintf '%s' \"$1\" > '" + out +
-                                               ".part'\nmv '" + out + ".part' '" + out + "'\n");
-    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
-    std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
-    // A long path, whole: two folders of 140 characters.
-    std::string help = dir + "/" + std::string(140, 'h') + "/" + std::string(140, 'h') + " zaw.chm";
-    std::filesystem::create_directories(std::filesystem::path(help).parent_path());
-    testing_support::WriteFileText(help, "help");
-    EXPECT_EQ(OpenDocument(help), OpenDocumentResult::Opened);
-    EXPECT_EQ(OpenDocument(dir + "/missing.htm"), OpenDocumentResult::MissingFile);
-    setenv("PATH", savedPath.c_str(), 1);
-    EXPECT_FALSE(std::filesystem::exists(out)) << "the caller waited for the viewer";
-    // The middle child was reaped: nothing is left to wait for.
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(testing_support::ReadFileText(out), help);
-    // A missing viewer is told, for a file that is there.
-    setenv("PATH", dir.c_str(), 1);
-    std::filesystem::remove(viewer);
-    EXPECT_EQ(OpenDocument(help), OpenDocumentResult::NoOpener);
-    setenv("PATH", savedPath.c_str(), 1);
 }
 
 }  // namespace

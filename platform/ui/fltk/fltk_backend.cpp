@@ -7,6 +7,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Help_View.H>
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_Input.H>
@@ -473,6 +474,14 @@ public:
                 widget_ = pane;
                 break;
             }
+            case ControlKind::HtmlView: {
+                // FLTK's own HTML view: no browser is needed, and a link is
+                // read from the page's folder into the same view.
+                auto* view = new Fl_Help_View(b.left, b.top, b.Width(), b.Height());
+                view->textsize(kControlFontSize + 2);
+                widget_ = view;
+                break;
+            }
         }
         window.end();
         if (widget_) {
@@ -571,6 +580,12 @@ public:
                     paneShown_ = c.Text();
                 }
                 break;
+            case ControlKind::HtmlView:
+                if (paneShown_ != c.Text()) {
+                    static_cast<Fl_Help_View*>(widget_)->load(c.Text().c_str());
+                    paneShown_ = c.Text();
+                }
+                break;
             case ControlKind::UpDown:
             case ControlKind::ImageHolder:
                 break;
@@ -622,6 +637,7 @@ private:
     std::string tooltipShown_;
     // A text pane's text; it outlives the pane, which the destructor deletes.
     std::unique_ptr<Fl_Text_Buffer> paneText_;
+    // The text a pane shows, or the page an HTML view loaded.
     std::string paneShown_;
 };
 
