@@ -37,5 +37,8 @@ int main(int argc, char** argv) {
     platform::SetFileChooser(nullptr);
     platform::SetMessageSink(nullptr);
     platform::ui::InstallBackend(nullptr);
+    // The backend stops watching the quit pipe as it goes; then the pipe closes.
+    backend.reset();
+    platform::RestoreQuitSignalHandlers();
     return status;
 }

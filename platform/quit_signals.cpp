@@ -18,7 +18,7 @@ constexpr int kQuitSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> g_pending{0};
 std::atomic<int> g_requested{0};
-// The wake-up pipe: made once, kept for the life of the process.
+// The wake-up pipe: made by the install, closed by the restore.
 std::atomic<int> g_readFd{-1};
 std::atomic<int> g_writeFd{-1};
 
@@ -35,6 +35,15 @@ void MakeWakePipe() {
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
     g_writeFd.store(fds[1]);
     g_readFd.store(fds[0]);
+}
+
+// Called once the handlers are back: only a RequestQuit of a thread still
+// running could write now, and by then the program's threads have ended.
+void ClosePipe() {
+    const int writeFd = g_writeFd.exchange(-1);
+    const int readFd = g_readFd.exchange(-1);
+    if (writeFd >= 0) close(writeFd);
+    if (readFd >= 0) close(readFd);
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ void RestoreQuitSignalHandlers() {
     g_installed = false;
     g_pending.store(0);
     g_requested.store(0);
-    DrainQuitRequestFd();
+    ClosePipe();
 }
 
 void RequestQuit() {

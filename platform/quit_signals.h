@@ -9,8 +9,9 @@ namespace platform {
 // the quit (RequestQuit); nothing else is safe to do inside it. Installing
 // twice keeps the first saved handlers.
 void InstallQuitSignalHandlers();
-// Puts back the handlers that were in place before the install, and forgets
-// a quit asked for meanwhile.
+// Puts back the handlers that were in place before the install, forgets a
+// quit asked for meanwhile and closes the wake-up pipe: nothing may watch it
+// any more (the UI backend is gone).
 void RestoreQuitSignalHandlers();
 
 // Asks the program to quit as Power does. Safe in a signal handler and from

@@ -35,7 +35,9 @@ public:
     virtual std::unique_ptr<OffscreenCanvas> CreateOffscreen(Size size) = 0;
 
     // Serves the pending events, waiting up to the given milliseconds for
-    // one (or until Wake). Returns true when anything was served.
+    // one (or until Wake); kWaitForever waits with no time limit, so an idle
+    // program sleeps until an event, a post or a quit request comes. Returns
+    // true when anything was served.
     virtual bool WaitEvents(int milliseconds) = 0;
     // Ends a WaitEvents early; callable from any thread.
     virtual void Wake() = 0;
@@ -61,6 +63,9 @@ public:
     virtual std::unique_ptr<TrayPeer> CreateTray(const Image& icon, const std::string& tip,
                                                  std::function<void(bool right)> onClick) = 0;
 };
+
+// The wait of WaitEvents and PumpOnce that ends only on an event or a wake.
+constexpr int kWaitForever = -1;
 
 // The code a modal run returns when nothing could ever end it.
 constexpr int kModalStarved = -1;

@@ -144,7 +144,10 @@ bool HeadlessBackend::WaitEvents(int milliseconds) {
     }
     std::unique_lock<std::mutex> lock(mutex_);
     std::shared_ptr<Clock> clock = GetClock();
-    clock->WaitUntil(lock, wake_, clock->Now() + std::chrono::milliseconds(milliseconds));
+    // A wait with no limit keeps the slice of the loops' old pump here: the
+    // idle turns are what finds a modal run that nothing can end.
+    const int slice = milliseconds < 0 ? kIdleSliceMs : milliseconds;
+    clock->WaitUntil(lock, wake_, clock->Now() + std::chrono::milliseconds(slice));
     bool served = woken_;
     woken_ = false;
     if (served) {

@@ -126,6 +126,9 @@ private:
     bool trayAvailable_ = false;
     int idleWaits_ = 0;
     Nanoseconds idleSince_{0};
+    // How long a wait with no limit (kWaitForever) sleeps before it counts
+    // as an idle turn.
+    static constexpr int kIdleSliceMs = 20;
     RealClock starvationClock_;
     int starvations_ = 0;
     int beeps_ = 0;

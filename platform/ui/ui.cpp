@@ -192,9 +192,17 @@ void CloseBackendDialogs() {
 }
 
 void SetQuitRequestHandler(std::function<void()> handler) {
-    UiState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.quitHandler = std::move(handler);
+    const bool answering = handler != nullptr;
+    {
+        UiState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.quitHandler = std::move(handler);
+    }
+    // A request that came before, its pipe already emptied, is served by the
+    // next pump, which must not sleep until some other event comes.
+    if (answering && QuitRequested()) {
+        if (std::shared_ptr<Backend> backend = BackendOrNull()) backend->Wake();
+    }
 }
 
 namespace {

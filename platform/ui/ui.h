@@ -35,7 +35,8 @@ int RunPosted();
 // Asks every window to repaint; many requests before the repaint happens
 // make one repaint.
 void RequestRepaintAll();
-// Waits for events once (up to milliseconds) and runs the posts.
+// Waits for events once (up to milliseconds, or with kWaitForever until an
+// event, a post or a quit request wakes it) and runs the posts.
 void PumpOnce(int milliseconds = 10);
 // After each pump a quit request that arrived (platform/quit_signals.h) is
 // taken and this handler run; while none is set the request waits. So every

@@ -135,8 +135,10 @@ int Window::RunModal(Window* owner) {
     peer_->SetModal(true);
     Show();
     Backend& backend = CurrentBackend();
+    // The loop sleeps until something happens: EndModal, a post and a quit
+    // request all wake the wait.
     while (!endRequested_) {
-        PumpOnce(20);
+        PumpOnce(kWaitForever);
         if (!endRequested_ && !backend.ModalMayContinue()) {
             endCode_ = kModalStarved;
             break;

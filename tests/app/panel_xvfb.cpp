@@ -15,7 +15,8 @@
 // end it within a second (X errors are checked: only events sent to a panel
 // the program had closed may fail); then sends it while a box is open, with no
 // input (quit_with_box_xvfb.png); last on a display of its own whose server
-// ends in a run. Also starts it without a display.
+// ends in a run. Also starts it without a display, and counts the wake-ups
+// of the idle panel.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -245,6 +246,15 @@ int TuneFiles(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         n += entry.path().filename().string().rfind("MYMIDI", 0) == 0;
     return n;
+}
+
+// Times the program's main (UI) thread slept: each wake-up follows one.
+long Sleeps(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
 }
 
 // Starts the program again and presses Play until it has composed a tune
@@ -557,6 +567,12 @@ int main(int argc, char** argv) {
                          {SkinId::PanelComposeIdle, 168, 166},
                          {SkinId::PanelNext, 301, 166}},
                         "compose mode");
+    // Idle, the panel wakes at most twice a second (a few to spare).
+    const long asleep = Sleeps(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const long wakeUps = Sleeps(pid) - asleep;
+    Check(asleep >= 0 && wakeUps <= 8,
+          "the idle panel woke " + std::to_string(wakeUps) + " times in 2.5 s");
 
     Click(display, panel, 40, 100);  // Mode
     Image edit;

@@ -163,10 +163,16 @@ int main(int argc, char** argv) {
 
     // A modal run ended by a worker's post: Fl::awake reaches the loop.
     window.Hide();
-    std::thread worker([&] { PostToUi([&] { window.EndModal(platform::kIdOk); }); });
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PostToUi([&] { window.EndModal(platform::kIdOk); });
+    });
+    const auto modalStart = std::chrono::steady_clock::now();
     int code = window.RunModal();
     worker.join();
-    Check(code == platform::kIdOk, "a post from a worker ended the modal run");
+    Check(code == platform::kIdOk &&
+              std::chrono::steady_clock::now() - modalStart < std::chrono::milliseconds(800),
+          "a post from a worker ended the modal run at once");
 
     // Return, Esc and the space bar each close a notice and go no further,
     // though the focus lies in the window under it. The notice keeps its

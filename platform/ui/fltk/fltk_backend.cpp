@@ -768,6 +768,9 @@ void OnAwake(void*) {
     if (IsUiThread()) RunPosted();
 }
 
+// Longer than any wait: FLTK then blocks in select() with no time-out.
+constexpr double kNoTimeLimit = 1e20;
+
 class FltkBackend : public Backend {
 public:
     FltkBackend() {
@@ -782,6 +785,7 @@ public:
         fltk_quit::WatchInFltk();
         fltk_quit::WatchDisplay();
     }
+    ~FltkBackend() override { fltk_quit::StopWatchingInFltk(); }
 
     std::unique_ptr<WindowPeer> CreateWindowPeer(Window& window) override {
         return std::make_unique<FltkWindowPeer>(window);
@@ -789,7 +793,13 @@ public:
     std::unique_ptr<OffscreenCanvas> CreateOffscreen(Size size) override {
         return std::make_unique<FltkOffscreen>(size);
     }
-    bool WaitEvents(int milliseconds) override { return Fl::wait(milliseconds / 1000.0) > 0; }
+    // FLTK's wait sleeps in select() until an X event, a wake (Fl::awake's
+    // pipe), the quit request's pipe or the next FLTK timeout; asked for
+    // with no limit it sets no time-out of its own, so an idle loop costs
+    // nothing.
+    bool WaitEvents(int milliseconds) override {
+        return Fl::wait(milliseconds < 0 ? kNoTimeLimit : milliseconds / 1000.0) > 0;
+    }
     void Wake() override {
         if (!g_awakePending.exchange(true)) {
             if (Fl::awake(&OnAwake, nullptr) != 0) {

@@ -212,8 +212,10 @@ int LongChoice::PickFromList(bool pressHeld) {
     popup.show();
     list.take_focus();
     Fl::grab(&popup);
+    // Each pick, click outside and quit request comes as an event handled
+    // inside the wait, which then returns: no time limit is needed.
     while (popup.shown())
-        Fl::wait(0.1);
+        Fl::wait();
     Fl::grab(nullptr);
     return popup.chosen;
 }

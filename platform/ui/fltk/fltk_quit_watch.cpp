@@ -108,9 +108,22 @@ bool DisplayLost() {
     return g_displayLost.load();
 }
 
+namespace {
+// The pipe FLTK watches, or -1.
+int g_watchedFd = -1;
+}  // namespace
+
 void WatchInFltk() {
     const int fd = QuitRequestFd();
-    if (fd >= 0) Fl::add_fd(fd, FL_READ, OnFltkFd);
+    if (fd < 0 || fd == g_watchedFd) return;
+    StopWatchingInFltk();
+    Fl::add_fd(fd, FL_READ, OnFltkFd);
+    g_watchedFd = fd;
+}
+
+void StopWatchingInFltk() {
+    if (g_watchedFd >= 0) Fl::remove_fd(g_watchedFd);
+    g_watchedFd = -1;
 }
 
 GtkChooserWatch::GtkChooserWatch() {

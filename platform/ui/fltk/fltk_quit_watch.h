@@ -11,6 +11,8 @@ namespace platform::ui::fltk_quit {
 
 // Watches the pipe from every FLTK wait (done once the display is open).
 void WatchInFltk();
+// Takes the pipe off FLTK's list again (when the backend goes).
+void StopWatchingInFltk();
 
 // A display that goes away (the X server ended, the connection broken) asks
 // for the quit, says so on stderr, and hands control back to the loop, which
