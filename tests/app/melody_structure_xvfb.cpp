@@ -77,9 +77,7 @@ int main(int argc, char** argv) {
         lists.selections = {ChoicePosition(kNoteLength, 2), 0, 0};
         if (k == 2) lists.texts[0][lists.selections[0]] = "Long  Even";
         shots[k] = ShootModal(lists, folder + "/rhythm" + std::to_string(k) + "_xvfb.png");
-        Check(window_shots::Misplaced(lists.GetWindow()).empty(), "rhythm: controls apart");
-        Check(dialog_shots::CaptionInside(shots[k], lists, 0, SkinImage(SkinId::MediumBackground)),
-              "rhythm: OK inside");
+        dialog_shots::CheckLayout(shots[k], lists, SkinImage(SkinId::MediumBackground), "rhythm");
     }
     Check(window_shots::Differing(shots[0], shots[2], {0, 0}, Rect::FromSize(45, 85, 240, 24)) > 0,
           "\"&\" shown");

@@ -138,11 +138,7 @@ int main(int argc, char** argv) {
                   -1, -1, [&] { dialog.DoModal(); });
         Check(shot.Width() == 346 && shot.Height() == 144, "operation: 346 x 144");
         Check(Colours(shot) > 8, "operation: " + std::to_string(Colours(shot)) + " colours");
-        // Regions whole and apart, each caption inside its region.
-        Check(window_shots::Misplaced(dialog.GetWindow()).empty(), "operation: regions apart");
-        for (int i = 0; i < kOperationRegionCount; ++i)
-            Check(CaptionInside(shot, dialog, i, SkinImage(platform::ui::SkinId::SmallBackground)),
-                  "operation: \"" + dialog.Button(i).caption + "\" inside its region");
+        CheckLayout(shot, dialog, SkinImage(platform::ui::SkinId::SmallBackground), "operation");
     }
     platform::ui::BeginShutdown();
     platform::ui::InstallBackend(nullptr);

@@ -41,11 +41,8 @@ int main(int argc, char** argv) {
         Check(editor.RowText(kTuneRowTempo) == "70 bpm", "the tempo row shows 70 bpm");
         // Eight value texts, each on a black band.
         Check(CountColour(shot, Rgb{0, 0, 0}) > 8 * 2000, "eight value texts on black");
-        // Regions whole and apart, no caption or value over a border.
-        Check(window_shots::Misplaced(editor.GetWindow()).empty(), "regions whole and apart");
-        for (int i = 0; i < kTuneRegionCount; ++i)
-            Check(dialog_shots::CaptionInside(shot, editor, i, SkinImage(SkinId::LargeBackground)),
-                  "region " + std::to_string(i) + " clear (large " + std::to_string(large) + ")");
+        // No caption or value over a region's border.
+        dialog_shots::CheckLayout(shot, editor, SkinImage(SkinId::LargeBackground), "tune");
     }
     InstallBackend(nullptr);
     return g_failures == 0 ? 0 : 1;

@@ -85,22 +85,6 @@ inline int Differing(const platform::ui::Image& shot, const platform::ui::Image&
     return n;
 }
 
-// The ids of the shown controls that share a pixel with another ("a/b") or
-// run past the client area ("a"); the face, as large as the client, is left out.
-inline std::string Misplaced(const platform::ui::Window& window) {
-    const platform::ui::Rect client{0, 0, window.ClientSize().width, window.ClientSize().height};
-    std::string found;
-    for (const auto& a : window.Controls()) {
-        if (!a->IsVisible() || a->Bounds() == client) continue;
-        if (a->Bounds().Intersect(client) != a->Bounds()) found += " " + std::to_string(a->Id());
-        for (const auto& b : window.Controls())
-            if (a < b && b->IsVisible() && b->Bounds() != client &&
-                !a->Bounds().Intersect(b->Bounds()).Empty())
-                found += " " + std::to_string(a->Id()) + "/" + std::to_string(b->Id());
-    }
-    return found;
-}
-
 // A window built without its modal run: shown, read back, hidden.
 inline platform::ui::Image Shoot(platform::ui::Window& window, const std::string& path) {
     window.Show();
