@@ -11,10 +11,12 @@ void PickFontSize(platform::ui::Window* parent) {
     PickerFirstIndex = AppSettings.LargeFont;
     DeviceSelection picker(parent);
     picker.mode = 1;
-    picker.DoModal();
+    // Left through Esc or the close box, the size stays and nothing is said.
+    if (picker.DoModal() != platform::kIdOk) return;
+    const bool anew = AppSettings.LargeFont != 1 && PickerFirstIndex == 1;
     AppSettings.LargeFont = PickerFirstIndex == 1 ? 1 : 0;
-    if (AppSettings.LargeFont == 1)
-        ShowInfoBox("Text may not fit into display area with large font.");
+    // The warning goes with a change to the large font, not a keeping of it.
+    if (anew) ShowInfoBox("Text may not fit into display area with large font.");
 }
 
 DisplaySetting::DisplaySetting(platform::ui::Window* parent)

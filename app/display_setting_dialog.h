@@ -13,5 +13,6 @@ protected:
     void OnButton(int index) override;
 };
 
-// Asks for the font size ("Standard" or "Large") and stores it.
+// Asks for the font size ("Standard" or "Large") and stores it on OK,
+// warning when the large font is newly chosen; Esc keeps the size silently.
 void PickFontSize(platform::ui::Window* parent);

@@ -15,11 +15,13 @@ struct OperationRegion {
     const char* caption;
     int x1, x2, y1, y2;
 };
-// Regions 1..9 in three rows of three.
+// Regions 1..9 in three rows of three. The right column keeps left of the
+// OK column (x 302..343) with a pixel between: it ends at x 300. The bottom
+// row ends at y 142, inside the 144-pixel face.
 constexpr OperationRegion kOperationRegions[kOperationRegionCount - 1] = {
-    {"Copy", 7, 107, 25, 65},      {"Mix", 107, 207, 25, 65},     {"Paste", 207, 307, 25, 65},
-    {"Extract", 7, 107, 65, 105},  {"Wizard", 107, 207, 65, 105}, {"Save", 207, 307, 65, 105},
-    {"Load", 7, 107, 105, 145},    {"Common", 107, 207, 105, 145}, {"Variance", 207, 307, 105, 145},
+    {"Copy", 4, 103, 23, 63},     {"Mix", 103, 202, 23, 63},      {"Paste", 202, 301, 23, 63},
+    {"Extract", 4, 103, 63, 103}, {"Wizard", 103, 202, 63, 103},  {"Save", 202, 301, 63, 103},
+    {"Load", 4, 103, 103, 143},   {"Common", 103, 202, 103, 143}, {"Variance", 202, 301, 103, 143},
 };
 
 }  // namespace

@@ -125,13 +125,17 @@ void TuneDifinition::RefreshTexts() {
 void TuneDifinition::OnPaint(Window&, Canvas& canvas) {
     if (!PressedControl()) PaintSkin();
     DrawCaptions(canvas);
-    SelectSkinFont(canvas, largeFont_);
     canvas.SetTextBackground(true, Rgb{0, 0, 0});
     for (int row = 1; row <= kTuneRowCount; ++row) {
         const Rect box = RowBand(row, kTuneTextLeft, kTuneTextRight);
+        const std::string& text = texts_[static_cast<std::size_t>(row)];
+        SelectSkinFont(canvas, largeFont_);
         canvas.SetTextColour(kNormalCaption.shadow);
         canvas.DrawText(std::string(kSpacerBlanks, ' '), box, TextLayout::CentredLine);
-        canvas.DrawText(texts_[static_cast<std::size_t>(row)], box, TextLayout::CentredLine);
+        // A value wider than its place is drawn at the standard size rather
+        // than over the minus and the plus.
+        if (canvas.TextWidth(text) > box.Width()) SelectSkinFont(canvas, false);
+        canvas.DrawText(text, box, TextLayout::CentredLine);
     }
 }
 

@@ -15,16 +15,20 @@ constexpr int kTuneRegionCount = 25;
 constexpr int kTuneOk = 0;
 constexpr int kTuneFirstMinus = 9;   // 9..16: minus of rows 1..8
 constexpr int kTuneFirstPlus = 17;   // 17..24: plus of rows 1..8
-// Row places in the 644 x 464 client area.
+// Row places in the 644 x 464 client area. The rows span the face with 14
+// pixels either side, so that the large font's longest caption ("Chord
+// progression") fits its region and its longest values ("8 Beats/16 Beats
+// with Triplet", "Motion Calculation / Sub Dominant") fit between the minus
+// and the plus.
 constexpr int kTuneRowTop = 26;
 constexpr int kTuneRowPitch = 44;
 constexpr int kTuneRowHeight = 36;
-constexpr int kTuneCaptionLeft = 30;
-constexpr int kTuneCaptionRight = 230;
-constexpr int kTuneMinusLeft = 246;
-constexpr int kTuneTextLeft = 296;
-constexpr int kTuneTextRight = 556;
-constexpr int kTunePlusLeft = 566;
+constexpr int kTuneCaptionLeft = 16;
+constexpr int kTuneCaptionRight = 196;
+constexpr int kTuneMinusLeft = 204;
+constexpr int kTuneTextLeft = 252;
+constexpr int kTuneTextRight = 582;
+constexpr int kTunePlusLeft = 590;
 constexpr int kTuneStepperWidth = 40;
 
 // The region of a row's caption, minus and plus.

@@ -72,10 +72,30 @@ inline bool CaptionInside(const Image& shot, const ZAWDialog& dialog, int index,
     return false;
 }
 
+// The dialog's shown controls (the face under them left out) are whole
+// inside the client area and share no pixel, and each painted button's
+// caption is inside it.
+inline void CheckLayout(const Image& shot, ZAWDialog& dialog, const Image& face,
+                        const std::string& name) {
+    const platform::ui::Window& window = dialog.GetWindow();
+    const auto client =
+        platform::ui::Rect::FromSize(0, 0, window.ClientSize().width, window.ClientSize().height);
+    int misplaced = 0;
+    for (const auto& a : window.Controls())
+        for (const auto& b : window.Controls())
+            if (a->IsVisible() && b->IsVisible() && a->Bounds() != client && b->Bounds() != client)
+                misplaced += a == b ? a->Bounds().Intersect(client) != a->Bounds()
+                                    : a < b && !a->Bounds().Intersect(b->Bounds()).Empty();
+    Check(misplaced == 0, name + ": controls whole and apart");
+    for (int i = 0; i < dialog.PaintedCount(); ++i)
+        Check(CaptionInside(shot, dialog, i, face),
+              name + ": \"" + dialog.Button(i).caption + "\" inside");
+}
+
 // Runs the dialog; meanwhile a helper finds its window, optionally rests the
 // pointer on a point of it, reads the screen back and ends the dialog.
 inline Image Shoot(ZAWDialog& dialog, const std::string& title, const std::string& path, int pointX,
-            int pointY, const std::function<void()>& run) {
+                   int pointY, const std::function<void()>& run) {
     Image shot;
     std::thread helper([&] {
         Display* display = XOpenDisplay(nullptr);

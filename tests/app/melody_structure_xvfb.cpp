@@ -1,17 +1,23 @@
 // "Melody Structure" in a real FLTK window on the X display the test gives
 // it, read back into <out>/melody_structure_xvfb.png and checked for its
 // size, its 31 regions, its rows' value texts and the longest rhythm value
-// ending inside its region.
+// ending inside its region; then the rhythm row's three lists at both font
+// sizes, checked for their layout and an item's "&".
 #include <string>
 
+#include "app/list_box_dialog.h"
 #include "app/styleedit/melody_definition_dialog.h"
+#include "core/settings.h"
 #include "style/style_table.h"
-#include "tests/app/window_shots.h"
+#include "styleedit/choice_row.h"
+#include "tests/app/dialog_shots.h"
 
 using namespace platform::ui;
 using window_shots::Check;
 using window_shots::g_failures;
 using window_shots::Shoot;
+using window_shots::ShootModal;
+using namespace melody_rows;
 
 int main(int argc, char** argv) {
     std::string folder;
@@ -59,6 +65,22 @@ int main(int argc, char** argv) {
                                       std::to_string(differing) + " pixels past it)");
         }
     }
+    // The rhythm lists at both sizes, then "Long & Even" as a lost "&" leaves it.
+    Image shots[3];
+    for (int k = 0; k < 3; ++k) {
+        AppSettings.LargeFont = k == 1;
+        ThreeListbox lists;
+        lists.title = "Rhythm";
+        lists.captions = {"Note Length", "Syncopetion", "Repeat"};
+        lists.texts = {ChoiceNames(kNoteLength), ChoiceNames(kSyncopation),
+                       ChoiceNames(kRhythmRepeat)};
+        lists.selections = {ChoicePosition(kNoteLength, 2), 0, 0};
+        if (k == 2) lists.texts[0][lists.selections[0]] = "Long  Even";
+        shots[k] = ShootModal(lists, folder + "/rhythm" + std::to_string(k) + "_xvfb.png");
+        dialog_shots::CheckLayout(shots[k], lists, SkinImage(SkinId::MediumBackground), "rhythm");
+    }
+    Check(window_shots::Differing(shots[0], shots[2], {0, 0}, Rect::FromSize(45, 85, 240, 24)) > 0,
+          "\"&\" shown");
     InstallBackend(nullptr);
     return g_failures == 0 ? 0 : 1;
 }

@@ -255,21 +255,23 @@ TEST_F(SettingsDialogsTest, FoldersGetOneSlashCancelKeepsTheOld) {
     EXPECT_EQ(requests.back().title, "Select a Folder!");
 }
 
-TEST_F(SettingsDialogsTest, FontPickerLargeWarnsStandardDoesNot) {
-    for (int choice : {1, 0}) {
+TEST_F(SettingsDialogsTest, FontPickerLargeWarnsStandardAndEscDoNot) {
+    for (int choice : {1, 0, -1}) {  // -1: Esc with Large already set
+        if (choice < 0) AppSettings.LargeFont = 1;
         testing_support::Sink().Clear();
         Then([](HeadlessBackend& d) { ClickAt(d, kGrid[4]); });
         Then([choice](HeadlessBackend& d) {
             Window* w = d.TopWindow();
             EXPECT_EQ(w->Title(), "Font Size");
             EXPECT_FALSE(w->FindControl(kDeviceSecondCombo)->IsVisible());
+            if (choice < 0) return d.Key(Key::Esc);
             d.Select(kDeviceFirstCombo, choice);
             ClickAt(d, kOk);
         });
         Then([](HeadlessBackend& d) { ClickAt(d, kOk); });
         DisplaySetting page;
         page.DoModal();
-        EXPECT_EQ(AppSettings.LargeFont, choice);
+        EXPECT_EQ(AppSettings.LargeFont, choice < 0 ? 1 : choice);
         EXPECT_EQ(testing_support::Sink().Count(), choice == 1 ? 1u : 0u);
         if (choice == 1) {
             EXPECT_EQ(testing_support::Sink().Texts()[0],

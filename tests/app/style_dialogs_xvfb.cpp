@@ -2,7 +2,8 @@
 // convert mode) and "Style Operation" in real FLTK windows on the X display
 // the test gives it, reads each back from the screen (the tooltip's window
 // included) into <out>/<name>_xvfb.png, and checks size and content, and
-// that the styles' captions stay inside their buttons and off the squares.
+// that the styles' captions stay inside their buttons and off the squares,
+// and (at both font sizes) the operations' regions apart and their captions.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -128,12 +129,16 @@ int main(int argc, char** argv) {
         Check(FacesCut(shot, dialog) == 0, name + ": every style button and square whole");
         CheckCaptionsInside(shot, dialog, name);
     }
-    {
+    for (const int large : {0, 1}) {
+        AppSettings.LargeFont = large;
         StyleOperation dialog;
-        const Image shot = Shoot(dialog, "Style Operation", out + "/style_operation_xvfb.png", -1,
-                                 -1, [&] { dialog.DoModal(); });
+        const Image shot =
+            Shoot(dialog, "Style Operation",
+                  out + (large ? "/style_operation_large_xvfb.png" : "/style_operation_xvfb.png"),
+                  -1, -1, [&] { dialog.DoModal(); });
         Check(shot.Width() == 346 && shot.Height() == 144, "operation: 346 x 144");
         Check(Colours(shot) > 8, "operation: " + std::to_string(Colours(shot)) + " colours");
+        CheckLayout(shot, dialog, SkinImage(platform::ui::SkinId::SmallBackground), "operation");
     }
     platform::ui::BeginShutdown();
     platform::ui::InstallBackend(nullptr);

@@ -527,7 +527,8 @@ public:
                     for (const ListItem& item : c.Items()) {
                         // Item texts are plain: no menu shortcuts or sub-menus.
                         choice->add("x");
-                        choice->replace(choice->size() - 2, item.text.c_str());
+                        choice->replace(choice->size() - 2,
+                                        fltk_long_choice::MenuLabel(item.text).c_str());
                     }
                     itemsShown_ = c.Items();
                 }
@@ -908,7 +909,7 @@ public:
                 if (!menu.empty()) menu.back().flags |= FL_MENU_DIVIDER;
                 continue;
             }
-            texts.push_back(item.text);
+            texts.push_back(fltk_long_choice::MenuLabel(item.text));
             Fl_Menu_Item entry{};
             entry.text = texts.back().c_str();
             entry.user_data_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(item.id));

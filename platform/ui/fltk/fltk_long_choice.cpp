@@ -8,6 +8,8 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace platform::ui::fltk_long_choice {
 
@@ -169,10 +171,12 @@ int LongChoice::PickFromList(bool pressHeld) {
     int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
     Fl::screen_work_area(areaX, areaY, areaW, areaH, boxLeft, boxTop);
     fl_font(textfont(), textsize());
+    std::vector<std::string> texts;
     int widest = 0;
-    for (int i = 0; i < items; ++i)
-        if (menu()[i].label())
-            widest = std::max(widest, static_cast<int>(fl_width(menu()[i].label())));
+    for (int i = 0; i < items; ++i) {
+        texts.push_back(LabelText(menu()[i].label()));
+        widest = std::max(widest, static_cast<int>(fl_width(texts.back().c_str())));
+    }
 
     Popup popup(1, pressHeld);
     popup.border(0);
@@ -185,7 +189,7 @@ int LongChoice::PickFromList(bool pressHeld) {
     for (int i = 0; i < items; ++i)
         list.add("");
     for (int i = 0; i < items; ++i)  // set as text, so '@' and '/' are shown as they stand
-        list.text(i + 1, menu()[i].label() ? menu()[i].label() : "");
+        list.text(i + 1, texts[static_cast<std::size_t>(i)].c_str());
     list.format_char(0);
     popup.end();
 
@@ -222,6 +226,24 @@ int LongChoice::PickFromList(bool pressHeld) {
 
 Fl_Choice* NewLongChoice(int x, int y, int w, int h) {
     return new LongChoice(x, y, w, h);
+}
+
+std::string MenuLabel(const std::string& text) {
+    std::string label;
+    for (const char c : text) {
+        if (c == '&') label += '&';
+        label += c;
+    }
+    return label;
+}
+
+std::string LabelText(const char* label) {
+    std::string text;
+    for (const char* p = label ? label : ""; *p; ++p) {
+        if (*p == '&' && p[1] == '&') ++p;
+        text += *p;
+    }
+    return text;
 }
 
 }  // namespace platform::ui::fltk_long_choice

@@ -3,6 +3,8 @@
 // box instead, inside the screen's work area, so every item can be reached.
 #pragma once
 
+#include <string>
+
 class Fl_Choice;
 
 namespace platform::ui::fltk_long_choice {
@@ -22,5 +24,12 @@ ListPlace PlaceList(int rows, int rowHeight, int frame, int boxTop, int boxBotto
 // A drop-down box, added to the group being built as FLTK's widgets are:
 // more than 20 items open as the list above, fewer as FLTK's own menu.
 Fl_Choice* NewLongChoice(int x, int y, int w, int h);
+
+// FLTK takes an "&" in a menu item's label as the mark of a shortcut letter
+// and drops it; "&&" shows one "&". The label of an item that shows `text`
+// as it stands, for drop-down boxes and pop-up menus alike.
+std::string MenuLabel(const std::string& text);
+// The text an item's label shows: "&&" read back as "&".
+std::string LabelText(const char* label);
 
 }  // namespace platform::ui::fltk_long_choice
