@@ -34,6 +34,36 @@ Rect RectOf(const SkinButton& b) {
     return Rect{b.x1, b.y1, b.x2, b.y2};
 }
 
+// The focus mark's colour: dark on the light faces, clear of the captions.
+constexpr Rgb kFocusMark{0, 0, 0};
+
+// A place the key focus can rest: a toolkit control or a painted button.
+struct FocusStop {
+    int top = 0;
+    int left = 0;
+    Control* control = nullptr;
+    int button = -1;
+};
+
+// Every stop of the window in reading order: top to bottom, then left to right.
+std::vector<FocusStop> FocusStops(const Window& window, const SkinButton* buttons, int count) {
+    std::vector<FocusStop> stops;
+    for (const auto& control : window.Controls()) {
+        if (control->TakesFocus())
+            stops.push_back(FocusStop{control->Bounds().top, control->Bounds().left,
+                                      control.get(), -1});
+    }
+    for (int i = 0; i < count; ++i) {
+        const SkinButton& b = buttons[i];
+        if (b.control && b.control->IsVisible() && b.x2 > b.x1 && b.y2 > b.y1)
+            stops.push_back(FocusStop{b.y1, b.x1, nullptr, i});
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const FocusStop& a, const FocusStop& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    return stops;
+}
+
 }  // namespace
 
 // ---- The shared skin ----
@@ -170,6 +200,7 @@ Window& ZAWDialog::GetWindow() {
 }
 
 int ZAWDialog::RunModal(Window* owner) {
+    focusIndex_ = -1;
     return GetWindow().RunModal(owner);
 }
 
@@ -254,6 +285,69 @@ void ZAWDialog::OnLeftDown(Window&, Point p) {
 void ZAWDialog::OnCancel(Window& window) {
     // A user who opened a dialog by mistake leaves it without applying it.
     WindowHandler::OnCancel(window);
+}
+
+int ZAWDialog::FocusedButton() {
+    if (focusIndex_ < 0 || focusIndex_ >= paintedCount_) return -1;
+    return GetWindow().FocusedControl() ? -1 : focusIndex_;
+}
+
+bool ZAWDialog::OnKey(Window& window, Key key) {
+    switch (key) {
+        case Key::Tab:
+            return MoveFocus(window, 1);
+        case Key::ShiftTab:
+            return MoveFocus(window, -1);
+        case Key::Space:
+        case Key::Enter:
+            // Return on OK keeps ending the dialog through OnOk.
+            if (FocusedButton() < 0 || (key == Key::Enter && focusIndex_ == 0)) return false;
+            PressFocused(window);
+            return true;
+        case Key::Esc:
+            break;
+    }
+    return false;
+}
+
+bool ZAWDialog::MoveFocus(Window& window, int step) {
+    const std::vector<FocusStop> stops = FocusStops(window, buttons_.data(), paintedCount_);
+    if (stops.empty()) return false;
+    const int n = static_cast<int>(stops.size());
+    Control* held = window.FocusedControl();
+    int at = -1;
+    for (int i = 0; i < n; ++i) {
+        const FocusStop& stop = stops[static_cast<std::size_t>(i)];
+        if (held ? stop.control == held : (focusIndex_ >= 0 && stop.button == focusIndex_)) at = i;
+    }
+    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
+    const FocusStop& target = stops[static_cast<std::size_t>(next)];
+    if (focusIndex_ >= 0 && focusIndex_ < paintedCount_)
+        window.InvalidateRect(RectOf(buttons_[focusIndex_]), false);
+    focusIndex_ = target.button;
+    if (target.control) {
+        target.control->TakeFocus();
+    } else {
+        // Keys now come to the window, which presses the focused button.
+        window.DropFocus();
+        window.InvalidateRect(RectOf(buttons_[focusIndex_]), false);
+    }
+    return true;
+}
+
+void ZAWDialog::PressFocused(Window& window) {
+    const SkinButton& b = buttons_[focusIndex_];
+    const Point centre{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+    // The very handlers a click runs: the dialog cannot tell the two apart.
+    OnLeftDown(window, centre);
+    OnLeftUp(window, centre);
+}
+
+void ZAWDialog::OnPaintOver(Window&, Canvas& canvas) {
+    const int index = FocusedButton();
+    if (index < 0) return;
+    const SkinButton& b = buttons_[index];
+    canvas.FrameRect(Rect{b.x1 + 2, b.y1 + 2, b.x2 - 1, b.y2 - 1}, kFocusMark);
 }
 
 void ZAWDialog::DrawTwoPass(Canvas& canvas, const std::string& text, const Rect& shadow,

@@ -4,6 +4,10 @@
 // captions are drawn over the images in a two-colour embossed style. Esc and
 // the close box end a skinned dialog with kIdCancel, leaving what its OK
 // would store unstored; a dialog that must not close so overrides OnCancel.
+// Tab and Shift+Tab move the key focus through the toolkit's controls and
+// the painted buttons together, in reading order; a focused button wears a
+// 1-px frame inside its edges, and Space (or Return, on any button but OK)
+// presses it as a click at its centre would.
 #pragma once
 
 #include <array>
@@ -142,6 +146,12 @@ public:
     void OnLeftDown(platform::ui::Window& window, platform::ui::Point p) override;
     // Esc and the close box: the run ends with kIdCancel.
     void OnCancel(platform::ui::Window& window) override;
+    bool OnKey(platform::ui::Window& window, platform::ui::Key key) override;
+    void OnPaintOver(platform::ui::Window& window, platform::ui::Canvas& canvas) override;
+
+    // The painted button holding the key focus, or -1 (none, or a toolkit
+    // control holds it).
+    int FocusedButton();
 
 protected:
     // Draws the captions in the chosen style (called by OnPaint).
@@ -154,6 +164,10 @@ protected:
     bool largeFont_ = false;
 
 private:
+    // Moves the focus one stop forwards (+1) or back (-1), wrapping; false
+    // when the window has nothing to focus.
+    bool MoveFocus(platform::ui::Window& window, int step);
+    void PressFocused(platform::ui::Window& window);
     void DrawTwoPass(platform::ui::Canvas& canvas, const std::string& text,
                      const platform::ui::Rect& shadow, const platform::ui::Rect& face,
                      const CaptionColours& colours,
@@ -162,6 +176,7 @@ private:
     std::unique_ptr<platform::ui::Window> window_;
     platform::ui::Control* pressedControl_ = nullptr;
     int pressedIndex_ = -1;
+    int focusIndex_ = -1;
     std::array<SkinButton, kMaxSkinButtons> buttons_;
     std::vector<int> captionList_;
     int paintedCount_ = 0;

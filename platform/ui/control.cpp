@@ -59,6 +59,28 @@ void Control::SetText(const std::string& utf8) {
     Synced();
 }
 
+bool Control::TakesFocus() const {
+    if (!visible_ || !enabled_ || bounds_.Empty()) return false;
+    switch (kind_) {
+        case ControlKind::ImageHolder:
+        case ControlKind::TextView:
+        case ControlKind::TextPane:
+        case ControlKind::HtmlView:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool Control::HasFocus() const {
+    return peer_ && peer_->HasFocus();
+}
+
+void Control::TakeFocus() {
+    CheckUiThread("Control::TakeFocus");
+    if (peer_) peer_->TakeFocus();
+}
+
 void Control::SetTooltip(const std::string& utf8) {
     CheckUiThread("Control::SetTooltip");
     tooltip_ = utf8;

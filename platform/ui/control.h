@@ -59,6 +59,8 @@ public:
     virtual ~ControlPeer() = default;
     // Shows the control's current state.
     virtual void Sync() = 0;
+    virtual bool HasFocus() const { return false; }
+    virtual void TakeFocus() {}
 };
 
 class Control {
@@ -81,6 +83,11 @@ public:
     // text view.
     void SetText(const std::string& utf8);
     const std::string& Text() const { return text_; }
+    // Key focus: only visible, enabled controls the user types into or
+    // presses take it (not image holders or read-only text).
+    bool TakesFocus() const;
+    bool HasFocus() const;
+    void TakeFocus();
     void SetTooltip(const std::string& utf8);
     const std::string& Tooltip() const { return tooltip_; }
 

@@ -11,9 +11,21 @@ namespace {
 // How long a modal loop may sit with nothing to do before it ends itself.
 constexpr Nanoseconds kStarvedAfter = std::chrono::seconds(2);
 
-class NullControlPeer : public ControlPeer {
+// Keeps the key focus as the window's record of which control holds it.
+class HeadlessControlPeer : public ControlPeer {
 public:
+    HeadlessControlPeer(const Control& control, const Control*& focus)
+        : control_(control), focus_(focus) {}
+    ~HeadlessControlPeer() override {
+        if (focus_ == &control_) focus_ = nullptr;
+    }
     void Sync() override {}
+    bool HasFocus() const override { return focus_ == &control_; }
+    void TakeFocus() override { focus_ = &control_; }
+
+private:
+    const Control& control_;
+    const Control*& focus_;
 };
 
 class HeadlessOffscreen : public OffscreenCanvas {
@@ -72,9 +84,10 @@ public:
     Point ClientToScreen(Point client) override {
         return Point{position_.x + client.x, position_.y + client.y};
     }
-    std::unique_ptr<ControlPeer> CreateControlPeer(Control&) override {
-        return std::make_unique<NullControlPeer>();
+    std::unique_ptr<ControlPeer> CreateControlPeer(Control& control) override {
+        return std::make_unique<HeadlessControlPeer>(control, focus_);
     }
+    void DropFocus() override { focus_ = nullptr; }
 
     void Paint() {
         Size size = window_.ClientSize();
@@ -91,6 +104,7 @@ public:
     RasterCanvas canvas_;
     Point position_;
     bool dirty_ = true;
+    const Control* focus_ = nullptr;  // the control with the key focus
     int paints_ = 0;
     std::vector<Invalidation> invalidations_;
 };
@@ -245,6 +259,7 @@ void HeadlessBackend::Click(int x, int y) {
     if (!window) return;
     Point p{x, y};
     if (Control* control = window->ControlAt(p)) {
+        if (control->TakesFocus()) control->TakeFocus();
         if (control->Kind() == ControlKind::PushButton ||
             control->Kind() == ControlKind::CheckBox) {
             control->UserClick();

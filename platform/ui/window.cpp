@@ -186,6 +186,18 @@ Control* Window::ControlAt(Point client) const {
     return nullptr;
 }
 
+Control* Window::FocusedControl() const {
+    for (const auto& control : controls_) {
+        if (control->HasFocus()) return control.get();
+    }
+    return nullptr;
+}
+
+void Window::DropFocus() {
+    CheckUiThread("Window::DropFocus");
+    peer_->DropFocus();
+}
+
 void Window::DispatchPaint(Canvas& canvas) {
     // Image holders are the window's face: drawn first, in order, so that
     // the handler can write its captions over them.
@@ -195,7 +207,9 @@ void Window::DispatchPaint(Canvas& canvas) {
             canvas.Blit(*control->ShownImage(), control->Bounds());
         }
     }
-    if (handler_) handler_->OnPaint(*this, canvas);
+    if (!handler_) return;
+    handler_->OnPaint(*this, canvas);
+    handler_->OnPaintOver(*this, canvas);
 }
 
 void Window::DispatchLeftDown(Point p) {
@@ -214,13 +228,17 @@ void Window::DispatchMouseMove(Point p) {
     if (handler_) handler_->OnMouseMove(*this, p);
 }
 
-void Window::DispatchKey(Key key) {
-    if (!handler_) return;
+bool Window::DispatchKey(Key key) {
+    if (!handler_) return false;
+    if (handler_->OnKey(*this, key)) return true;
     if (key == Key::Enter) {
         handler_->OnOk(*this);
-    } else {
+    } else if (key == Key::Esc) {
         handler_->OnCancel(*this);
+    } else {
+        return false;
     }
+    return true;
 }
 
 void Window::DispatchClose() {

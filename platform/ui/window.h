@@ -18,12 +18,17 @@ namespace platform::ui {
 
 class Window;
 
+// Tab and ShiftTab move the focus; Space presses what has it.
+enum class Key { Enter, Esc, Tab, ShiftTab, Space };
+
 // What a window does on events. The defaults end a modal run with kIdOk on
 // Enter and kIdCancel on Esc or the close box, and ignore everything else.
 class WindowHandler {
 public:
     virtual ~WindowHandler() = default;
     virtual void OnPaint(Window&, Canvas&) {}
+    // Drawn after OnPaint, over everything the handler painted (a focus mark).
+    virtual void OnPaintOver(Window&, Canvas&) {}
     virtual void OnLeftDown(Window&, Point) {}
     virtual void OnLeftUp(Window&, Point) {}
     virtual void OnRightDown(Window&, Point) {}
@@ -32,6 +37,8 @@ public:
     virtual void OnControl(Window&, Control&, ControlEvent) {}
     // An up-down step; returning false refuses it.
     virtual bool OnStep(Window&, Control&, int /*delta*/) { return true; }
+    // A key, before the defaults act on it; true when it was taken.
+    virtual bool OnKey(Window&, Key) { return false; }
     virtual void OnOk(Window& window);
     virtual void OnCancel(Window& window);
     // The close box; by default the same as Esc.
@@ -54,9 +61,9 @@ public:
     virtual void SetCapture(bool capture) = 0;
     virtual Point ClientToScreen(Point client) = 0;
     virtual std::unique_ptr<ControlPeer> CreateControlPeer(Control& control) = 0;
+    // Takes the key focus from every control: keys go to the window itself.
+    virtual void DropFocus() {}
 };
-
-enum class Key { Enter, Esc };
 
 class Window {
 public:
@@ -107,6 +114,10 @@ public:
     // The topmost visible, enabled control at a point that takes clicks
     // itself (image holders let them through), or null.
     Control* ControlAt(Point client) const;
+    // The control holding the key focus, or null (the window itself).
+    Control* FocusedControl() const;
+    // Keys go to the window itself from now on.
+    void DropFocus();
 
     // Called by the backend and the test driver.
     void DispatchPaint(Canvas& canvas);
@@ -114,7 +125,8 @@ public:
     void DispatchLeftUp(Point p);
     void DispatchRightDown(Point p);
     void DispatchMouseMove(Point p);
-    void DispatchKey(Key key);
+    // True when the handler or a default took the key.
+    bool DispatchKey(Key key);
     void DispatchClose();
     void DispatchDrop(const std::vector<std::string>& paths);
     // Called by a control after the user changed it.

@@ -4,7 +4,9 @@
 // gone within seconds, ended with Cancel, and leave the settings, the working
 // style, the style selection and the edited tune's file as they were. The
 // screen under each dialog, just before it is left, is read back into
-// <out>/<dialog>_<way>_xvfb.png.
+// <out>/<dialog>_<way>_xvfb.png. Last, Tab and Space typed through XTest walk
+// the Ringtone page's buttons with the focus mark (<out>/ringtone_focus_xvfb.png)
+// and press "Show Copyright" and OK.
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "app/edit_melody_dialog.h"
 #include "app/help_page.h"
 #include "app/main_dlg.h"
+#include "app/ringtone_setting_dialog.h"
 #include "app/styleedit/custom_scale_dialog.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/styleedit/style_selection_dialog.h"
@@ -96,12 +99,83 @@ void AskToClose(Display* display, ::Window window) {
     XSendEvent(display, window, False, NoEventMask, &event);
 }
 
-void TypeEsc(Display* display, ::Window window) {
+// Types a key into the window (with Shift held when asked) and gives the
+// window time to repaint.
+void TypeKey(Display* display, ::Window window, KeySym key, bool shift = false) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
-    const KeyCode code = XKeysymToKeycode(display, XK_Escape);
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(display, key);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void TypeEsc(Display* display, ::Window window) {
+    TypeKey(display, window, XK_Escape);
+}
+
+::Window FindWindow(Display* display, const char* title) {
+    ::Window window = 0;
+    for (int i = 0; display && i < 100 && !window; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = x11_grab::FindTitled(display, DefaultRootWindow(display), title);
+    }
+    return window;
+}
+
+// The black focus-mark pixels on row y, x in [left, right).
+int MarkPixels(const platform::ui::Image& shot, int y, int left, int right) {
+    int n = 0;
+    for (int x = left; x < right; ++x)
+        n += shot.Pixel(x, y) == platform::ui::Rgb{0, 0, 0};
+    return n;
+}
+
+// Tab marks toggle 1 ("Show Copyright", top edge of the mark at y 37, x 14..155)
+// then toggle 2 (y 38, x 163..304); Shift+Tab goes back, Space flips it,
+// Shift+Tab wraps round to OK and Space there stores it.
+void TabThroughRingtonePage(const std::string& out) {
+    const std::int32_t was = AppSettings.ShowCopyright;
+    std::atomic<bool> ended{false};
+    std::thread helper([&] {
+        Display* display = XOpenDisplay(nullptr);
+        const ::Window window = FindWindow(display, "Ringtone Setting");
+        Check(window != 0, "Ringtone Setting: window found");
+        if (window) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // painted
+            TypeKey(display, window, XK_Tab);
+            const platform::ui::Image first = x11_grab::Grab(display, window);
+            TypeKey(display, window, XK_Tab);
+            const platform::ui::Image second = x11_grab::Grab(display, window);
+            Check(WritePng(second, out + "/ringtone_focus_xvfb.png"), "focus shot written");
+            const int onFirst = MarkPixels(first, 37, 14, 156);
+            const int onSecond = MarkPixels(second, 38, 163, 305);
+            Check(onFirst > 120 && onSecond > 120 && MarkPixels(second, 37, 14, 156) < onFirst,
+                  "Tab moves the mark: " + std::to_string(onFirst) + ", " +
+                      std::to_string(onSecond));
+            TypeKey(display, window, XK_Tab, true);
+            TypeKey(display, window, XK_space);
+            TypeKey(display, window, XK_Tab, true);
+            TypeKey(display, window, XK_space);
+        }
+        for (int i = 0; i < 100 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended)
+            platform::ui::PostToUi([] {
+                if (g_open) g_open->GetWindow().EndModal(platform::kIdCancel);
+            });
+        if (display) XCloseDisplay(display);
+    });
+    RingtoneSetting page;
+    const int code = Run(page);
+    ended = true;
+    helper.join();
+    Check(code == platform::kIdOk && AppSettings.ShowCopyright == (was ? 0 : 1),
+          "Ringtone Setting: Space pressed \"Show Copyright\" and OK");
 }
 
 // Finds the dialog's window, reads the screen back, leaves the dialog the
@@ -110,11 +184,7 @@ void TypeEsc(Display* display, ::Window window) {
 void Leave(const Leaving& dialog, bool esc, const std::string& out, std::atomic<bool>& ended) {
     const std::string what = std::string(dialog.title) + (esc ? ", Esc" : ", close request");
     Display* display = XOpenDisplay(nullptr);
-    ::Window window = 0;
-    for (int i = 0; display && i < 100 && !window; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = x11_grab::FindTitled(display, DefaultRootWindow(display), dialog.title);
-    }
+    const ::Window window = FindWindow(display, dialog.title);
     Check(window != 0, what + ": window found");
     if (window) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));  // painted
@@ -161,6 +231,7 @@ int main(int argc, char** argv) {
             Check(Fingerprint() == before, std::string(dialog.title) + ": nothing applied");
         }
     }
+    TabThroughRingtonePage(out);
     SetCurrentEditObject(nullptr);
     platform::ui::BeginShutdown();
     platform::ui::InstallBackend(nullptr);

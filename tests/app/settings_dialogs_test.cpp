@@ -55,6 +55,18 @@ void ClickAt(HeadlessBackend& d, Point p) {
     d.Click(p.x, p.y);
 }
 
+// Presses the button at p from the keyboard: Tab until the focus mark frames
+// it, then Space.
+void KeyPressAt(HeadlessBackend& d, Point p) {
+    for (int tabs = 0; tabs < 8; ++tabs) {
+        d.Key(Key::Tab);
+        for (const CanvasOp& op : d.Ops(*d.TopWindow())) {
+            if (op.kind == CanvasOp::Kind::Frame && op.rect.Contains(p)) return d.Key(Key::Space);
+        }
+    }
+    ADD_FAILURE() << "no focus mark reached " << p.x << "," << p.y;
+}
+
 class SettingsDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -303,7 +315,8 @@ TEST_F(SettingsDialogsTest, OneListPickerLeavesTheSecondValueAndOutsidePresetsSt
 }
 
 // Seeded random clicks on the pure toggles of each page, then OK: exactly the
-// settings toggled an odd number of times change, and no other byte.
+// settings toggled an odd number of times change, and no other byte. Every
+// other press comes from the keyboard (Tab to the button, Space).
 TEST_F(SettingsDialogsTest, TogglePagesChangeExactlyTheOddlyToggledFields) {
     struct Page {
         std::function<void()> run;
@@ -352,9 +365,9 @@ TEST_F(SettingsDialogsTest, TogglePagesChangeExactlyTheOddlyToggledFields) {
                     const int button = 1 + static_cast<int>(random() % page.offsets.size());
                     if (page.offsets[button - 1] == 0) continue;  // no toggle there
                     ++counts[button - 1];
-                    ClickAt(d, kGrid[button]);
+                    (c % 2 == 1 ? KeyPressAt : ClickAt)(d, kGrid[button]);
                 }
-                ClickAt(d, kOk);
+                (round % 2 == 1 ? KeyPressAt : ClickAt)(d, kOk);
             });
             page.run();
             std::set<std::size_t> expected;

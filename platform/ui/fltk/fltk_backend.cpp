@@ -244,11 +244,18 @@ public:
     int handle(int event) override {
         Point p{Fl::event_x(), Fl::event_y()};
         switch (event) {
-            case FL_PUSH:
-                if (Fl_Double_Window::handle(event)) return 1;  // a widget took it
+            case FL_PUSH: {
+                Fl_Widget* focus = Fl::focus();
+                if (Fl_Double_Window::handle(event)) {
+                    // A widget took it (and maybe the focus: a button's focus
+                    // mark on the face goes).
+                    if (Fl::focus() != focus) redraw();
+                    return 1;
+                }
                 if (Fl::event_button() == FL_LEFT_MOUSE) window_.DispatchLeftDown(p);
                 if (Fl::event_button() == FL_RIGHT_MOUSE) window_.DispatchRightDown(p);
                 return 1;
+            }
             case FL_RELEASE:
                 if (Fl::event_button() == FL_LEFT_MOUSE) window_.DispatchLeftUp(p);
                 return 1;
@@ -264,8 +271,17 @@ public:
                 return 1;
             case FL_KEYBOARD:
             case FL_SHORTCUT: {
-                if (Fl_Double_Window::handle(event)) return 1;
                 int key = Fl::event_key();
+                // The handler may keep a focus chain of its own, so Tab asks
+                // it before FLTK's navigation; Space too, unless a widget
+                // holds the focus and presses or types it itself.
+                if (event == FL_KEYBOARD && key == FL_Tab &&
+                    window_.DispatchKey(Fl::event_state(FL_SHIFT) ? Key::ShiftTab : Key::Tab))
+                    return 1;
+                if (event == FL_KEYBOARD && key == ' ' && !ChildFocused() &&
+                    window_.DispatchKey(Key::Space))
+                    return 1;
+                if (Fl_Double_Window::handle(event)) return 1;
                 if (key == FL_Enter || key == FL_KP_Enter) {
                     window_.DispatchKey(Key::Enter);
                     return 1;
@@ -293,6 +309,11 @@ public:
     }
 
 private:
+    bool ChildFocused() const {
+        Fl_Widget* focus = Fl::focus();
+        return focus && focus != this && contains(focus);
+    }
+
     static void OnCallback(Fl_Widget*, void* data) {
         ZawWindow* self = static_cast<ZawWindow*>(data);
         // FLTK calls the window's callback for the close box and for an Esc
@@ -496,6 +517,14 @@ public:
         delete widget_;
     }
 
+    bool HasFocus() const override {
+        // An up-down's arrows are widgets inside its group.
+        return widget_ && Fl::focus() && widget_->contains(Fl::focus());
+    }
+    void TakeFocus() override {
+        if (widget_) widget_->take_focus();
+    }
+
     void Sync() override {
         if (!widget_) AddTooltipArea();
         if (!widget_) return;
@@ -683,6 +712,11 @@ public:
     Point ClientToScreen(Point p) override { return Point{window_->x() + p.x, window_->y() + p.y}; }
     std::unique_ptr<ControlPeer> CreateControlPeer(Control& control) override {
         return std::make_unique<FltkControlPeer>(control, *window_);
+    }
+
+    void DropFocus() override {
+        Fl::focus(window_.get());
+        window_->redraw();
     }
 
     ZawWindow& Native() { return *window_; }
@@ -1005,10 +1039,27 @@ void SimulateDrag(Window& window, Point from, Point to) {
 
 void SimulateKey(Window& window, Key key) {
     ZawWindow& native = PeerOf(window).Native();
-    Fl::e_keysym = key == Key::Enter ? FL_Enter : FL_Escape;
-    Fl::e_text = const_cast<char*>(key == Key::Enter ? "\r" : "\033");
+    switch (key) {
+        case Key::Enter:
+            Fl::e_keysym = FL_Enter;
+            Fl::e_text = const_cast<char*>("\r");
+            break;
+        case Key::Esc:
+            Fl::e_keysym = FL_Escape;
+            Fl::e_text = const_cast<char*>("\033");
+            break;
+        case Key::Tab:
+        case Key::ShiftTab:
+            Fl::e_keysym = FL_Tab;
+            Fl::e_text = const_cast<char*>("\t");
+            break;
+        case Key::Space:
+            Fl::e_keysym = ' ';
+            Fl::e_text = const_cast<char*>(" ");
+            break;
+    }
     Fl::e_length = 1;
-    Fl::e_state = 0;
+    Fl::e_state = key == Key::ShiftTab ? FL_SHIFT : 0;
     Fl::handle(FL_KEYBOARD, &native);
 }
 
