@@ -99,83 +99,38 @@ void AskToClose(Display* display, ::Window window) {
     XSendEvent(display, window, False, NoEventMask, &event);
 }
 
-// Types a key into the window (with Shift held when asked) and gives the
-// window time to repaint.
-void TypeKey(Display* display, ::Window window, KeySym key, bool shift = false) {
+void TypeKey(Display* display, ::Window window, KeySym key = XK_Escape, bool shift = false) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
-    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode code = XKeysymToKeycode(display, key);
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
     if (shift) XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // repainted
 }
 
-void TypeEsc(Display* display, ::Window window) {
-    TypeKey(display, window, XK_Escape);
-}
-
-::Window FindWindow(Display* display, const char* title) {
-    ::Window window = 0;
-    for (int i = 0; display && i < 100 && !window; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = x11_grab::FindTitled(display, DefaultRootWindow(display), title);
-    }
-    return window;
-}
-
-// The black focus-mark pixels on row y, x in [left, right).
-int MarkPixels(const platform::ui::Image& shot, int y, int left, int right) {
-    int n = 0;
-    for (int x = left; x < right; ++x)
-        n += shot.Pixel(x, y) == platform::ui::Rgb{0, 0, 0};
-    return n;
-}
-
-// Tab marks toggle 1 ("Show Copyright", top edge of the mark at y 37, x 14..155)
-// then toggle 2 (y 38, x 163..304); Shift+Tab goes back, Space flips it,
-// Shift+Tab wraps round to OK and Space there stores it.
-void TabThroughRingtonePage(const std::string& out) {
-    const std::int32_t was = AppSettings.ShowCopyright;
-    std::atomic<bool> ended{false};
-    std::thread helper([&] {
-        Display* display = XOpenDisplay(nullptr);
-        const ::Window window = FindWindow(display, "Ringtone Setting");
-        Check(window != 0, "Ringtone Setting: window found");
-        if (window) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));  // painted
-            TypeKey(display, window, XK_Tab);
-            const platform::ui::Image first = x11_grab::Grab(display, window);
-            TypeKey(display, window, XK_Tab);
-            const platform::ui::Image second = x11_grab::Grab(display, window);
-            Check(WritePng(second, out + "/ringtone_focus_xvfb.png"), "focus shot written");
-            const int onFirst = MarkPixels(first, 37, 14, 156);
-            const int onSecond = MarkPixels(second, 38, 163, 305);
-            Check(onFirst > 120 && onSecond > 120 && MarkPixels(second, 37, 14, 156) < onFirst,
-                  "Tab moves the mark: " + std::to_string(onFirst) + ", " +
-                      std::to_string(onSecond));
-            TypeKey(display, window, XK_Tab, true);
-            TypeKey(display, window, XK_space);
-            TypeKey(display, window, XK_Tab, true);
-            TypeKey(display, window, XK_space);
-        }
-        for (int i = 0; i < 100 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!ended)
-            platform::ui::PostToUi([] {
-                if (g_open) g_open->GetWindow().EndModal(platform::kIdCancel);
-            });
-        if (display) XCloseDisplay(display);
-    });
-    RingtoneSetting page;
-    const int code = Run(page);
-    ended = true;
-    helper.join();
-    Check(code == platform::kIdOk && AppSettings.ShowCopyright == (was ? 0 : 1),
-          "Ringtone Setting: Space pressed \"Show Copyright\" and OK");
+// Tab marks "Show Copyright" then "Use loop marker" (the mark's black top edge
+// at y 37 from x 14, then y 38 from x 163); Shift+Tab goes back, Space flips
+// it, Shift+Tab wraps round to OK and Space stores.
+void TabThroughRingtonePage(Display* display, ::Window window, const std::string& out) {
+    auto marked = [&](const platform::ui::Image& shot, int x, int y) {
+        int n = 0;
+        for (int i = 0; i < 140; ++i)
+            n += shot.Pixel(x + i, y) == platform::ui::Rgb{0, 0, 0};
+        return n > 130;
+    };
+    TypeKey(display, window, XK_Tab);
+    const bool first = marked(x11_grab::Grab(display, window), 14, 37);
+    TypeKey(display, window, XK_Tab);
+    const platform::ui::Image shot = x11_grab::Grab(display, window);
+    Check(WritePng(shot, out + "/ringtone_focus_xvfb.png") && first && marked(shot, 163, 38) &&
+              !marked(shot, 14, 37),
+          "Ringtone Setting: Tab moves the focus mark");
+    for (KeySym key : {XK_Tab, XK_space, XK_Tab, XK_space})
+        TypeKey(display, window, key, key == XK_Tab);
 }
 
 // Finds the dialog's window, reads the screen back, leaves the dialog the
@@ -184,14 +139,21 @@ void TabThroughRingtonePage(const std::string& out) {
 void Leave(const Leaving& dialog, bool esc, const std::string& out, std::atomic<bool>& ended) {
     const std::string what = std::string(dialog.title) + (esc ? ", Esc" : ", close request");
     Display* display = XOpenDisplay(nullptr);
-    const ::Window window = FindWindow(display, dialog.title);
+    ::Window window = 0;
+    for (int i = 0; display && i < 100 && !window; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = x11_grab::FindTitled(display, DefaultRootWindow(display), dialog.title);
+    }
     Check(window != 0, what + ": window found");
     if (window) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));  // painted
         const std::string path =
             out + "/" + dialog.name + (esc ? "_esc" : "_close") + "_xvfb.png";
         Check(WritePng(x11_grab::GrabScreenOver(display, window), path), what + ": shot written");
-        esc ? TypeEsc(display, window) : AskToClose(display, window);
+        if (std::string(dialog.name) == "ringtone")
+            TabThroughRingtonePage(display, window, out);
+        else
+            esc ? TypeKey(display, window) : AskToClose(display, window);
         XFlush(display);
     }
     for (int i = 0; i < 100 && !ended; ++i)
@@ -218,6 +180,14 @@ int main(int argc, char** argv) {
     g_tunePath = out + "/edit_temp.mid";
     window_shots::SaveChordTune(g_tunePath);
     OpenCurrentEditObject(g_tunePath);
+    const std::int32_t showCopyright = AppSettings.ShowCopyright;
+    std::atomic<bool> ended{false};
+    std::thread helper([&] { Leave({"Ringtone Setting", "ringtone", {}}, false, out, ended); });
+    const int code = Run(RingtoneSetting());
+    ended = true;
+    helper.join();
+    Check(code == platform::kIdOk && AppSettings.ShowCopyright == (showCopyright ? 0 : 1),
+          "Ringtone Setting: Space pressed \"Show Copyright\" and OK");
     for (const Leaving& dialog : kDialogs) {
         for (const bool esc : {true, false}) {
             const std::string before = Fingerprint();
@@ -231,7 +201,6 @@ int main(int argc, char** argv) {
             Check(Fingerprint() == before, std::string(dialog.title) + ": nothing applied");
         }
     }
-    TabThroughRingtonePage(out);
     SetCurrentEditObject(nullptr);
     platform::ui::BeginShutdown();
     platform::ui::InstallBackend(nullptr);

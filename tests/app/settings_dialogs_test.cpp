@@ -60,11 +60,10 @@ void ClickAt(HeadlessBackend& d, Point p) {
 void KeyPressAt(HeadlessBackend& d, Point p) {
     for (int tabs = 0; tabs < 8; ++tabs) {
         d.Key(Key::Tab);
-        for (const CanvasOp& op : d.Ops(*d.TopWindow())) {
-            if (op.kind == CanvasOp::Kind::Frame && op.rect.Contains(p)) return d.Key(Key::Space);
-        }
+        const CanvasOp& last = d.Ops(*d.TopWindow()).back();
+        if (last.kind == CanvasOp::Kind::Frame && last.rect.Contains(p)) return d.Key(Key::Space);
     }
-    ADD_FAILURE() << "no focus mark reached " << p.x << "," << p.y;
+    ADD_FAILURE() << "no focus mark on " << p.x << "," << p.y;
 }
 
 class SettingsDialogsTest : public ::testing::Test {
