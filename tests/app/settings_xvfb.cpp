@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +39,6 @@
 #include "convert/terminal_table.h"
 #include "core/settings.h"
 #include "midi/f0_data.h"
-#include "platform/message_sink.h"
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui.h"
@@ -282,17 +280,13 @@ void ClickEditFields(const std::string& out) {
     {
         TuneName d;
         d.text = "Spring";
-        // A long paste into the clicked field: the toolkit keeps 19
-        // characters, and one box says the rest was cut.
         ClickFields(d, {kTuneNameEdit}, "tune_name", out, [&](platform::ui::Window& w) {
             const auto sink = std::make_shared<platform::RecordingMessageSink>();
             const auto old = platform::SetMessageSink(sink);
             platform::ui::SimulatePaste(std::string(5000, 'x'));
-            platform::ui::PumpOnce(20);
             Check(w.FindControl(kTuneNameEdit)->Text().size() == 19 && sink->Count() == 1,
                   "tune_name: paste cut to 19 and told");
-            platform::ui::WritePng(platform::ui::ReadWindowPixels(w),
-                                   out + "/tune_name_pasted_xvfb.png");
+            WritePng(ReadWindowPixels(w), out + "/tune_name_pasted_xvfb.png");
             platform::SetMessageSink(old);
         });
     }

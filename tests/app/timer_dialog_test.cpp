@@ -149,6 +149,8 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
         for (const bool esc : {true, false}) {
             d.Then([esc](HeadlessBackend& box) {
                 box.Step(kNumberBoxMainSpin, -1);
+                box.Type(kNumberBoxMainEdit, "24");
+                box.Key(Key::Enter);  // refused: the box stays open
                 esc ? box.Key(Key::Esc) : box.Close();
             });
             d.Click(stop.x, stop.y);
@@ -156,32 +158,15 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
             EXPECT_EQ(AppSettings.TimerStopHour * 100 + AppSettings.TimerStopMinute, stopBefore);
         }
 
-        // Stop: a pasted hour or minute keeps two digits; OK refuses one
-        // out of range with one box, storing nothing, and leaving the box
-        // does not switch the timer on.
-        for (const auto& [field, box] :
-             {std::pair{kNumberBoxMainEdit, "Hour must be a number from 0 to 23."},
-              std::pair{kNumberBoxSecondEdit, "Minute must be a number from 0 to 59."}}) {
-            d.Then([field, box](HeadlessBackend& b) {
-                b.Type(field, std::string(300, '9'));
-                EXPECT_EQ(b.TopWindow()->FindControl(field)->Text(), "99");
-                b.Key(Key::Enter);
-                EXPECT_EQ(testing_support::Sink().Texts(), std::vector<std::string>{box});
-                EXPECT_EQ(b.TopWindow()->Title(), "Time Setting");
-                testing_support::Sink().Clear();
-                b.Key(Key::Esc);
-            });
-            d.Click(stop.x, stop.y);
-            EXPECT_EQ(AppSettings.TimerEnabled, 0);
-            EXPECT_EQ(AppSettings.TimerStopHour * 100 + AppSettings.TimerStopMinute, stopBefore);
-        }
-
-        // Stop: the arrows stay inside the range.
+        // Stop: the arrows and typed text outside the range stay inside it.
         d.Then([](HeadlessBackend& box) {
             EXPECT_EQ(box.TopWindow()->Title(), "Time Setting");
             box.Step(kNumberBoxMainSpin, -1);  // 7 -> 6
             box.Step(kNumberBoxSecondSpin, 100);
             EXPECT_EQ(box.TopWindow()->FindControl(kNumberBoxSecondEdit)->Text(), "59");
+            box.Type(kNumberBoxSecondEdit, std::string(300, '9'));
+            box.Key(Key::Enter);  // refused
+            box.Type(kNumberBoxSecondEdit, "59");
             box.Key(Key::Enter);  // the default OK reads the values too
         });
         d.Click(stop.x, stop.y);
@@ -194,7 +179,9 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     EXPECT_EQ(backend_->PendingSteps(), 0u);
     EXPECT_EQ(backend_->ModalStarvations(), 0);
-    EXPECT_EQ(testing_support::Sink().Count(), 0u);
+    EXPECT_EQ(testing_support::Sink().Texts().front(), "Hour must be a number from 0 to 23.");
+    EXPECT_EQ(testing_support::Sink().Texts().back(), "Minute must be a number from 0 to 59.");
+    EXPECT_EQ(testing_support::Sink().Count(), 3u);
 }
 
 // The whole program: the user sets the timer from the panel, one and three

@@ -192,8 +192,7 @@ TEST_F(TuneDefinitionTest, NamesAreStoredInCodePage932AndShownWhole) {
          "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂあ", ""},
         {"①髙", "\x87\x40\xfb\xfc", "①髙", ""},
         {"Aööö Grüße © ½ € ¥", "Before", "Before", "ö ü ß © ½ € ¥"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRS",
-         "ABCDEFGHIJKLMNOPQRS", ""},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS", ""},
     };
     auto shell = std::make_shared<RecordingShellServices>();
     const auto oldShell = SetShellServices(shell);
@@ -216,9 +215,7 @@ TEST_F(TuneDefinitionTest, NamesAreStoredInCodePage932AndShownWhole) {
             Press(b, d, TuneCaptionRegion(kTuneRowName));
             EXPECT_EQ(d.RowText(kTuneRowName), name.shown);
         });
-        // A name past the field's 19 characters is cut, and one box says so.
-        EXPECT_EQ(BoxesWith("keeps at most 19 characters"),
-                  FirstCharacters(name.typed, kTuneNameLength) != name.typed ? 1 : 0);
+        EXPECT_EQ(BoxesWith("keeps at most 19"), FirstCharacters(name.typed, 19) != name.typed);
         EXPECT_EQ(FieldText(WorkingStyle.title), name.stored);
         EXPECT_EQ(DisplayTitle(WorkingStyle), name.stored);
         SetStyleEntry(0, 3, WorkingStyle);

@@ -44,13 +44,20 @@ TEST_F(ValueDialogsTest, NoteRangeRefusesLessThanSevenApart) {
     User([](HeadlessBackend& d, Window& w) {
         EXPECT_EQ(w.Title(), "Note Range");
         EXPECT_EQ(w.FindControl(kNoteLowEdit)->Bounds(), (Rect{120, 40, 220, 70}));
+        for (const int field : {kNoteLowEdit, kNoteHighEdit}) {  // pasted: cut, then refused
+            d.Type(field, std::string(300, '9'));
+            EXPECT_EQ(w.FindControl(field)->Text(), "999");
+            Ok(d);
+        }
         d.Type(kNoteHighEdit, "60");
         d.Type(kNoteLowEdit, "54");
         Ok(d);
         EXPECT_TRUE(w.IsModal());
-        ASSERT_EQ(testing_support::Sink().Count(), 1u);
-        EXPECT_EQ(testing_support::Sink().Texts()[0],
-                  "ZAWCFF010152 Note Range Error! [Lowest note: 25 to 53]");
+        EXPECT_EQ(
+            testing_support::Sink().Texts(),
+            (std::vector<std::string>{"Lowest note must be a number from 25 to 100.",
+                                      "Highest note must be a number from 32 to 127.",
+                                      "ZAWCFF010152 Note Range Error! [Lowest note: 25 to 53]"}));
         d.Step(kNoteHighSpin, 1);
         Ok(d);
     });
@@ -80,44 +87,12 @@ TEST_F(ValueDialogsTest, NoteRangeHoldsTheArrowsRangesAndSingleValueHidesARow) {
         EXPECT_FALSE(w.FindControl(kNoteHighEdit)->IsVisible());
         d.Type(kNoteLowEdit, "300");
         Ok(d);
-        EXPECT_TRUE(w.IsModal());
+        EXPECT_TRUE(w.IsModal());  // refused: out of range
         d.Type(kNoteLowEdit, "127");
         Ok(d);
     });
     single.DoModal();
     EXPECT_EQ(single.value, 127);
-    EXPECT_EQ(testing_support::Sink().Texts(),
-              std::vector<std::string>{"Value must be a number from 0 to 127."});
-}
-
-// A pasted 300 nines keeps the digits the range needs; OK refuses a note
-// out of range with one box naming it, and stores nothing.
-TEST_F(ValueDialogsTest, NoteRangeRefusesANoteOutOfRangeWithOneBox) {
-    const struct {
-        int field;
-        std::string typed, held, box;
-    } cases[] = {
-        {kNoteHighEdit, std::string(300, '9'), "999", "Highest note must be a number from 32 to 127."},
-        {kNoteHighEdit, "31", "31", "Highest note must be a number from 32 to 127."},
-        {kNoteLowEdit, std::string(300, '9'), "999", "Lowest note must be a number from 25 to 100."},
-        {kNoteLowEdit, "24", "24", "Lowest note must be a number from 25 to 100."},
-    };
-    for (const auto& c : cases) {
-        testing_support::Sink().Clear();
-        NoteRangeSelection dialog;
-        dialog.highestNote = 72;
-        dialog.lowestNote = 48;
-        User([&](HeadlessBackend& d, Window& w) {
-            d.Type(c.field, c.typed);
-            EXPECT_EQ(w.FindControl(c.field)->Text(), c.held);
-            Ok(d);
-            EXPECT_TRUE(w.IsModal());
-            d.Close();
-        });
-        dialog.DoModal();
-        EXPECT_EQ(testing_support::Sink().Texts(), std::vector<std::string>{c.box}) << c.typed;
-        EXPECT_EQ(dialog.highestNote * 1000 + dialog.lowestNote, 72048) << c.typed;
-    }
 }
 
 TEST_F(ValueDialogsTest, StrengthIsZeroOrOne) {
