@@ -35,9 +35,9 @@ enum class ControlEvent {
     Clicked,           // push button or check box (the check box's value has changed)
     SelectionChanged,  // combo or list box
     TextChanged,       // edit field
-    TextCut,           // edit field: what the user put in ran past its maximum and was cut
     ValueChanged,      // scroll bar, trackbar, up-down
     ThumbReleased,     // scroll bar: a thumb drag ended; the value is where it was dropped
+    TextCut,           // edit field: what the user put in ran past its maximum and was cut
 };
 
 // What moved a scroll bar when its handler hears ValueChanged.
