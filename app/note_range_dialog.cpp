@@ -1,5 +1,9 @@
 #include "app/note_range_dialog.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "core/reporters.h"
 
 using namespace platform::ui;
@@ -27,6 +31,8 @@ void NoteRangeSelection::BuildControls(Window& window) {
         window.AddControl(ControlKind::TextView, Rect::FromSize(10, 80, 100, 30), kNoteHighCaption);
     caption.SetText("Highest");
     high_ = AddSpinRow(window, kNoteHighEdit, kNoteHighSpin, 120, 220, 80, 32, 127, highestNote);
+    HoldFieldToRange(*low_);
+    HoldFieldToRange(*high_);
     if (single) {
         caption.Show(false);
         high_->Show(false);
@@ -36,16 +42,22 @@ void NoteRangeSelection::BuildControls(Window& window) {
 
 bool NoteRangeSelection::Accept() {
     if (singleValue == 1) {
-        value = SpinPosition(low_);
-        return true;
+        const std::optional<int> typed = FieldInRange(*low_, "Value");
+        if (typed) value = *typed;
+        return typed.has_value();
     }
-    const int high = SpinPosition(high_);
-    const int low = SpinPosition(low_);
-    if (high - low < kSmallestNoteRange) {
-        ShowErrorMessage(kNoteRangeError);
+    const std::optional<int> high = FieldInRange(*high_, "Highest note");
+    if (!high) return false;
+    const std::optional<int> low = FieldInRange(*low_, "Lowest note");
+    if (!low) return false;
+    if (*high - *low < kSmallestNoteRange) {
+        // The lowest note the highest leaves room for, within its own range.
+        const int top = std::min(low_->RangeHigh(), *high - kSmallestNoteRange);
+        ShowErrorMessage(kNoteRangeError, "[Lowest note: " + std::to_string(low_->RangeLow()) +
+                                              " to " + std::to_string(top) + "]");
         return false;
     }
-    highestNote = high;
-    lowestNote = low;
+    highestNote = *high;
+    lowestNote = *low;
     return true;
 }

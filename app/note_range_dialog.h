@@ -1,5 +1,8 @@
 // "Note Range": a part's highest (32..127) and lowest (25..100) note, which
 // must lie at least 7 semitones apart; or "Value Setting": one value 0..127.
+// A field takes only the digits its range needs; OK refuses a value out of
+// range, or a lowest note too close to the highest, with one box naming the
+// range, and stores nothing.
 #pragma once
 
 #include "app/value_dialog.h"

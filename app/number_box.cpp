@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
+#include "app/value_dialog.h"
 #include "platform/message_sink.h"
 
 using namespace platform::ui;
@@ -37,16 +39,8 @@ Control* AddValueRow(Window& window, int editId, int spinId, int top, int lo, in
     spin.SetRange(ToPosition(lo), ToPosition(hi));
     spin.SetValue(ToPosition(value));
     spin.BindBuddy(&edit);
+    HoldFieldToRange(spin);
     return &spin;
-}
-
-// The position the arrows stand at: the number in the field (which may have
-// been typed over) held to the range, else the last stepped value.
-int Position(const Control* spin) {
-    if (!spin) return 0;
-    int value = spin->Value();
-    if (const Control* edit = spin->Buddy()) value = edit->NumberOr(value);
-    return static_cast<std::int16_t>(std::clamp(value, spin->RangeLow(), spin->RangeHigh()));
 }
 
 }  // namespace
@@ -104,7 +98,12 @@ void NumberBox::OnOk(Window& window) {
 }
 
 void NumberBox::ReadBackAndClose(Window& window) {
-    mainValue = Position(mainSpin_);
-    if (secondShown == 1) secondValue = Position(secondSpin_);
+    const std::optional<int> main = FieldInRange(*mainSpin_, mainField.empty() ? title : mainField);
+    if (!main) return;
+    std::optional<int> second = secondValue;
+    if (secondShown == 1) second = FieldInRange(*secondSpin_, secondField);
+    if (!second) return;
+    mainValue = *main;
+    secondValue = *second;
     window.EndModal(platform::kIdOk);
 }

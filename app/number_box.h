@@ -1,7 +1,9 @@
 // A small skinned dialog asking for one number, or two: each value sits in an
 // edit field with up-down arrows held to its range. The caller fills the
-// members, runs the dialog and reads the values back. Releasing the OK
-// button (or Enter) reads both values and closes; Esc and the close box
+// members, runs the dialog and reads the values back. A field takes only the
+// digits its range needs. Releasing the OK button (or Enter) reads both
+// values and closes; a value out of range is refused with one box naming the
+// field and its range, and the dialog stays open. Esc and the close box
 // close with kIdCancel, the values as they were.
 #pragma once
 
@@ -32,6 +34,9 @@ public:
     int secondMaximum = 0;
     int secondMinimum = 0;
     int secondValue = 0;
+    // The fields' names in a refusal; an unnamed first field goes by the title.
+    std::string mainField;
+    std::string secondField;
 
     // Builds the dialog from the members and runs it modally.
     int DoModal(platform::ui::Window* owner = nullptr);

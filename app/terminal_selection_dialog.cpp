@@ -1,8 +1,7 @@
 #include "app/terminal_selection_dialog.h"
 
 #include <algorithm>
-#include <cstdint>
-
+#include <optional>
 
 using namespace platform::ui;
 
@@ -40,6 +39,7 @@ void CTerminalSelectionDlg::BuildControls(Window& window) {
                     std::clamp(numberMaximum, -32768, 32767));
     spin_->BindBuddy(&edit);
     spin_->SetValue(numberValue);
+    HoldFieldToRange(*spin_);
     // The list of models runs long: the pane wraps it and scrolls.
     info_ =
         &window.AddControl(ControlKind::TextPane, Rect::FromSize(12, 40, 285, 96), kTerminalInfo);
@@ -64,10 +64,9 @@ void CTerminalSelectionDlg::OnControl(Window&, Control& control, ControlEvent ev
 }
 
 bool CTerminalSelectionDlg::Accept() {
-    // The limit is read as the arrows hold it: inside their range.
-    const int typed = spin_->Buddy()->NumberOr(spin_->Value());
-    numberValue =
-        static_cast<std::int16_t>(std::clamp(typed, spin_->RangeLow(), spin_->RangeHigh()));
+    const std::optional<int> limit = FieldInRange(*spin_, "Terminal limit");
+    if (!limit) return false;
+    numberValue = *limit;
     if (combo_->Selection() >= 0) terminalIndex = combo_->Selection();
     return true;
 }

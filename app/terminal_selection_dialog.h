@@ -1,6 +1,7 @@
 // The terminal choice: a list of the handsets with the chosen one's details,
 // and a byte limit on up-down arrows. A new handset puts 90 % of its largest
 // file into the limit. An index outside the table starts on the first one.
+// OK refuses a limit outside the arrows' range with one box, storing nothing.
 #pragma once
 
 #include <memory>

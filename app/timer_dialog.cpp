@@ -109,6 +109,8 @@ void ZaTime::AskTime(bool start) {
     const TimerTimes times = ReadTimerTimes();
     NumberBox box;
     box.title = "Time Setting";
+    box.mainField = "Hour";
+    box.secondField = "Minute";
     box.mainMinimum = 0;
     box.mainMaximum = 23;
     box.mainValue = start ? times.startHour : times.stopHour;
@@ -116,8 +118,9 @@ void ZaTime::AskTime(bool start) {
     box.secondMinimum = 0;
     box.secondMaximum = 59;
     box.secondValue = start ? times.startMinute : times.stopMinute;
-    // A box left through Esc or its close box changes nothing; OK switches
-    // the timer on with the times it shows.
+    // A box left through Esc or its close box changes nothing; OK (which
+    // refuses a time out of range) switches the timer on with the times it
+    // shows.
     if (box.DoModal(&GetWindow()) != platform::kIdOk) return;
     SetTimerEnabled(1);
     if (start) {

@@ -21,7 +21,14 @@ TuneName::TuneName(Window* parent) : ValueDialog(parent, kSmallDialogHeight) {}
 
 void TuneName::BuildControls(Window& window) {
     edit_ = &window.AddControl(ControlKind::Edit, Rect::FromSize(40, 50, 240, 28), kTuneNameEdit);
+    edit_->SetMaxLength(static_cast<int>(kTuneNameLength));
     edit_->SetText(text);
+}
+
+void TuneName::OnControl(Window&, Control& control, ControlEvent event) {
+    if (&control == edit_ && event == ControlEvent::TextCut)
+        ShowErrorBox("Tune Name keeps at most " + std::to_string(kTuneNameLength) +
+                     " characters; the rest was cut.");
 }
 
 bool TuneName::Accept() {

@@ -1,5 +1,6 @@
 // "Tune Name": one edit field over a text buffer; OK (the button or Enter)
-// keeps at most 19 characters of what was typed.
+// keeps at most 19 characters of what was typed. The field holds no more,
+// and one box says so when more is put in.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ protected:
     std::string Title() const override { return "Tune Name"; }
     void BuildControls(platform::ui::Window& window) override;
     bool Accept() override;
+    void OnControl(platform::ui::Window& window, platform::ui::Control& control,
+                   platform::ui::ControlEvent event) override;
 
 private:
     platform::ui::Control* edit_ = nullptr;

@@ -42,14 +42,25 @@ void Control::Enable(bool enabled) {
     Synced();
 }
 
-std::string Control::CutToLength(const std::string& utf8) const {
-    if (kind_ != ControlKind::Edit) return utf8;
+std::string Control::Filtered(const std::string& utf8) const {
+    if (kind_ != ControlKind::Edit || !numeric_) return utf8;
     std::string text;
     for (char c : utf8) {
-        if (numeric_ && !(c >= '0' && c <= '9') && !(c == '-' && text.empty())) continue;
+        if (!(c >= '0' && c <= '9') && !(c == '-' && text.empty())) continue;
         text.push_back(c);
     }
-    if (maxLength_ > 0 && static_cast<int>(text.size()) > maxLength_) text.resize(maxLength_);
+    return text;
+}
+
+std::string Control::CutToLength(const std::string& utf8) const {
+    std::string text = Filtered(utf8);
+    if (kind_ != ControlKind::Edit || maxLength_ <= 0) return text;
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A byte that does not continue a sequence starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == maxLength_)
+            return text.substr(0, i);
+    }
     return text;
 }
 
@@ -188,9 +199,17 @@ void Control::BindBuddy(Control* edit) {
 
 void Control::UserSetText(const std::string& utf8) {
     if (!enabled_) return;
-    text_ = CutToLength(utf8);
+    const std::string held = CutToLength(utf8);
+    // Only a cut at the maximum counts; dropped non-digits are no cut.
+    const bool cut = held.size() < Filtered(utf8).size();
+    text_ = held;
     Synced();
     window_.DispatchControl(*this, ControlEvent::TextChanged);
+    if (cut) UserCutText();
+}
+
+void Control::UserCutText() {
+    if (enabled_) window_.DispatchControl(*this, ControlEvent::TextCut);
 }
 
 void Control::UserSetValue(int value) {

@@ -37,6 +37,7 @@ enum class ControlEvent {
     TextChanged,       // edit field
     ValueChanged,      // scroll bar, trackbar, up-down
     ThumbReleased,     // scroll bar: a thumb drag ended; the value is where it was dropped
+    TextCut,           // edit field: what the user put in ran past its maximum and was cut
 };
 
 // What moved a scroll bar when its handler hears ValueChanged.
@@ -125,7 +126,8 @@ public:
     // Edit fields.
     void SetNumeric(bool numeric);
     bool IsNumeric() const { return numeric_; }
-    void SetMaxLength(int length);  // 0 = no limit
+    // The most characters (whole UTF-8 sequences) the field holds; 0 = no limit.
+    void SetMaxLength(int length);
     int MaxLength() const { return maxLength_; }
     // The number in the text, or fallback when it holds none; a number past
     // the int range is held to the int range.
@@ -137,7 +139,11 @@ public:
 
     // What the user did, as the backend or the test driver reports it: the
     // state changes first, then the window's handler hears of it.
+    // A text longer than the field's maximum is cut, and the handler hears
+    // TextCut after TextChanged.
     void UserSetText(const std::string& utf8);
+    // Edit fields whose toolkit cut a paste itself: the handler hears TextCut.
+    void UserCutText();
     void UserSetValue(int value);
     // Scroll bars: a move by one of the bar's parts (the handler hears
     // ValueChanged and may read the cause), and the drop that ends a thumb
@@ -154,6 +160,8 @@ public:
 
 private:
     void Synced();
+    // The text with what a number field does not take dropped.
+    std::string Filtered(const std::string& utf8) const;
     std::string CutToLength(const std::string& utf8) const;
 
     Window& window_;

@@ -141,8 +141,8 @@ TEST_F(SettingsDialogsTest, DeviceSelectionOpensCentredOverCommonSetting) {
 
 TEST_F(SettingsDialogsTest, RandomStyleLengthStopsAtItsEnds) {
     for (const auto& [typed, steps, stored] :
-         {std::tuple{"20", -10, 16}, std::tuple{"90", 10, 96}, std::tuple{"500", 0, 96},
-          std::tuple{"99999999999", 0, 96}, std::tuple{"-99999999999", 0, 16}}) {
+         {std::tuple{"20", -10, 16}, std::tuple{"90", 10, 96}, std::tuple{"500", 0, 50},
+          std::tuple{"99999999999", 0, 24}, std::tuple{"-99999999999", 0, 24}}) {
         AppSettings.SettingsDialogValue = 24;
         Then([](HeadlessBackend& d) { ClickAt(d, kGrid[1]); });
         Then([t = std::string(typed), s = steps](HeadlessBackend& d) {
@@ -150,12 +150,14 @@ TEST_F(SettingsDialogsTest, RandomStyleLengthStopsAtItsEnds) {
             for (int i = 0; i < std::abs(s); ++i)
                 d.Step(kNumberBoxMainSpin, s > 0 ? 1 : -1);
             ClickAt(d, kOk);
+            if (d.TopWindow()->Title() == "Tune Length") d.Key(Key::Esc);  // refused
         });
         Then([](HeadlessBackend& d) { ClickAt(d, kOk); });
         EditSetting page;
         page.DoModal();
         EXPECT_EQ(AppSettings.SettingsDialogValue, stored) << typed;
     }
+    EXPECT_EQ(testing_support::Sink().Count(), 2u);  // "Tune Length must be a number ..."
 }
 
 TEST_F(SettingsDialogsTest, WatermarkOnAsksForNineteenCharactersOffKeepsTheText) {
@@ -165,7 +167,8 @@ TEST_F(SettingsDialogsTest, WatermarkOnAsksForNineteenCharactersOffKeepsTheText)
     Then([](HeadlessBackend& d) {
         EXPECT_EQ(d.TopWindow()->Title(), "Tune Name");
         EXPECT_EQ(d.TopWindow()->FindControl(kTuneNameEdit)->Text(), "old");
-        d.Type(kTuneNameEdit, "abcdefghijklmnopqrstuvwxyz0123");  // 30 characters
+        d.Type(kTuneNameEdit, "abcdefghijklmnopqrstuvwxyz0123" + std::string(4970, 'x'));
+        EXPECT_EQ(testing_support::Sink().Count(), 1u);  // the cut is told
         d.Key(Key::Enter);
     });
     Then([](HeadlessBackend& d) { ClickAt(d, kOk); });
@@ -201,6 +204,10 @@ TEST_F(SettingsDialogsTest, RingtoneTerminalAndLimitAreStored) {
         EXPECT_EQ(w->Title(), "Terminal");
         EXPECT_EQ(w->FindControl(kTerminalLimitEdit)->Text(), "18000");
         d.Select(kTerminalCombo, 3);
+        d.Type(kTerminalLimitEdit, std::string(300, '9'));  // held to "99999", refused
+        ClickAt(d, kOk);
+        EXPECT_EQ(testing_support::Sink().Texts(),
+                  std::vector<std::string>{"Terminal limit must be a number from 1000 to 30000."});
         d.Type(kTerminalLimitEdit, "12345");
         ClickAt(d, kOk);
     });

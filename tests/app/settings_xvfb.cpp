@@ -218,7 +218,8 @@ int White(const Image& shot, const platform::ui::Rect& area) {
 // the white they showed when the dialog opened (all but the text cursor).
 template <typename Dialog>
 void ClickFields(Dialog& dialog, const std::vector<int>& fields, const std::string& name,
-                 const std::string& out) {
+                 const std::string& out,
+                 const std::function<void(platform::ui::Window&)>& then = nullptr) {
     using namespace platform::ui;
     // Asked again until the dialog runs: the roles dialog pauses while built.
     std::atomic<bool> done{false};
@@ -244,6 +245,7 @@ void ClickFields(Dialog& dialog, const std::vector<int>& fields, const std::stri
             }
         }
         Check(WritePng(shot, out + "/" + name + "_fields_clicked_xvfb.png"), name + ": written");
+        if (then) then(w);
         w.EndModal(platform::kIdOk);
     };
     std::thread asker([&] {
@@ -278,7 +280,15 @@ void ClickEditFields(const std::string& out) {
     {
         TuneName d;
         d.text = "Spring";
-        ClickFields(d, {kTuneNameEdit}, "tune_name", out);
+        ClickFields(d, {kTuneNameEdit}, "tune_name", out, [&](platform::ui::Window& w) {
+            const auto sink = std::make_shared<platform::RecordingMessageSink>();
+            const auto old = platform::SetMessageSink(sink);
+            platform::ui::SimulatePaste(std::string(5000, 'x'));
+            Check(w.FindControl(kTuneNameEdit)->Text().size() == 19 && sink->Count() == 1,
+                  "tune_name: paste cut to 19 and told");
+            WritePng(ReadWindowPixels(w), out + "/tune_name_pasted_xvfb.png");
+            platform::SetMessageSink(old);
+        });
     }
     {
         MobileData model(16);

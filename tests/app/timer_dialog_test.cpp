@@ -149,6 +149,8 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
         for (const bool esc : {true, false}) {
             d.Then([esc](HeadlessBackend& box) {
                 box.Step(kNumberBoxMainSpin, -1);
+                box.Type(kNumberBoxMainEdit, "24");
+                box.Key(Key::Enter);  // refused: the box stays open
                 esc ? box.Key(Key::Esc) : box.Close();
             });
             d.Click(stop.x, stop.y);
@@ -162,7 +164,9 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
             box.Step(kNumberBoxMainSpin, -1);  // 7 -> 6
             box.Step(kNumberBoxSecondSpin, 100);
             EXPECT_EQ(box.TopWindow()->FindControl(kNumberBoxSecondEdit)->Text(), "59");
-            box.Type(kNumberBoxSecondEdit, "75");
+            box.Type(kNumberBoxSecondEdit, std::string(300, '9'));
+            box.Key(Key::Enter);  // refused
+            box.Type(kNumberBoxSecondEdit, "59");
             box.Key(Key::Enter);  // the default OK reads the values too
         });
         d.Click(stop.x, stop.y);
@@ -175,7 +179,9 @@ TEST_F(TimerDialogTest, CaptionsSwitchTimesAndOk) {
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     EXPECT_EQ(backend_->PendingSteps(), 0u);
     EXPECT_EQ(backend_->ModalStarvations(), 0);
-    EXPECT_EQ(testing_support::Sink().Count(), 0u);
+    EXPECT_EQ(testing_support::Sink().Texts().front(), "Hour must be a number from 0 to 23.");
+    EXPECT_EQ(testing_support::Sink().Texts().back(), "Minute must be a number from 0 to 59.");
+    EXPECT_EQ(testing_support::Sink().Count(), 3u);
 }
 
 // The whole program: the user sets the timer from the panel, one and three

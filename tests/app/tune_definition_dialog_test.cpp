@@ -192,6 +192,7 @@ TEST_F(TuneDefinitionTest, NamesAreStoredInCodePage932AndShownWhole) {
          "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂあ", ""},
         {"①髙", "\x87\x40\xfb\xfc", "①髙", ""},
         {"Aööö Grüße © ½ € ¥", "Before", "Before", "ö ü ß © ½ € ¥"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS", ""},
     };
     auto shell = std::make_shared<RecordingShellServices>();
     const auto oldShell = SetShellServices(shell);
@@ -214,6 +215,7 @@ TEST_F(TuneDefinitionTest, NamesAreStoredInCodePage932AndShownWhole) {
             Press(b, d, TuneCaptionRegion(kTuneRowName));
             EXPECT_EQ(d.RowText(kTuneRowName), name.shown);
         });
+        EXPECT_EQ(BoxesWith("keeps at most 19"), FirstCharacters(name.typed, 19) != name.typed);
         EXPECT_EQ(FieldText(WorkingStyle.title), name.stored);
         EXPECT_EQ(DisplayTitle(WorkingStyle), name.stored);
         SetStyleEntry(0, 3, WorkingStyle);

@@ -44,12 +44,20 @@ TEST_F(ValueDialogsTest, NoteRangeRefusesLessThanSevenApart) {
     User([](HeadlessBackend& d, Window& w) {
         EXPECT_EQ(w.Title(), "Note Range");
         EXPECT_EQ(w.FindControl(kNoteLowEdit)->Bounds(), (Rect{120, 40, 220, 70}));
+        for (const int field : {kNoteLowEdit, kNoteHighEdit}) {  // pasted: cut, then refused
+            d.Type(field, std::string(300, '9'));
+            EXPECT_EQ(w.FindControl(field)->Text(), "999");
+            Ok(d);
+        }
         d.Type(kNoteHighEdit, "60");
         d.Type(kNoteLowEdit, "54");
         Ok(d);
         EXPECT_TRUE(w.IsModal());
-        ASSERT_EQ(testing_support::Sink().Count(), 1u);
-        EXPECT_NE(testing_support::Sink().Texts()[0].find("Note Range Error!"), std::string::npos);
+        EXPECT_EQ(
+            testing_support::Sink().Texts(),
+            (std::vector<std::string>{"Lowest note must be a number from 25 to 100.",
+                                      "Highest note must be a number from 32 to 127.",
+                                      "ZAWCFF010152 Note Range Error! [Lowest note: 25 to 53]"}));
         d.Step(kNoteHighSpin, 1);
         Ok(d);
     });
@@ -78,6 +86,9 @@ TEST_F(ValueDialogsTest, NoteRangeHoldsTheArrowsRangesAndSingleValueHidesARow) {
         EXPECT_EQ(w.Title(), "Value Setting");
         EXPECT_FALSE(w.FindControl(kNoteHighEdit)->IsVisible());
         d.Type(kNoteLowEdit, "300");
+        Ok(d);
+        EXPECT_TRUE(w.IsModal());  // refused: out of range
+        d.Type(kNoteLowEdit, "127");
         Ok(d);
     });
     single.DoModal();

@@ -151,9 +151,9 @@ TEST_F(UiWindowsTest, EditFieldsUpDownsListsAndBarsKeepTheirValuesInBounds) {
     track.SetTickFrequency(5);
     d.Scroll(5, 13);
     EXPECT_EQ(track.Value(), 13);
-    std::vector<std::string> expected{"step 1",      "control 2 3", "step 5",     "control 2 3",
-                                      "step 7",      "control 1 2", "step -1",    "control 2 3",
-                                      "control 3 1", "control 4 3", "control 5 3"};
+    std::vector<std::string> expected{"step 1",      "control 2 3", "step 5",      "control 2 3",
+                                      "step 7",      "control 1 2", "control 1 5", "step -1",
+                                      "control 2 3", "control 3 1", "control 4 3", "control 5 3"};
     EXPECT_EQ(rec.events, expected);
 }
 

@@ -22,6 +22,7 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -346,6 +347,32 @@ public:
     }
 };
 
+// An edit field that tells when a paste ran past its maximum: the toolkit
+// keeps what fits and drops the rest without a word. Number fields drop
+// what is no digit as well, so they are not asked.
+class CutTellingInput : public Fl_Input {
+public:
+    CutTellingInput(int x, int y, int w, int h, Control& control)
+        : Fl_Input(x, y, w, h), control_(control) {}
+
+    int handle(int event) override {
+        if (event != FL_PASTE || input_type() == FL_INT_INPUT) return Fl_Input::handle(event);
+        const auto characters = [](const char* text, int bytes) {
+            return fl_utf_nb_char(reinterpret_cast<const unsigned char*>(text), bytes);
+        };
+        const int from = std::min(position(), mark());
+        const int to = std::max(position(), mark());
+        const int whole = characters(value(), size()) - characters(value() + from, to - from) +
+                          characters(Fl::event_text(), Fl::event_length());
+        const int handled = Fl_Input::handle(event);
+        if (characters(value(), size()) < whole) control_.UserCutText();
+        return handled;
+    }
+
+private:
+    Control& control_;
+};
+
 // A scroll bar that tells which of its parts moved it, and tells the end of
 // a thumb drag apart from the moves during it.
 class PartScrollbar : public Fl_Scrollbar {
@@ -436,7 +463,7 @@ public:
                 break;
             }
             case ControlKind::Edit: {
-                auto* input = new Fl_Input(b.left, b.top, b.Width(), b.Height());
+                auto* input = new CutTellingInput(b.left, b.top, b.Width(), b.Height(), control_);
                 input->when(FL_WHEN_CHANGED);
                 input->textfont(kGothic);
                 input->textsize(kControlFontSize);
@@ -1111,6 +1138,17 @@ void SimulateDrop(Window& window, const std::string& uriList) {
     Fl::e_length = static_cast<int>(text.size());
     native.handle(FL_DND_RELEASE);
     native.handle(FL_PASTE);
+    Fl::e_text = nullptr;
+    Fl::e_length = 0;
+}
+
+void SimulatePaste(const std::string& utf8) {
+    Fl_Widget* focus = Fl::focus();
+    if (!focus) return;
+    std::string text = utf8;
+    Fl::e_text = text.data();
+    Fl::e_length = static_cast<int>(text.size());
+    focus->handle(FL_PASTE);
     Fl::e_text = nullptr;
     Fl::e_length = 0;
 }

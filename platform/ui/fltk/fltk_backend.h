@@ -30,6 +30,8 @@ void SimulateClick(Window& window, Point client, bool right = false);
 void SimulateDrag(Window& window, Point from, Point to);
 void SimulateKey(Window& window, Key key);
 void SimulateDrop(Window& window, const std::string& uriList);
+// A text pasted into the window's focused widget.
+void SimulatePaste(const std::string& utf8);
 // A key pressed in the notice opened last; false when no notice is open.
 enum class NoticePress { Enter, Esc, Space };
 bool SimulateNoticeKey(NoticePress key);
