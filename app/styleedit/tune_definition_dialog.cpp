@@ -205,7 +205,14 @@ void TuneDifinition::ChooseName(Window& window) {
     name.text = Cp932ToUtf8(DisplayTitle(WorkingStyle));
     name.codePage932 = true;
     name.DoModal();
-    SetStyleTitle(WorkingStyle, Utf8ToCp932(name.text));
+    const std::string wanted = Utf8ToCp932(name.text);
+    SetStyleTitle(WorkingStyle, wanted);
+    // A Japanese letter takes two of the title's bytes: a name the field
+    // holds may still be longer than the style keeps, and the cut is told.
+    if (DisplayTitle(WorkingStyle) != wanted)
+        ShowErrorBox("A style keeps " + std::to_string(kTitleSize - 1) +
+                     " bytes of its name, a Japanese letter taking two: \"" +
+                     Cp932ToUtf8(DisplayTitle(WorkingStyle)) + "\" is kept.");
 }
 
 void TuneDifinition::ChooseKey(Window& window) {

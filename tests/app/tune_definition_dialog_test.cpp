@@ -165,7 +165,8 @@ TEST_F(TuneDefinitionTest, TuneFromTheHubAsAUser) {
 }
 
 // Names outside ASCII typed as a user does: stored as code page 932 bytes,
-// cut to 20 bytes between whole characters, and shown in UTF-8 in the row,
+// cut to 20 bytes between whole characters with a box that says so, and
+// shown in UTF-8 in the row,
 // on the style button and in the panel's title. Letters the code page
 // cannot keep are named in a box; the name field stays open and the name as
 // it was.
@@ -216,6 +217,7 @@ TEST_F(TuneDefinitionTest, NamesAreStoredInCodePage932AndShownWhole) {
             EXPECT_EQ(d.RowText(kTuneRowName), name.shown);
         });
         EXPECT_EQ(BoxesWith("keeps at most 19"), FirstCharacters(name.typed, 19) != name.typed);
+        EXPECT_EQ(BoxesWith("bytes of its name"), std::string(name.shown) != FirstCharacters(name.typed, 19) && !*name.refused);
         EXPECT_EQ(FieldText(WorkingStyle.title), name.stored);
         EXPECT_EQ(DisplayTitle(WorkingStyle), name.stored);
         SetStyleEntry(0, 3, WorkingStyle);
