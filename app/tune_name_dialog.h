@@ -30,5 +30,4 @@ private:
     platform::ui::Control* edit_ = nullptr;
 };
 
-// The first n characters (whole UTF-8 sequences) of a text.
-std::string FirstCharacters(const std::string& utf8, std::size_t n);
+using platform::ui::FirstCharacters;

@@ -52,16 +52,20 @@ std::string Control::Filtered(const std::string& utf8) const {
     return text;
 }
 
+std::string FirstCharacters(const std::string& utf8, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // A byte that does not continue a sequence starts a character.
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && count++ == n)
+            return utf8.substr(0, i);
+    }
+    return utf8;
+}
+
 std::string Control::CutToLength(const std::string& utf8) const {
     std::string text = Filtered(utf8);
     if (kind_ != ControlKind::Edit || maxLength_ <= 0) return text;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // A byte that does not continue a sequence starts a character.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == maxLength_)
-            return text.substr(0, i);
-    }
-    return text;
+    return FirstCharacters(text, static_cast<std::size_t>(maxLength_));
 }
 
 void Control::SetText(const std::string& utf8) {

@@ -55,6 +55,9 @@ struct ListItem {
     friend bool operator==(const ListItem&, const ListItem&) = default;
 };
 
+// The first n characters (whole UTF-8 sequences) of a text.
+std::string FirstCharacters(const std::string& utf8, std::size_t n);
+
 class ControlPeer {
 public:
     virtual ~ControlPeer() = default;
