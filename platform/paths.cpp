@@ -83,15 +83,21 @@ std::string TemporaryWritePath(const std::string& path, const std::string& suffi
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
     // The temporary file is always a new one: an existing file of the name
     // is never opened, let alone truncated.
+    // The ledger names each temporary before it exists, so that no kill
+    // leaves one it does not name.
     for (int attempt = 0; attempt < 4 && fd_ < 0; ++attempt) {
         temp_ = TemporaryWritePath(path);
+        NoteTempFileChange(temp_);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ >= 0)
-        NoteTempFile(temp_);
-    else
+        if (fd_ >= 0) break;
         error_ = errno;
+        ForgetTempFile(temp_);
+        if (error_ != EEXIST) break;
+    }
+    if (fd_ >= 0) {
+        error_ = 0;
+        NoteTempFile(temp_);
+    }
 }
 
 void AtomicFileWriter::Fail(int error) {
@@ -114,6 +120,9 @@ bool AtomicFileWriter::Write(const void* data, std::size_t length) {
     if (fd_ < 0) return false;
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
+    // Noted before the bytes go down, so that a kill part way still leaves
+    // the ledger naming the file as the write left it.
+    if (length > 0) NoteTempFileChange(temp_);
     while (done < length) {
         ssize_t n = ::write(fd_, bytes + done, length - done);
         if (n < 0 && errno == EINTR) continue;

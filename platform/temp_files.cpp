@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -35,6 +36,14 @@ constexpr std::size_t kLedgerLineLimit = PATH_MAX + 128;
 // little to tell the file from one put in its place.
 constexpr char kNoteMark[] = "+2 ";
 constexpr char kForgetMark[] = "- ";
+// "+1 DEV INO TIME_S TIME_NS PATH" is written just before the file is made
+// (DEV INO "0 0") or written to, so that a kill before the next "+2" line
+// still leaves the ledger naming it.
+constexpr char kChangeMark[] = "+1 ";
+// A change noted at time T shows in the file's change time within this
+// much either side of T (the file system's clock is coarser than ours); a
+// file changed outside it is not the change the ledger announced.
+constexpr long long kChangeWindowNs = 1'000'000'000;
 
 // What tells a noted file from any other that took its name or inode since:
 // the file's device and inode, and its change time and size after the last
@@ -45,20 +54,39 @@ struct FileMark {
     bool operator==(const FileMark&) const = default;
 };
 
+// A change begun and not yet noted as done: the file (inode 0 while it is
+// still to be made) and the time the change began.
+struct Change {
+    unsigned long long dev = 0, ino = 0;
+    long long sec = 0, nsec = 0;
+};
+
+// What the ledger knows of one file: as last written, and a change since.
+struct Noted {
+    std::optional<FileMark> mark;
+    std::optional<Change> change;
+};
+
 std::mutex g_mutex;
-std::string g_ledger;                    // this run's ledger, empty when closed
-std::size_t g_ledgerBytes = 0;           // what this run wrote to it
+std::string g_ledger;                  // this run's ledger, empty when closed
+std::size_t g_ledgerBytes = 0;         // what this run wrote to it
 int g_ledgerFd = -1;  // kept open: a file being written is noted after each write
-std::map<std::string, FileMark> g_live;  // path -> mark of each noted file
+std::map<std::string, Noted> g_live;  // path -> what is noted of each file
 
 std::string FullPath(const std::string& path) {
     if (IsFullPath(path)) return path;
     return JoinPath(CurrentDirectory(), path);
 }
 
+// The full path a ledger line can hold; empty when it cannot.
+std::string LedgerPath(const std::string& path) {
+    const std::string full = FullPath(path);
+    if (full.find('\n') != std::string::npos || full.size() > PATH_MAX) return {};
+    return full;
+}
+
 // The mark of a regular file (a link is never ours to follow).
-std::optional<FileMark> MarkOf(const std::string& path) {
-    struct stat st {};
+std::optional<FileMark> MarkOf(const std::string& path, struct stat& st) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return FileMark{static_cast<unsigned long long>(st.st_dev),
                     static_cast<unsigned long long>(st.st_ino),
@@ -66,10 +94,28 @@ std::optional<FileMark> MarkOf(const std::string& path) {
                     static_cast<long long>(st.st_ctim.tv_nsec), static_cast<long long>(st.st_size)};
 }
 
+std::optional<FileMark> MarkOf(const std::string& path) {
+    struct stat st {};
+    return MarkOf(path, st);
+}
+
 std::string NoteLine(const std::string& path, const FileMark& m) {
     return kNoteMark + std::to_string(m.dev) + ' ' + std::to_string(m.ino) + ' ' +
            std::to_string(m.ctimeSec) + ' ' + std::to_string(m.ctimeNsec) + ' ' +
            std::to_string(m.size) + ' ' + path + '\n';
+}
+
+std::string ChangeLine(const std::string& path, const Change& c) {
+    return kChangeMark + std::to_string(c.dev) + ' ' + std::to_string(c.ino) + ' ' +
+           std::to_string(c.sec) + ' ' + std::to_string(c.nsec) + ' ' + path + '\n';
+}
+
+// Every line that tells what the ledger knows of path.
+std::string NotedLines(const std::string& path, const Noted& noted) {
+    std::string lines;
+    if (noted.mark) lines += NoteLine(path, *noted.mark);
+    if (noted.change) lines += ChangeLine(path, *noted.change);
+    return lines;
 }
 
 // Writes text in a single write, so a kill never leaves half a line;
@@ -82,9 +128,22 @@ void DropLedgerFile() {
     if (!g_ledger.empty()) ::unlink(g_ledger.c_str());
 }
 
+// The ledger is always a new regular file of this run: whatever else has
+// its name (a pipe, a link, a stranger's file) is never opened, so a write
+// cannot block or go elsewhere. Left over from an earlier run of this
+// process id, it is removed first.
+int CreateLedger() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(g_ledger.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        ::unlink(g_ledger.c_str());
+    }
+    return -1;
+}
+
 void WriteLedger(const std::string& text, bool truncate) {
-    if (g_ledgerFd < 0)
-        g_ledgerFd = ::open(g_ledger.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0600);
+    if (g_ledgerFd < 0) g_ledgerFd = CreateLedger();
     const int fd = g_ledgerFd;
     if (fd < 0) return;
     if (truncate && ::ftruncate(fd, 0) != 0) return;
@@ -99,8 +158,8 @@ void WriteLedger(const std::string& text, bool truncate) {
 void AppendLine(const std::string& line) {
     if (g_ledgerBytes + line.size() <= kLedgerCompactAt) return WriteLedger(line, false);
     std::string all;
-    for (const auto& [path, mark] : g_live)
-        all += NoteLine(path, mark);
+    for (const auto& [path, noted] : g_live)
+        all += NotedLines(path, noted);
     WriteLedger(all, true);
 }
 
@@ -141,12 +200,30 @@ bool ParseNote(std::string_view rest, FileMark& mark, std::string& path) {
     return IsFullPath(path) && path.find('\0') == std::string::npos;
 }
 
+// One change line's file and time; false for anything else.
+bool ParseChange(std::string_view rest, Change& change, std::string& path) {
+    if (!TakeNumber(rest, change.dev) || !TakeNumber(rest, change.ino) ||
+        !TakeNumber(rest, change.sec) || !TakeNumber(rest, change.nsec) ||
+        change.nsec >= 1'000'000'000)
+        return false;
+    path.assign(rest);
+    return IsFullPath(path) && path.find('\0') == std::string::npos;
+}
+
+// A regular file of this user: what a ledger of ours and the files it
+// names are. Anything else found by their names is never opened or removed.
+bool IsOwnRegularFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 std::string ReadLedgerText(const std::string& path) {
     std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking: a pipe put in the ledger's place between the look at
+    // it and the open cannot hold the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return text;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLedgerLimit) {
+    if (::fstat(fd, &st) == 0 && IsOwnRegularFile(st) && st.st_size <= kLedgerLimit) {
         text.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
         while (done < text.size()) {
@@ -164,8 +241,8 @@ std::string ReadLedgerText(const std::string& path) {
 // The files a ledger still lists. A ledger with any line that is not one of
 // ours (an older format, a line too long, a number out of range) is not
 // believed at all: nothing is removed on its word.
-std::map<std::string, FileMark> ReadLedger(const std::string& ledger) {
-    std::map<std::string, FileMark> live;
+std::map<std::string, Noted> ReadLedger(const std::string& ledger) {
+    std::map<std::string, Noted> live;
     const std::string text = ReadLedgerText(ledger);
     std::size_t at = 0;
     while (at < text.size()) {
@@ -174,13 +251,17 @@ std::map<std::string, FileMark> ReadLedger(const std::string& ledger) {
         const std::string_view line(text.data() + at, end - at);
         at = end + 1;
         FileMark mark;
+        Change change;
         std::string path;
         if (line.size() > kLedgerLineLimit) return {};
         if (line.starts_with(kForgetMark)) {
             live.erase(std::string(line.substr(sizeof kForgetMark - 1)));
         } else if (line.starts_with(kNoteMark) &&
                    ParseNote(line.substr(sizeof kNoteMark - 1), mark, path)) {
-            live[path] = mark;
+            live[path] = Noted{mark, std::nullopt};
+        } else if (line.starts_with(kChangeMark) &&
+                   ParseChange(line.substr(sizeof kChangeMark - 1), change, path)) {
+            live[path].change = change;
         } else {
             return {};
         }
@@ -188,11 +269,29 @@ std::map<std::string, FileMark> ReadLedger(const std::string& ledger) {
     return live;
 }
 
+// Whether the file now at a path is the change the ledger announced: made
+// or written by this user around the noted time, and the noted file when it
+// already existed.
+bool IsAnnouncedChange(const struct stat& st, const Change& change) {
+    if (!IsOwnRegularFile(st)) return false;
+    if (change.ino != 0 && (static_cast<unsigned long long>(st.st_dev) != change.dev ||
+                            static_cast<unsigned long long>(st.st_ino) != change.ino))
+        return false;
+    const long long at = change.sec * 1'000'000'000 + change.nsec;
+    const long long changed =
+        static_cast<long long>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return changed >= at - kChangeWindowNs && changed <= at + kChangeWindowNs;
+}
+
 // Removes a listed file only while it is the very file that was noted, as
-// it was after the last write.
-bool RemoveIfSame(const std::string& path, const FileMark& noted) {
-    const std::optional<FileMark> now = MarkOf(path);
-    return now && *now == noted && ::unlink(path.c_str()) == 0;
+// it was after the last write or as the change begun since left it.
+bool RemoveIfSame(const std::string& path, const Noted& noted) {
+    struct stat st {};
+    const std::optional<FileMark> now = MarkOf(path, st);
+    if (!now) return false;
+    const bool same = (noted.mark && *now == *noted.mark) ||
+                      (noted.change && IsAnnouncedChange(st, *noted.change));
+    return same && ::unlink(path.c_str()) == 0;
 }
 
 // Removes what the ledger file name in folder lists, when it is a ledger of
@@ -206,9 +305,13 @@ int SweepLedger(const std::string& folder, const std::string& name) {
         std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
     if (!pid || *pid == ::getpid() || IsAlive(*pid)) return 0;
     const std::string ledger = JoinPath(folder, name);
+    // A pipe, socket, folder or link of the name, or a stranger's file, is
+    // no ledger of ours: it is left as it is.
+    struct stat st {};
+    if (::lstat(ledger.c_str(), &st) != 0 || !IsOwnRegularFile(st)) return 0;
     int removed = 0;
-    for (const auto& [path, mark] : ReadLedger(ledger))
-        removed += RemoveIfSame(path, mark) ? 1 : 0;
+    for (const auto& [path, noted] : ReadLedger(ledger))
+        removed += RemoveIfSame(path, noted) ? 1 : 0;
     ::unlink(ledger.c_str());
     return removed;
 }
@@ -235,25 +338,43 @@ int OpenTempFileLedger(const std::string& folder) {
 void CloseTempFileLedger() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_ledger.empty()) return;
-    for (const auto& [path, mark] : g_live)
-        RemoveIfSame(path, mark);
+    for (const auto& [path, noted] : g_live)
+        RemoveIfSame(path, noted);
     g_live.clear();
     DropLedgerFile();
     g_ledger.clear();
 }
 
+void NoteTempFileChange(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_ledger.empty()) return;
+    const std::string full = LedgerPath(path);
+    if (full.empty()) return;
+    Change change;
+    if (const std::optional<FileMark> mark = MarkOf(full)) {
+        change.dev = mark->dev;
+        change.ino = mark->ino;
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    change.sec = now.tv_sec;
+    change.nsec = now.tv_nsec;
+    g_live[full].change = change;
+    AppendLine(ChangeLine(full, change));
+}
+
 void NoteTempFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_ledger.empty()) return;
-    const std::string full = FullPath(path);
     // A name the ledger's lines cannot hold is left out of it.
-    if (full.find('\n') != std::string::npos || full.size() > PATH_MAX) return;
+    const std::string full = LedgerPath(path);
+    if (full.empty()) return;
     const std::optional<FileMark> mark = MarkOf(full);
     if (!mark) return;
     // A write still in the writer's buffer leaves the file as noted.
-    FileMark& noted = g_live[full];
-    if (noted == *mark) return;
-    noted = *mark;
+    Noted& noted = g_live[full];
+    if (noted.mark == mark && !noted.change) return;
+    noted = Noted{mark, std::nullopt};
     AppendLine(NoteLine(full, *mark));
 }
 

@@ -20,9 +20,14 @@ int OpenTempFileLedger(const std::string& folder);
 // the run) and the ledger itself.
 void CloseTempFileLedger();
 
+// Notes that the program is about to create a file under a temporary name,
+// or to write to one, so that a kill before the next NoteTempFile still
+// leaves the ledger naming it. Only a file of this user changed around
+// this moment (the very file, when it existed) is taken for that change.
+void NoteTempFileChange(const std::string& path);
 // Notes a file the program has just created under a temporary name, or
-// notes it again after writing to it: only the file as last noted is ever
-// removed.
+// notes it again after writing to it: only the file as last noted (or as a
+// change noted since left it) is ever removed.
 void NoteTempFile(const std::string& path);
 // The file is gone or has its final name.
 void ForgetTempFile(const std::string& path);

@@ -62,9 +62,10 @@ private:
             pcm_[2 * i] = ToSample(left_[i]);
             pcm_[2 * i + 1] = ToSample(right_[i]);
         }
+        // The ledger follows the partial file, before and after each write,
+        // so that a kill leaves it to be removed at the next start.
+        platform::NoteTempFileChange(path_);
         ok_ = ok_ && out_.Write(pcm_);
-        // The ledger follows the partial file, so that a kill leaves it to
-        // be removed at the next start.
         platform::NoteTempFile(path_);
         rendered_ += frames;
     }
@@ -166,9 +167,11 @@ int RenderFile(const MidiF0Data& tune, const std::string& path, const ExportProg
     auto synth = platform::SoftwareSynth::Create(platform::kDefaultSoundFont, {}, options);
     if (!synth || !synth->HasSoundFont()) return kNoSynth;
     platform::AiffWriter out;
+    platform::NoteTempFileChange(path);
     if (!out.Open(path, rara::kExportRate, 2)) return out.Error() != 0 ? out.Error() : EIO;
     platform::NoteTempFile(path);
     const bool rendered = RenderTune(tune, *synth, out, path, progress);
+    platform::NoteTempFileChange(path);
     const bool closed = out.Close();
     platform::NoteTempFile(path);  // the header, completed as it closes
     if (closed && rendered) return 0;

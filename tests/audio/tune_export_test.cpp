@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include "convert/audio/aiff.h"
 #include "convert/audio/wave_file.h"
 #include "platform/software_synth.h"
+#include "platform/temp_files.h"
 #include "tests/support/test_support.h"
 
 using testing_support::Sink;
@@ -146,6 +151,28 @@ TEST(TuneExport, FailuresShowTheirBoxAndLeaveNoFile) {
                                         "file can not open [" + nowhere + ".wav" + missing + "]"}));
     EXPECT_EQ(ReadFile(folder + "/full.aiff"), old);
     EXPECT_EQ(ReadFile(folder + "/full.wav"), old);
+    EXPECT_EQ(testing_support::FolderNames(folder),
+              (std::vector<std::string>{"full.aiff", "full.wav", "in.wav", "two.mid"}));
+
+    // A run killed while it renders (by the file size limit's signal) leaves
+    // its partial file to the next start. The run is a program of its own:
+    // the synth's thread pool does not survive a fork.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        testing_support::FileSizeLimit limit(20000);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const std::string wav = folder + "/killed.wav";
+        execl(ZAW_TUNE_EXPORT_TOOL, ZAW_TUNE_EXPORT_TOOL, source.c_str(), folder.c_str(), wav.c_str(),
+              folder.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_EQ(testing_support::FolderNames(folder).size(), 6u);  // the partial file, the ledger
+    EXPECT_EQ(platform::OpenTempFileLedger(folder), 1);
+    platform::CloseTempFileLedger();
     EXPECT_EQ(testing_support::FolderNames(folder),
               (std::vector<std::string>{"full.aiff", "full.wav", "in.wav", "two.mid"}));
 }

@@ -48,6 +48,12 @@ TEST(AtomicWrite, EveryFailureLeavesTheOldTargetAndNoTemporaryFile) {
         platform::AtomicFileWriter writer(target);
         EXPECT_TRUE(writer.Write("half", 4));
     }
+    // Two writers of one target at once each have a temporary of their own.
+    {
+        platform::AtomicFileWriter first(target), second(target);
+        EXPECT_TRUE(first.Opened() && second.Opened());
+        EXPECT_NE(first.TemporaryPath(), second.TemporaryPath());
+    }
     // A folder that is not there, or is a file.
     EXPECT_FALSE(platform::ReplaceFileContents(dir + "/none/x.mid", "x", 1));
     EXPECT_FALSE(platform::ReplaceFileContents(target + "/x.mid", "x", 1));

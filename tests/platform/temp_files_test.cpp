@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -74,13 +75,18 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
         platform::ReplaceFileContents(work + "/temp.mid", "MThd", 4);
         platform::ReplaceFileContents(work + "/temp.aiff", "FORM", 4);
         platform::NoteTempFile(work + "/temp.aiff");
-        raise(SIGKILL);
+        // Killed part way through a write, by the file size limit's signal.
+        testing_support::FileSizeLimit limit(1 << 16);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const std::string big(1 << 17, 'n');
+        (new platform::AtomicFileWriter(away + "/cut.mid"))->Write(big.data(), big.size());
         _exit(1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_TRUE(fs::exists(work + "/temp.aiff"));
+    ASSERT_FALSE(LeftOver(away, "cut.mid").empty());
     std::string leftovers[std::size(rows)];
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         leftovers[i] = LeftOver(away, rows[i].target);
@@ -88,19 +94,38 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
         if (rows[i].after != 0) Rewrite(leftovers[i], rows[i].after == 2);
     }
     // Ledgers of dead runs that name the user's files truly but are not
-    // believed: an older format that told only the inode, and one with a
-    // number out of range.
+    // believed: an older format that told only the inode, one with a number
+    // out of range, and a file about to be made long before the user's was.
+    // A file made when a ledger said it would be is the run's own.
     WriteFileText(user, "mine");
-    struct stat st {};
+    WriteFileText(away + "/made.tmp", "");
+    struct stat st {}, made {};
     ASSERT_EQ(::stat(user.c_str(), &st), 0);
+    ASSERT_EQ(::stat((away + "/made.tmp").c_str(), &made), 0);
     const auto n = [](auto v) { return std::to_string(v) + " "; };
-    WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist",
-                  "+ " + n(st.st_ino) + user + "\n");
-    WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist",
-                  "+2 " + n(st.st_dev) + n(st.st_ino) + n(st.st_ctim.tv_sec) +
-                      n(st.st_ctim.tv_nsec) + n(st.st_size) + user +
-                      "\n+2 1 99999999999999999999 1 1 1 /x\n");
-    EXPECT_EQ(platform::OpenTempFileLedger(work), 2);
+    const auto ledger = [&](const std::string& text) {
+        WriteFileText(work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist", text);
+    };
+    ledger("+ " + n(st.st_ino) + user + "\n");
+    ledger("+2 " + n(st.st_dev) + n(st.st_ino) + n(st.st_ctim.tv_sec) + n(st.st_ctim.tv_nsec) +
+           n(st.st_size) + user + "\n+2 1 99999999999999999999 1 1 1 /x\n");
+    ledger("+1 0 0 " + n(st.st_ctim.tv_sec - 60) + "0 " + user + "\n+1 0 0 " +
+           n(made.st_ctim.tv_sec) + n(made.st_ctim.tv_nsec) + away + "/made.tmp\n");
+    // Whatever else is named like a ledger is left as it is, and the start
+    // does not wait on it.
+    const std::string pipe = work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist";
+    const std::string folder = work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    alarm(20);
+    EXPECT_EQ(platform::OpenTempFileLedger(work), 4);
+    alarm(0);
+    EXPECT_TRUE(LeftOver(away, "cut.mid").empty());
+    EXPECT_FALSE(fs::exists(away + "/made.tmp"));
+    EXPECT_TRUE(fs::exists(pipe));
+    EXPECT_TRUE(fs::is_directory(folder));
+    fs::remove(pipe);
+    fs::remove(folder);
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(fs::exists(leftovers[i]), rows[i].after != 0) << rows[i].target;
     EXPECT_FALSE(fs::exists(work + "/temp.aiff"));
