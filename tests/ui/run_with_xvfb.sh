@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command on a private Xvfb display: starts Xvfb, which names its
-# display through -displayfd, runs the command with DISPLAY set to it under a
-# time limit, and stops the server again whatever happened.
+# display through -displayfd, runs the command with DISPLAY set to it, and
+# stops the server again whatever happened. The time limit is the test's own
+# (CTest's TIMEOUT), which ends the whole group of processes.
 # Usage: run_with_xvfb.sh <Xvfb> <command> [arguments...]
 # The screen is 1024x768x24 unless ZAW_XVFB_SCREEN names another.
 set -u
@@ -30,7 +31,7 @@ if [ ! -s "$work/display" ]; then
 fi
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
-timeout 60 "$@"
+"$@"
 status=$?
 stop
 exit $status
