@@ -93,31 +93,33 @@ enum class FormatFamily {
 // The carrier whose handsets play the type.
 enum class Carrier { None, Docomo, Softbank, Au };
 
+// A row gives its facts by name; a fact it leaves out has the value below,
+// the one of a type that has no such thing.
 struct OutputFormat {
-    int id;
-    const char* name;
-    const char* extension;   // without the dot; nullptr keeps the caller's
-    const char* saveFilter;  // "text|*.ext|"; nullptr when there is none
-    int saveRow;             // its row in the save dialog, from 1; 0 when none
-    int typeListRow;         // its row in the device dialog's type list; -1 when none
-    Converter converter;
-    int converterArgument;  // the MFi voice type, SMAF voices or MA-3 variant
+    int id = -1;
+    const char* name = nullptr;
+    const char* extension = nullptr;   // without the dot; nullptr keeps the caller's
+    const char* saveFilter = nullptr;  // "text|*.ext|"; nullptr when there is none
+    int saveRow = 0;                   // its row in the save dialog, from 1; 0 when none
+    int typeListRow = -1;              // its row in the device dialog's type list; -1 when none
+    Converter converter = Converter::WrongType;
+    int converterArgument = 0;  // the MFi voice type, SMAF voices or MA-3 variant
     // The pitch pre-pass's file is removed after a failed conversion too.
-    bool cleanUpAfterFailure;
+    bool cleanUpAfterFailure = false;
     // The voices Adjust Voice keeps; 0 when the type counts none.
-    int voices;
+    int voices = 0;
     // The voices a multi-track copy may sound at once (0 for the others),
     // and whether a copy with more is refused rather than warned about.
-    int voiceCeiling;
-    bool refuseOverCeiling;
+    int voiceCeiling = 0;
+    bool refuseOverCeiling = false;
     // Four voices and no drum channel: the voices go to melodic parts.
-    bool drumless;
+    bool drumless = false;
     // The most rows the channel question lets the user check.
-    int channelRows;
-    FormatFamily family;
-    Carrier carrier;
-    ListenRoad listen;
-    int listenArgument;  // the voice type the listen reads the file as
+    int channelRows = 0;
+    FormatFamily family = FormatFamily::None;
+    Carrier carrier = Carrier::None;
+    ListenRoad listen = ListenRoad::Invalid;
+    int listenArgument = 0;  // the voice type the listen reads the file as
 
     // A rendered recording, "converted" rather than played.
     bool RendersAudio() const { return family == FormatFamily::Wave; }
