@@ -2,7 +2,9 @@
 // extension and save filter of its files, the converter that writes them and
 // with which MFi or SMAF type, the voices it holds, the carrier whose
 // handsets play it, how the panel's Play listens to it and where it stands in
-// the type lists. Every part of the program asks FormatOf for these facts.
+// the type lists, the sound module it is composed for and whether a compose
+// run may write it. Every part of the program asks FormatOf or kFormats for
+// these facts.
 // The ids are kept in zaw.ini and in the handset table: they never change.
 #pragma once
 
@@ -136,7 +138,7 @@ struct OutputFormat {
 // and where the type stands in the dialogs, then how it is converted, the
 // voices it holds, and how it is played.
 // clang-format off
-inline constexpr std::array<OutputFormat, 29> kFormats = {{
+inline constexpr auto kFormats = std::to_array<OutputFormat>({
     {.id = 0, .name = "XG Standard MIDI File", .extension = "mid", .saveFilter = "midi files|*.mid|", .typeListRow = 2, .typeListText = "MIDI XG (.mid)",
      .converter = Converter::SmfCopy,
      .family = FormatFamily::Smf, .listen = ListenRoad::Smf,
@@ -247,7 +249,7 @@ inline constexpr std::array<OutputFormat, 29> kFormats = {{
      .cleanUpAfterFailure = true},
     {.id = 28, .name = "au handset menu", .saveFilter = "au Ringtone|*.mmf|", .saveRow = 7, .handsetMenu = true,
      .cleanUpAfterFailure = true},
-}};
+});
 // clang-format on
 
 // The types a conversion may be asked for run from 0 to kOutputTypeCount - 1,
@@ -261,8 +263,14 @@ constexpr int kOutputTypeCount = CountConversionTypes();
 constexpr int kDocomoMenuType = 26;
 constexpr int kSoftbankMenuType = 27;
 constexpr int kAuMenuType = 28;
+constexpr bool HandsetMenusLast() {
+    for (std::size_t i = 0; i < kFormats.size(); ++i)
+        if (kFormats[i].handsetMenu != (static_cast<int>(i) >= kOutputTypeCount)) return false;
+    return true;
+}
+static_assert(HandsetMenusLast(), "the handset menus stand after every type");
 static_assert(kFormats[kDocomoMenuType].handsetMenu && kFormats[kSoftbankMenuType].handsetMenu &&
-              kFormats[kAuMenuType].handsetMenu && kDocomoMenuType == kOutputTypeCount);
+              kFormats[kAuMenuType].handsetMenu);
 // The General MIDI file: the composer's default and what an edited tune is.
 constexpr int kGmSmfType = 2;
 static_assert(kFormats[kGmSmfType].module == SoundModule::Gm);
