@@ -93,7 +93,6 @@ int SettingsValue(std::int32_t& field) {
     return std::atomic_ref<std::int32_t>(field).load();
 }
 
-
 const std::int32_t* SelectionOfMode(int mode) {
     if (mode == kPanelModeCompose) return ComposeStyleSelection;
     if (mode == kPanelModeConvert) return ConvertStyleSelection;

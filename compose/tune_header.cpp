@@ -62,7 +62,8 @@ int OnBassOffset(const char text[2]) {
 namespace {
 
 // The display texts go to the XG or GS sound module.
-void AppendDisplayText(ComposeTrackData& track, SoundModule module, int delta, const std::string& text) {
+void AppendDisplayText(ComposeTrackData& track, SoundModule module, int delta,
+                       const std::string& text) {
     if (module == SoundModule::Xg)
         track.AppendXgDisplayText(delta, text);
     else if (module == SoundModule::Gs)
@@ -70,7 +71,8 @@ void AppendDisplayText(ComposeTrackData& track, SoundModule module, int delta, c
 }
 
 bool DisplayTextsWritten(SoundModule module) {
-    return AppSettings.SoundGenerator != 0 && (module == SoundModule::Xg || module == SoundModule::Gs);
+    return AppSettings.SoundGenerator != 0 &&
+           (module == SoundModule::Xg || module == SoundModule::Gs);
 }
 
 }  // namespace

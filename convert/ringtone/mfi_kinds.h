@@ -8,10 +8,10 @@
 #include "core/output_formats.h"
 
 struct MfiKind {
-    int kind = 0;                     // an mfi_voice constant
+    int kind = 0;                       // an mfi_voice constant
     std::string_view version = "0100";  // the header's "vers"
-    int tracks = 1;                   // the tracks of the image, also the header's count
-    bool twoByteNotes = false;        // notes without a velocity byte
+    int tracks = 1;                     // the tracks of the image, also the header's count
+    bool twoByteNotes = false;          // notes without a velocity byte
     // The readers play channel 9 (channel 1 of track 2) as drums, so the
     // slots take channels as a reader plays them.
     bool drumChannel = false;
