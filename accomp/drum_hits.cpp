@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "accomp/drum_track.h"
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -184,7 +185,7 @@ void EmitDrumHit(int& cursor, int length, int gap, int channel, ComposeTrackData
         return;
     }
     const HitRow* row = &kHits[kind];
-    if (row->soundModule1Row && AppSettings.ComposeOutputType == 1)
+    if (row->soundModule1Row && FormatOf(AppSettings.ComposeOutputType).module == SoundModule::Gs)
         row = &kHits[row->soundModule1Row];
     if (row->count == 0 && row->splitChance == 0) {  // a rest
         cursor += length + gap;

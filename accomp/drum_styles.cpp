@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "accomp/drum_style_data.h"
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "style/style_table.h"
@@ -116,8 +117,8 @@ void EightBeat(DrumRun& run) {
     const DrumStyleData& d = Data(1);
     if (IsTriplet() && IsThreeFour()) {
         DrumKindTable table = d.extra[0];
-        const int module = AppSettings.ComposeOutputType;
-        if (module != 0 && module != 1) {
+        const SoundModule module = FormatOf(AppSettings.ComposeOutputType).module;
+        if (module != SoundModule::Xg && module != SoundModule::Gs) {
             for (int& k : table) {
                 if (k == 3 || k == 39) {
                     k = 21;

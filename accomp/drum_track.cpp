@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "accomp/drum_run.h"
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "style/style_table.h"
 
@@ -37,14 +38,14 @@ void BuildBlockLabels(ComposeInformation& info) {
 }
 
 int ChooseDrumKitProgram() {
-    const int module = AppSettings.ComposeOutputType;
+    const SoundModule module = FormatOf(AppSettings.ComposeOutputType).module;
     const int pattern = WorkingStyle.rhythmPattern;
     if (pattern == 1 && WorkingStyle.basicBeat == kTripletBeat &&
         (WorkingStyle.timeSignature == kMetre34 || WorkingStyle.voice[kPartDrum] != kElectricSet) &&
-        (module == 0 || module == 1)) {
+        (module == SoundModule::Xg || module == SoundModule::Gs)) {
         return 40;
     }
-    if (pattern == 18 && module == 1) return 49;
+    if (pattern == 18 && module == SoundModule::Gs) return 49;
     return 0;
 }
 

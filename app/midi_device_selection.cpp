@@ -56,7 +56,9 @@ const char* MidiDeviceErrorText(MidiOutResult result) {
 
 void SelectMidiDevice(platform::ui::Window* owner) {
     PickerTitle = "Device Selection";
-    PickerFirstTexts = {"MIDI GM (.mid)", "MIDI GS (.mid)", "MIDI XG (.mid)"};
+    PickerFirstTexts.clear();
+    for (int row = 0; row < kChoosableTypeListRows; ++row)
+        PickerFirstTexts.push_back(FormatOf(TypeOfTypeListRow(row)).typeListText);
     PickerFirstCount = kChoosableTypeListRows;
     // A type the picker cannot show starts on "MIDI GM (.mid)".
     const int listIndex = FormatOf(AppSettings.ComposeOutputType).typeListRow;

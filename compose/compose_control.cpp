@@ -15,6 +15,7 @@
 #include "compose/composer_state.h"
 #include "compose/knowledge_base.h"
 #include "core/conversion_services.h"
+#include "core/output_formats.h"
 #include "core/reporters.h"
 #include "core/service_slot.h"
 #include "platform/quit_signals.h"
@@ -90,10 +91,6 @@ std::atomic_ref<std::int32_t> TuneNumberRef() {
 
 int SettingsValue(std::int32_t& field) {
     return std::atomic_ref<std::int32_t>(field).load();
-}
-
-bool IsMelodyMailOutput(int outputType) {
-    return outputType == 7 || (outputType >= 9 && outputType <= 12);
 }
 
 const std::int32_t* SelectionOfMode(int mode) {
@@ -275,7 +272,7 @@ bool ComposeController::Start(int count, bool resetTuneNumber) {
     const int outputType = SettingsValue(AppSettings.ComposeOutputType);
     // Recorded for the panel's Play, which plays the run's results by it.
     OutputType = outputType;
-    if (IsMelodyMailOutput(outputType)) {
+    if (!FormatOf(outputType).composable) {
         ShowErrorMessage(kCantAutoComposeMail);
         return false;
     }

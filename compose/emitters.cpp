@@ -6,6 +6,7 @@
 
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
+#include "core/output_formats.h"
 #include "core/reporters.h"
 #include "core/settings.h"
 #include "midi/sysex.h"
@@ -13,13 +14,11 @@
 
 namespace {
 
-enum class SoundModule { Xg, Gs, Gm };
-
+// The module of the run's type; a type that is no Standard MIDI File is
+// composed as a General MIDI file.
 SoundModule CurrentModule() {
-    const int type = TheComposerState.outputType;
-    if (type == 0) return SoundModule::Xg;
-    if (type == 1) return SoundModule::Gs;
-    return SoundModule::Gm;
+    const SoundModule module = FormatOf(TheComposerState.outputType).module;
+    return module == SoundModule::None ? SoundModule::Gm : module;
 }
 
 constexpr ErrorCode kInstrumentError = 0xFF010156;
@@ -204,6 +203,7 @@ void SetBankProgram(MidiTrackData& track, int channel, int code) {
                 AddBank(track, channel, s.gsMsb, s.gsLsb, s.gsProgram);
                 break;
             case SoundModule::Gm:
+            case SoundModule::None:
                 track.AddBankMsbProgram(channel, 0, s.gmProgram);
                 break;
         }
@@ -258,6 +258,7 @@ void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12]) {
             AddGsScaleTuning(part, track, offsets);
             break;
         case SoundModule::Gm:
+        case SoundModule::None:
             break;
     }
 }

@@ -9,6 +9,7 @@
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
 #include "compose/melody_stages.h"
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
@@ -60,16 +61,18 @@ int OnBassOffset(const char text[2]) {
 
 namespace {
 
-// The display texts go to the XG (type 0) or GS (type 1) sound module.
-void AppendDisplayText(ComposeTrackData& track, int type, int delta, const std::string& text) {
-    if (type == 0)
+// The display texts go to the XG or GS sound module.
+void AppendDisplayText(ComposeTrackData& track, SoundModule module, int delta,
+                       const std::string& text) {
+    if (module == SoundModule::Xg)
         track.AppendXgDisplayText(delta, text);
-    else if (type == 1)
+    else if (module == SoundModule::Gs)
         track.AppendGsDisplayText(delta, text);
 }
 
-bool DisplayTextsWritten(int type) {
-    return AppSettings.SoundGenerator != 0 && (type == 0 || type == 1);
+bool DisplayTextsWritten(SoundModule module) {
+    return AppSettings.SoundGenerator != 0 &&
+           (module == SoundModule::Xg || module == SoundModule::Gs);
 }
 
 }  // namespace
@@ -78,10 +81,10 @@ void BuildHeaderEvents(ComposeTrackData& track) {
     char seed[32];
     const int n = std::snprintf(seed, sizeof seed, "random_seed %d", RandomSeedValue.load());
     track.AppendMetaEvent(0, meta_type::kText, reinterpret_cast<const std::uint8_t*>(seed), n + 1);
-    const int type = TheComposerState.outputType;
-    if (type == 0)
+    const SoundModule module = FormatOf(TheComposerState.outputType).module;
+    if (module == SoundModule::Xg)
         track.AppendXgSystemOn();
-    else if (type == 1)
+    else if (module == SoundModule::Gs)
         track.AppendGsReset();
     else
         track.AppendGmSystemOn();
@@ -103,7 +106,7 @@ void BuildHeaderEvents(ComposeTrackData& track) {
     track.AppendTempo(WorkingStyle.tempo);
     const bool names = AppSettings.WriteChords != 0;
     if (AppSettings.StartAt2ndBar && names) {
-        if (DisplayTextsWritten(type)) AppendDisplayText(track, type, 0, OutputFileName.Get());
+        if (DisplayTextsWritten(module)) AppendDisplayText(track, module, 0, OutputFileName.Get());
         track.AppendMarker(0, "N/C");
     }
 
@@ -139,8 +142,8 @@ void BuildHeaderEvents(ComposeTrackData& track) {
             std::string name = ChordCodeToName(chord->code.text);
             const int offset = OnBassOffset(chord->onChordText);
             if (offset != 0) AppendOnBass(name, chord->root % 12 + offset);
-            if (DisplayTextsWritten(type)) {
-                AppendDisplayText(track, type, static_cast<int>(delta), name);
+            if (DisplayTextsWritten(module)) {
+                AppendDisplayText(track, module, static_cast<int>(delta), name);
                 time += delta;
                 delta = 0;
             }

@@ -10,6 +10,7 @@
 #include "convert/multi_mobile_track_data.h"
 #include "convert/ringtone/ma1_data.h"
 #include "convert/ringtone/mfi_data.h"
+#include "convert/ringtone/mfi_kinds.h"
 #include "convert/ringtone/mfm_data.h"
 #include "convert/ringtone/multi_mfi_data.h"
 #include "convert/ringtone/smaf_data.h"
@@ -264,8 +265,7 @@ ChannelChoice SingleChoice(const SingleJob& job, MobileData& model) {
     ChannelChoice sixteen{&model, nullptr, 0, 0, 16};
     const bool four = job.format.channelRows == 4;
     const int type = job.Type();
-    if (!four && job.driver == Driver::Mfi && type != mfi_voice::kMelo4 &&
-        type != mfi_voice::kMelo5 && type != mfi_voice::kPmd)
+    if (!four && job.driver == Driver::Mfi && MfiKindOf(type).singleRows != 16)
         ShowErrorMessage(driver_code::kInvalidFile);
     if (!four) return sixteen;
     model.KeepFirstEnabledSlots(4, 1);
@@ -429,14 +429,12 @@ void ReportMissingVoiceCount(const OutputFormat& format) {
 
 bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId) {
     SongPreparation p = PreparationOf(Driver::MultiMfi);
-    using namespace mfi_voice;
-    p.foldFineTune = multiType == kMulti6 || multiType == kMulti7 || multiType == kMulti32;
+    const MfiKind& kind = MfiKindOf(multiType);
+    p.foldFineTune = kind.foldFineTune;
     const bool coarse =
         terminalId == 2 || terminalId == 13 || (terminalId >= 21 && terminalId <= 24);
     p.division = coarse ? 48 : 96;
-    p.lengthPercent = multiType == kMulti6 || multiType == kMulti7 ? 95
-                      : multiType == kMulti32                      ? 100
-                                                                   : 80;
+    p.lengthPercent = kind.lengthPercent;
     return PrepareSong(loader, p);
 }
 

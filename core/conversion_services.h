@@ -16,8 +16,8 @@
 #include "core/shell_services.h"
 #include "core/user_file.h"
 
-// The output type of the panel's last result, 0..25 (core/output_formats.h
-// says what each is): the Standard MIDI Files 0 (XG), 1 (GS) and 2 (GM) are
+// The output type of the panel's last result, from 0 to kOutputTypeCount - 1
+// (core/output_formats.h says what each is): the Standard MIDI Files are
 // copied, every other type goes through ConvertToOutputFormat. Copied from
 // the settings when composing starts, told by the Convert action once its
 // conversion is over; the panel's Play reads it to know what it plays.

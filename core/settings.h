@@ -139,8 +139,9 @@ constexpr int kDefaultComposeOutputType = kGmSmfType;
 constexpr int kDefaultFormatFilterIndex = 1;
 constexpr int kDefaultStyleFilterIndex = 2;
 constexpr int kTerminalCount = 52;
-// The save dialog's filter list has 13 entries, numbered from 1.
-constexpr int kSaveFilterCount = 13;
+// The save dialog's filter list, numbered from 1: the types' rows and after
+// them the last, which keeps the output type.
+constexpr int kSaveFilterCount = LastTypeSaveRow() + 1;
 
 // Fills AppSettings with the defaults: folders from the program folder and
 // the system's temporary folder, the author name "ZAW User".

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "style/grid_presets.h"
@@ -23,13 +24,13 @@ const PresetRow* FindPresetRow(int category, int slot) {
     return nullptr;
 }
 
-// The settings bit the presets read now: the sound-module type (any value
-// other than 0 and 1 counts as 2, the General MIDI default) and the
-// "Use Group Inst." switch.
+// The settings bit the presets read now: the sound module (0 XG, 1 GS, and
+// 2, the General MIDI default, for any other type) and the "Use Group
+// Inst." switch.
 SettingsMask CurrentSettings() {
-    int moduleType = AppSettings.ComposeOutputType;
-    if (moduleType != 0 && moduleType != 1) moduleType = 2;
-    return SettingsBit(moduleType, AppSettings.UseGroupInstruments != 0);
+    const SoundModule module = FormatOf(AppSettings.ComposeOutputType).module;
+    const int moduleBit = module == SoundModule::Xg ? 0 : module == SoundModule::Gs ? 1 : 2;
+    return SettingsBit(moduleBit, AppSettings.UseGroupInstruments != 0);
 }
 
 // Writes into the record's bytes; a write that would leave the record is

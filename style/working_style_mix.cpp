@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "style/style_table.h"
@@ -19,7 +20,7 @@ static_assert(offsetof(MusicStyle, mix) + 3 * sizeof(MixBlock) == 112);
 }  // namespace
 
 void AdjustWorkingStyleMix() {
-    if (AppSettings.ComposeOutputType != 0) return;
+    if (FormatOf(AppSettings.ComposeOutputType).module != SoundModule::Xg) return;
     std::lock_guard lock(StyleRecordMutex());
     MixBlock& drums = WorkingStyle.mix[kDrumSlot];
     if (drums.volume > 20) drums.volume = static_cast<std::uint8_t>(drums.volume - 20);

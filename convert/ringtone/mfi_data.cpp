@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/ringtone/mfi_kinds.h"
 #include "convert/ringtone/written_tempos.h"
 #include "core/byte_cursor.h"
 #include "core/reporters.h"
@@ -61,8 +62,7 @@ void KeepTemposInTrack0(std::vector<std::unique_ptr<MFiTrack>>& tracks) {
 }
 
 bool FourTrackType(int t) {
-    return t == mfi_voice::kMelo4 || t == mfi_voice::kMelo5 || t == mfi_voice::kCmid ||
-           mfi_voice::IsMulti(t);
+    return MfiKindOf(t).tracks == MFiData::kMaxTracks;
 }
 
 }  // namespace
@@ -79,12 +79,7 @@ const ReporterWords kMfiDataFindings = ClassReporterWords<kMfiDataReporter>();
 const ReporterWords kMfiHeaderFindings = ClassReporterWords<kMfiHeaderReporter>();
 
 std::string_view MfiVersionOf(int voiceType) {
-    if (mfi_voice::IsTwoByteNote(voiceType)) return "0100";
-    if (voiceType == mfi_voice::kMulti6 || voiceType == mfi_voice::kMulti7 ||
-        voiceType == mfi_voice::kMulti32)
-        return "0300";
-    if (FourTrackType(voiceType) || voiceType == mfi_voice::kPmd) return "0200";
-    return "0100";
+    return MfiKindOf(voiceType).version;
 }
 
 // ---- MFiHeader ----
@@ -200,13 +195,13 @@ void MFiData::MakeHeader(const MobileData* model, std::string_view version) {
 // The sixteen-voice types' readers play channel 9 (channel 1 of track 2)
 // as drums: their slots take channels as a reader plays them.
 void MFiData::Build(const MobileData& model) {
-    const bool sixteen = voiceType_ == mfi_voice::kMelo4 || voiceType_ == mfi_voice::kMelo5;
+    const MfiKind& kind = MfiKindOf(voiceType_);
     int left = 0;
-    auto groups =
-        sixteen ? model.EnabledSlotsByChannel(kGroup, &left) : model.EnabledSlotGroups(kGroup);
+    auto groups = kind.drumChannel ? model.EnabledSlotsByChannel(kGroup, &left)
+                                   : model.EnabledSlotGroups(kGroup);
     if (left > 0) ShowMfiDataError(mfdt::kTooManyChannels);
     MakeHeader(&model, MfiVersionOf(voiceType_));
-    const std::size_t wanted = mfi_voice::IsTwoByteNote(voiceType_) ? 1 : kMaxTracks;
+    const auto wanted = static_cast<std::size_t>(kind.tracks);
     if (groups.size() > wanted) ShowMfiDataError(mfdt::kTooManyTracks);
     groups.resize(wanted);
     for (std::size_t t = 0; t < wanted; ++t) {
@@ -314,7 +309,7 @@ void MFiData::Serialise(int terminalId) {
     WriteBigEndian16(out + 8, static_cast<std::uint16_t>(info.size() + 3));
     out[10] = (four && voiceType_ != mfi_voice::kMelo4) || voiceType_ == mfi_voice::kPmd ? 2 : 1;
     out[11] = 1;
-    out[12] = four ? kMaxTracks : 1;
+    out[12] = static_cast<std::uint8_t>(MfiKindOf(voiceType_).tracks);
     std::size_t at = kHeaderBytes;
     std::copy(info.begin(), info.end(), out + at);
     at += info.size();

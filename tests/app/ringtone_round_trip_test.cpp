@@ -435,7 +435,7 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
     testing_support::WriteFileText(in, std::string(song.begin(), song.end()));
     // Each type's own file; the waves are not rendered here.
     std::map<int, std::string> own;
-    for (int type = 0; type <= 28; ++type) {
+    for (int type = 0; type < static_cast<int>(kFormats.size()); ++type) {
         if (type == 21 || type == 22 || type == 23 || type >= 25) continue;
         ConversionRequest request = MakeConversionRequest(
             type, in, folder_ + "own" + std::to_string(type) + "." + FormatOf(type).extension);
@@ -446,7 +446,7 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
         own[type] = outcome.resultFile;
     }
     std::string record;
-    for (int type = -1; type <= 28; ++type) {
+    for (int type = -1; type < static_cast<int>(kFormats.size()); ++type) {
         if (type == 22) continue;  // the wave listen has a test of its own
         std::vector<std::string> files = {own.count(type) ? own[type] : in};
         // The MA-1 listen reads other formats' bytes as whatever they happen

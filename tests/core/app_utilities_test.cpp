@@ -47,7 +47,7 @@ TEST(OutputTypeTables, EveryTypeMatchesTheTables) {
         carrier(Carrier::Docomo),   carrier(Carrier::Softbank),
         carrier(Carrier::Au)};
     const auto rows = DataLines("output_types.txt");
-    ASSERT_EQ(rows.size(), 29u);
+    ASSERT_EQ(rows.size(), kFormats.size());
     for (const std::string& line : rows) {
         std::istringstream in(line);
         int type = 0, voices = 0;
@@ -73,7 +73,7 @@ TEST(OutputTypeTables, EveryTypeMatchesTheTables) {
             << type;
     }
     // An id outside the table names no file, voices, family or carrier.
-    for (int type : {-1, 29}) {
+    for (int type : {-1, static_cast<int>(kFormats.size())}) {
         const OutputFormat& f = FormatOf(type);
         EXPECT_TRUE(!f.extension && f.voices == 0 && f.family == FormatFamily::None &&
                     f.carrier == Carrier::None)
