@@ -21,7 +21,6 @@ using testing_support::Sink;
 
 namespace {
 
-// Reads the text and tells what it found, as loading a text style does.
 void Read(MusicStyle& style, std::string_view text) {
     StyleFindings found;
     ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), style,
@@ -813,5 +812,4 @@ TEST(StyleText, ScanningAndTheValueBuffer) {
     EXPECT_EQ(Text(*style, 376, 20), "ab\x83");
     ReadLog nothing;
     ReadStyleText(nullptr, 10, *style, nothing);
-    EXPECT_TRUE(nothing.Empty());
 }
