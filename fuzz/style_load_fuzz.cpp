@@ -8,22 +8,24 @@
 #include <cstring>
 #include <memory>
 
-#include "fuzz/quiet_platform.h"
 #include "style/music_style.h"
 #include "style/style_check.h"
 #include "style/style_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
     auto target = std::make_unique<MusicStyle>();
     InitMusicStyle(*target);
     auto before = std::make_unique<MusicStyle>(*target);
 
-    int result = LoadStyleImage(*target, data, size);
+    StyleFindings found;
+    int result = LoadStyleImage(*target, data, size, found);
     std::size_t used = std::min(size, kMusicStyleSize);
     bool refused =
         used <= kOldStyleSize8964 || (used > kOldStyleSize21724 && used < kMusicStyleSize);
     if (refused && result != kStyleRefused) std::abort();
+    // A refusal is found.
+    if (result == kStyleRefused && found.refusal == StyleRefusal::None && found.log.Empty())
+        std::abort();
     // Refused by its size or by a format version no style carries.
     if (result == kStyleRefused) {
         if (std::memcmp(target.get(), before.get(), sizeof(MusicStyle)) != 0) std::abort();
@@ -41,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto saved = std::make_unique<MusicStyle>(*target);
     saved->version = StyleFormatVersion;
     auto again = std::make_unique<MusicStyle>();
+    StyleFindings foundAgain;
     if (LoadStyleImage(*again, reinterpret_cast<const std::uint8_t*>(saved.get()),
-                       sizeof(MusicStyle)) != kStyleLoaded) {
+                       sizeof(MusicStyle), foundAgain) != kStyleLoaded ||
+        !foundAgain.log.Empty() || !foundAgain.reset.empty()) {
         std::abort();
     }
     if (std::memcmp(again.get(), saved.get(), sizeof(MusicStyle)) != 0) std::abort();

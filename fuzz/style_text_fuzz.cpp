@@ -26,10 +26,13 @@ const MusicStyle& BaseStyle() {
 
 }  // namespace
 
+// The reader shows nothing, but the writer still shows a box for a code it
+// cannot name, so the boxes go nowhere.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::QuietPlatform();
     auto style = std::make_unique<MusicStyle>(BaseStyle());
-    ReadStyleText(data, size, *style);
+    ReadLog found;
+    ReadStyleText(data, size, *style, found);
 
     // The chord list keeps its end mark, the texts their terminators, and
     // the mix bytes the text sets stay inside 0..127.
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // may hold stray line breaks and lead bytes) and a metre outside 0..2
     // (written as the error word) are carried over by hand.
     auto again = std::make_unique<MusicStyle>(BaseStyle());
-    ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), *again);
+    ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), *again, found);
     std::memcpy(again->displayTitle, style->displayTitle, sizeof style->displayTitle);
     std::memcpy(again->title, style->title, sizeof style->title);
     std::memcpy(again->scaleNotes, style->scaleNotes, sizeof style->scaleNotes);

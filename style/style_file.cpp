@@ -42,8 +42,20 @@ std::string FileLabel(std::string_view name) {
     return label.append(name).append("\"");
 }
 
-void ReportNotAStyle(std::string_view name, const std::string& why) {
-    ShowErrorBox(FileLabel(name) + " can not be loaded: " + why + ".");
+// Why a refused file is no style, as its message gives it.
+std::string RefusalReason(const StyleFindings& found) {
+    switch (found.refusal) {
+        case StyleRefusal::TooShort:
+            return "a style file holds at least " + std::to_string(kOldStyleSize8964) +
+                   " bytes, this one " + std::to_string(found.size);
+        case StyleRefusal::UnknownVersion:
+            return "it is not a style file (format version " + std::to_string(found.version) + ")";
+        case StyleRefusal::NoSettings:
+            return "it holds no style settings";
+        case StyleRefusal::None:
+            break;
+    }
+    return {};
 }
 
 // One message for every setting a loaded record had out of its range.
@@ -204,7 +216,8 @@ std::int32_t RaisedLimit(std::int32_t stored) {
 
 // Current layout up to byte 21723, with the Melody part's melody settings in
 // the header area.
-void LoadOldStyle21724(MusicStyle& style, const std::uint8_t* bytes, std::size_t size) {
+void LoadOldStyle21724(MusicStyle& style, const std::uint8_t* bytes, std::size_t size,
+                       ReadLog& log) {
     OldImage old(bytes, size, kOldStyleSize21724);
     InitMusicStyle(style);
     std::uint8_t* record = BytesOf(style);
@@ -227,7 +240,7 @@ void LoadOldStyle21724(MusicStyle& style, const std::uint8_t* bytes, std::size_t
     melody.algorithm = old.Int(752);
     if (melody.algorithm == 0) {
         melody.algorithm = 1;
-        ShowErrorMessage(kAlgorithmCorrected);
+        log.Add(kStyleFindings, kAlgorithmCorrected);
     }
     melody.tension = old.Int(768);
 
@@ -379,29 +392,27 @@ std::atomic<bool> g_folderSaveReported{false};
 }  // namespace
 
 int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size,
-                   std::string_view name) {
+                   StyleFindings& found, std::string_view name) {
+    found.name = name;
     std::size_t used = std::min(size, kMusicStyleSize);
     // Fewer bytes than the oldest layout's record are no style of any age.
     if (used < kOldStyleSize8964) {
-        std::string why = "a style file holds at least ";
-        why += std::to_string(kOldStyleSize8964);
-        why += " bytes, this one ";
-        why += std::to_string(used);
-        ReportNotAStyle(name, why);
+        found.refusal = StyleRefusal::TooShort;
+        found.size = used;
         return kStyleRefused;
     }
     bool refused =
         used <= kOldStyleSize8964 || (used > kOldStyleSize21724 && used < kMusicStyleSize);
     if (refused) {
-        ShowErrorMessage(kCantLoadOldStyle);
+        found.log.Add(kStyleFindings, kCantLoadOldStyle);
         return kStyleRefused;
     }
     // Every style this program or its forerunners wrote carries a format
     // version up to the current one; other bytes are no style.
     const std::int32_t version = StoredVersion(bytes, used);
     if (!kStyleVersionRange.Allows(version)) {
-        ReportNotAStyle(name,
-                        "it is not a style file (format version " + std::to_string(version) + ")");
+        found.refusal = StyleRefusal::UnknownVersion;
+        found.version = version;
         return kStyleRefused;
     }
     auto loaded = std::make_unique<MusicStyle>();
@@ -412,15 +423,20 @@ int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t si
     } else if (used == kOldStyleSize21488) {
         LoadOldStyle21488(*loaded, bytes, used);
     } else {
-        LoadOldStyle21724(*loaded, bytes, used);
+        LoadOldStyle21724(*loaded, bytes, used, found.log);
     }
     FinishLoadedStyle(*loaded);
-    ReportCorrections(name, CorrectStyleFields(*loaded));
+    found.reset = CorrectStyleFields(*loaded);
     StoreLoaded(target, *loaded);
     return kStyleLoaded;
 }
 
-int LoadStyleFile(MusicStyle& target, const std::string& path) {
+int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size) {
+    StyleFindings dropped;
+    return LoadStyleImage(target, bytes, size, dropped);
+}
+
+int LoadStyleFile(MusicStyle& target, const std::string& path, StyleFindings& found) {
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) return kStyleCantOpen;
 
@@ -428,22 +444,23 @@ int LoadStyleFile(MusicStyle& target, const std::string& path) {
         std::vector<std::uint8_t> bytes(kMusicStyleSize, 0);
         std::size_t size = std::fread(bytes.data(), 1, bytes.size(), file.get());
         if (std::ferror(file.get())) return kStyleCantOpen;  // a folder, say
-        return LoadStyleImage(target, bytes.data(), size, FileName(path));
+        return LoadStyleImage(target, bytes.data(), size, found, FileName(path));
     }
 
     std::vector<std::uint8_t> text(kStyleTextFileCapacity, 0);
     std::size_t length = std::fread(text.data(), 1, text.size(), file.get());
     if (std::ferror(file.get())) return kStyleCantOpen;
+    found.name = FileName(path);
     // A text that does not fit is refused rather than applied in part.
     if (length == text.size() && std::fgetc(file.get()) != EOF) {
-        ShowGeneralError(gene::kDataTooLarge);
+        found.log.Add(kGeneralFindings, gene::kDataTooLarge);
         return kStyleRefused;
     }
     file.reset();
     // A text whose first entry names no setting is not a style text; it is
-    // refused before any of its entries is reported.
+    // refused before any of its entries is found.
     if (!StyleTextHasSettings(text.data(), length)) {
-        ReportNotAStyle(FileName(path), "it holds no style settings");
+        found.refusal = StyleRefusal::NoSettings;
         return kStyleRefused;
     }
     auto loaded = std::make_unique<MusicStyle>();
@@ -451,11 +468,36 @@ int LoadStyleFile(MusicStyle& target, const std::string& path) {
         std::lock_guard<std::recursive_mutex> lock(StyleRecordMutex());
         *loaded = target;
     }
-    ReadStyleText(text.data(), length, *loaded);
+    ReadStyleText(text.data(), length, *loaded, found.log);
     FinishLoadedStyle(*loaded);
-    ReportCorrections(FileName(path), CorrectStyleFields(*loaded));
+    found.reset = CorrectStyleFields(*loaded);
     StoreLoaded(target, *loaded);
     return kStyleLoaded;
+}
+
+int LoadStyleFile(MusicStyle& target, const std::string& path) {
+    StyleFindings dropped;
+    return LoadStyleFile(target, path, dropped);
+}
+
+void ShowStyleFindings(StyleFindings& found) {
+    if (found.refusal != StyleRefusal::None)
+        ShowErrorBox(FileLabel(found.name) + " can not be loaded: " + RefusalReason(found) + ".");
+    ReadLog log;
+    std::swap(log, found.log);
+    log.LogOffsets();
+    for (const ReadFinding& f : log.Findings()) {
+        if (f.reporter == &kStyleFindings) {
+            ShowErrorMessage(f.code);  // with the pause of a program-wide error
+        } else if (f.reporter && (!f.oncePerRun || f.reporter->firstTelling(f.code))) {
+            if (f.kind == FindingKind::Error) {
+                ShowErrorBox(FindingText(f));
+            } else {
+                ShowInfoBox(FindingText(f));
+            }
+        }
+    }
+    ReportCorrections(found.name, found.reset);
 }
 
 int SaveStyleFile(MusicStyle style, const std::string& path) {
@@ -483,9 +525,11 @@ bool OpenStyleFileDialog(MusicStyle& target) {
                     FolderSetting(FolderKind::Style))) {
         return false;
     }
-    // A refused file was reported by the loader; only one that could not be
+    // A refused file is told by its findings; only one that could not be
     // read gets the general message.
-    const int result = LoadStyleFile(target, path);
+    StyleFindings found;
+    const int result = LoadStyleFile(target, path, found);
+    ShowStyleFindings(found);
     if (result == kStyleCantOpen) ShowErrorMessage(kLoadingFailed);
     return result == kStyleLoaded;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/read_log.h"
 #include "core/reporters.h"
 #include "core/settings.h"
 #include "core/utilities.h"
@@ -34,6 +35,14 @@ constexpr ErrorCode kUnknownKey = 0xFF010196;
 constexpr ErrorCode kMelodyStructureInvalid = 0xFF010197;
 constexpr ErrorCode kUnknownMelodyKey = 0xFF0101A2;
 constexpr ErrorCode kInstrumentInvalid = 0xFF0101A4;
+
+// Where the findings of one entry go: the reader's log, at the byte offset
+// of the entry's '['.
+struct EntryFindings {
+    ReadLog& log;
+    std::size_t offset;
+    void Add(ErrorCode code) const { log.Add(kStyleFindings, code, offset); }
+};
 
 // ---- Name tables ----
 
@@ -526,10 +535,10 @@ ListResult ReadItems(std::string_view text, std::span<int> out) {
     return count == out.size() ? ListResult::Ok : ListResult::BadCount;
 }
 
-// Reports a failed list; true when the list is good.
-bool ListGood(ListResult result, const KeyRule& rule) {
-    if (result == ListResult::BadSeparator) ShowErrorMessage(rule.error);
-    if (result == ListResult::BadCount) ShowErrorMessage(rule.lengthError);
+// Finds a failed list; true when the list is good.
+bool ListGood(ListResult result, const KeyRule& rule, const EntryFindings& found) {
+    if (result == ListResult::BadSeparator) found.Add(rule.error);
+    if (result == ListResult::BadCount) found.Add(rule.lengthError);
     return result == ListResult::Ok;
 }
 
@@ -546,18 +555,18 @@ bool ReadPlainNumber(std::string_view text, int& value) {
     return true;
 }
 
-int ReadSwitch(std::string_view text) {
+int ReadSwitch(std::string_view text, const EntryFindings& found) {
     for (const auto& pair : kSwitchWords) {
         if (text == pair[0]) return 1;
         if (text == pair[1]) return 0;
     }
     int value;
     if (ReadPlainNumber(text, value)) return value;
-    ShowErrorMessage(kParameterInvalid);
+    found.Add(kParameterInvalid);
     return 0;
 }
 
-int ReadInstrument(std::string_view text) {
+int ReadInstrument(std::string_view text, const EntryFindings& found) {
     if (text == "---") return kVoiceNotUsed;
     for (int code = 0; code < kInstrumentNameCount; ++code) {
         const char* name = InstrumentNameTable[code];
@@ -565,31 +574,31 @@ int ReadInstrument(std::string_view text) {
     }
     int code;
     if (ReadPlainNumber(text, code)) return code;
-    ShowErrorMessage(kInstrumentUnknown);
+    found.Add(kInstrumentUnknown);
     return kVoiceNotUsed;
 }
 
-int ReadDrumSet(std::string_view text) {
+int ReadDrumSet(std::string_view text, const EntryFindings& found) {
     if (text == "---") return kVoiceNotUsed;
-    if (const NameValue* found = FindName(kDrumSetNames, text)) return found->value;
+    if (const NameValue* named = FindName(kDrumSetNames, text)) return named->value;
     int code;
     if (ReadPlainNumber(text, code)) return code;
-    ShowErrorMessage(kDrumUnknown);
+    found.Add(kDrumUnknown);
     return kVoiceNotUsed;
 }
 
 constexpr int kMaxTextBpm = 60000;
 
-void ReadTempo(std::string_view text, MusicStyle& style) {
+void ReadTempo(std::string_view text, MusicStyle& style, const EntryFindings& found) {
     int bpm = ParseDecimal(text);
     if (bpm == 0) {
-        BpmToTempo(0);  // reports the zero
+        found.log.Add(kGeneralFindings, gene::kBpmZero, found.offset);
         return;
     }
     // Every tempo of at least one millisecond per quarter is written as
     // 1..60000 beats per minute; anything else is no tempo.
     if (bpm < 1 || bpm > kMaxTextBpm) {
-        ShowErrorMessage(kParameterInvalid);
+        found.Add(kParameterInvalid);
         return;
     }
     style.tempo = BpmToTempo(bpm);
@@ -597,18 +606,18 @@ void ReadTempo(std::string_view text, MusicStyle& style) {
 
 // The harmony structure: items of nine characters (four digits of ticks, a
 // chord code, '-'), at most as many as the list holds.
-void ReadCustomChord(std::string_view text, MusicStyle& style) {
+void ReadCustomChord(std::string_view text, MusicStyle& style, const EntryFindings& found) {
     std::memset(style.harmonyStructure, 0, sizeof style.harmonyStructure);
     int entries = 0;
     for (std::size_t pos = 0; pos < text.size() && entries < kMaxHarmonyStructureEntries;
          pos += 9) {
         if (text.size() - pos < 9 || text[pos + 8] != '-') {
-            ShowErrorMessage(kChordInvalid);
+            found.Add(kChordInvalid);
             return;
         }
         int ticks = ParseDecimal(text.substr(pos, 4));
         if (ticks < 0) {
-            ShowErrorMessage(kChordInvalid);
+            found.Add(kChordInvalid);
             return;
         }
         std::uint8_t* entry = style.harmonyStructure + entries * sizeof(HarmonyStructureEntry);
@@ -621,11 +630,11 @@ void ReadCustomChord(std::string_view text, MusicStyle& style) {
 
 // 96 bytes; -1 stands for 255. Values outside -1..255 are clamped into the
 // byte range and reported rather than wrapped.
-void ReadRiff(std::string_view text, MusicStyle& style) {
+void ReadRiff(std::string_view text, MusicStyle& style, const EntryFindings& found) {
     int items[kRiffBytes];
     ListResult result = ReadItems(text, items);
-    if (result == ListResult::BadSeparator) ShowErrorMessage(kChordInvalid);
-    if (result == ListResult::BadCount) ShowErrorMessage(kRiffLengthInvalid);
+    if (result == ListResult::BadSeparator) found.Add(kChordInvalid);
+    if (result == ListResult::BadCount) found.Add(kRiffLengthInvalid);
     if (result != ListResult::Ok) return;
     bool clamped = false;
     for (std::size_t i = 0; i < kRiffBytes; ++i) {
@@ -636,20 +645,22 @@ void ReadRiff(std::string_view text, MusicStyle& style) {
         }
         style.riff[i] = static_cast<std::uint8_t>(value);
     }
-    if (clamped) ShowErrorMessage(kChordInvalid);
+    if (clamped) found.Add(kChordInvalid);
 }
 
-void ReadMelodyRow(std::string_view text, const KeyRule& rule, MusicStyle& style) {
+void ReadMelodyRow(std::string_view text, const KeyRule& rule, MusicStyle& style,
+                   const EntryFindings& found) {
     int items[8];
-    if (!ListGood(ReadItems(text, items), rule)) return;
+    if (!ListGood(ReadItems(text, items), rule, found)) return;
     for (int i = 0; i < 8; ++i)
         SetInt(style, rule.offset + 4 * i, items[i]);
 }
 
 // The first character names the grid set 0..3; the items follow.
-void ReadGridList(std::string_view text, const KeyRule& rule, MusicStyle& style) {
+void ReadGridList(std::string_view text, const KeyRule& rule, MusicStyle& style,
+                  const EntryFindings& found) {
     if (text.empty() || text[0] < '0' || text[0] > '3') {
-        ShowErrorMessage(rule.error);
+        found.Add(rule.error);
         return;
     }
     GridPart& grid = style.customHarmony.grid[text[0] - '0'][rule.width];
@@ -659,7 +670,7 @@ void ReadGridList(std::string_view text, const KeyRule& rule, MusicStyle& style)
     if (rule.syntax == Syntax::GridContinue) target = grid.pnContinuem;
     int items[kGridRows * kGridSteps];
     std::span<int> values(items, target.size());
-    if (!ListGood(ReadItems(text.substr(1), values), rule)) return;
+    if (!ListGood(ReadItems(text.substr(1), values), rule, found)) return;
     std::copy(values.begin(), values.end(), target.begin());
 }
 
@@ -668,14 +679,14 @@ constexpr const char* kMixerTags[9] = {"Volume", "Chorus",  "Reverb",    "Bright
 
 // Bytes 0..8 of the part's mix block, each from the three digits after its
 // own tag. A missing tag stops there; values outside 0..127 are clamped.
-void ReadMixer(std::string_view text, int part, MusicStyle& style) {
+void ReadMixer(std::string_view text, int part, MusicStyle& style, const EntryFindings& found) {
     std::uint8_t* mix = reinterpret_cast<std::uint8_t*>(&style.mix[part]);
     bool clamped = false;
     for (int byte = 0; byte < 9; ++byte) {
         std::string tag = std::string("<") + kMixerTags[byte] + ">";
         std::size_t at = text.find(tag);
         if (at == std::string_view::npos) {
-            ShowErrorMessage(kMixerInvalid);
+            found.Add(kMixerInvalid);
             break;
         }
         int value = ParseDecimal(text.substr(at + tag.size(), 3));
@@ -685,41 +696,42 @@ void ReadMixer(std::string_view text, int part, MusicStyle& style) {
         }
         mix[byte] = static_cast<std::uint8_t>(value);
     }
-    if (clamped) ShowErrorMessage(kMixerInvalid);
+    if (clamped) found.Add(kMixerInvalid);
 }
 
 // Stores one entry's value. `part` is the part of the block being read (0 in
 // the main section), whose melody settings the part-block rules address.
-void ApplyEntry(const KeyRule& rule, std::string_view value, MusicStyle& style, int part) {
+void ApplyEntry(const KeyRule& rule, std::string_view value, MusicStyle& style, int part,
+                const EntryFindings& found) {
     std::size_t offset = rule.offset + (part > 0 ? MelodyAt(part) : 0);
     switch (rule.syntax) {
         case Syntax::Number:
             SetInt(style, offset, ParseDecimal(value));
             break;
         case Syntax::Switch:
-            SetInt(style, offset, ReadSwitch(value));
+            SetInt(style, offset, ReadSwitch(value, found));
             break;
         case Syntax::Name:
-            if (const NameValue* found = FindName(rule.names, value)) {
-                SetInt(style, offset, found->value);
+            if (const NameValue* named = FindName(rule.names, value)) {
+                SetInt(style, offset, named->value);
             } else if (int number; ReadPlainNumber(value, number)) {
                 SetInt(style, offset, number);
             } else if (rule.error != 0) {
-                ShowErrorMessage(rule.error);
+                found.Add(rule.error);
             }
             break;
         case Syntax::RestNote:
-            if (const NameValue* found = FindName(rule.names, value)) {
-                SetInt(style, DensityAt(part), found->value);
+            if (const NameValue* named = FindName(rule.names, value)) {
+                SetInt(style, DensityAt(part), named->value);
             } else {
-                ShowErrorMessage(rule.error);
+                found.Add(rule.error);
             }
             break;
         case Syntax::Instrument:
-            SetInt(style, offset, ReadInstrument(value));
+            SetInt(style, offset, ReadInstrument(value, found));
             break;
         case Syntax::DrumSet:
-            SetInt(style, offset, ReadDrumSet(value));
+            SetInt(style, offset, ReadDrumSet(value, found));
             break;
         case Syntax::Title:
             SetStyleTitle(style, value);
@@ -730,30 +742,30 @@ void ApplyEntry(const KeyRule& rule, std::string_view value, MusicStyle& style, 
             break;
         case Syntax::ScaleNotes:
             if (value.size() > sizeof(ScaleString)) {
-                ShowErrorMessage(kScaleNotesInvalid);
+                found.Add(kScaleNotesInvalid);
             } else {
                 SetFieldText(style.scaleNotes, value);
             }
             break;
         case Syntax::Tempo:
-            ReadTempo(value, style);
+            ReadTempo(value, style, found);
             break;
         case Syntax::CustomChord:
-            ReadCustomChord(value, style);
+            ReadCustomChord(value, style, found);
             break;
         case Syntax::Riff:
-            ReadRiff(value, style);
+            ReadRiff(value, style, found);
             break;
         case Syntax::MelodyRow:
-            ReadMelodyRow(value, rule, style);
+            ReadMelodyRow(value, rule, style, found);
             break;
         case Syntax::GridNotes:
         case Syntax::GridInterval:
         case Syntax::GridContinue:
-            ReadGridList(value, rule, style);
+            ReadGridList(value, rule, style, found);
             break;
         case Syntax::Mixer:
-            ReadMixer(value, rule.width, style);
+            ReadMixer(value, rule.width, style, found);
             break;
         case Syntax::PartBlock:
             break;
@@ -768,8 +780,8 @@ bool IsLeadByte(std::uint8_t c) {
 
 class TextReader {
 public:
-    TextReader(const std::uint8_t* text, std::size_t length, MusicStyle& style)
-        : text_(text), length_(length), style_(style) {
+    TextReader(const std::uint8_t* text, std::size_t length, MusicStyle& style, ReadLog& log)
+        : text_(text), length_(length), style_(style), log_(log) {
         value_.reserve(4096);
     }
 
@@ -789,6 +801,8 @@ public:
     }
 
 private:
+    EntryFindings Found(std::size_t pos) const { return {log_, pos}; }
+
     // The next position at or after pos where `pattern` starts, stepping
     // over double-byte characters; `end` when there is none before it.
     std::size_t Find(std::size_t pos, std::size_t end, std::string_view pattern) const {
@@ -813,7 +827,7 @@ private:
                           int part, ErrorCode unknownKey) {
         std::size_t keyEnd = Find(pos + 1, end, "]");
         if (keyEnd == end) {
-            ShowErrorMessage(kParameterInvalid);
+            Found(pos).Add(kParameterInvalid);
             return end;
         }
         std::string_view key(reinterpret_cast<const char*>(text_ + pos + 1), keyEnd - pos - 1);
@@ -834,13 +848,13 @@ private:
             at += width;
         }
         if (tooLong) {
-            ShowErrorMessage(kParameterInvalid);
+            Found(pos).Add(kParameterInvalid);
             return at;
         }
         if (const KeyRule* rule = FindRule(rules, key)) {
-            ApplyEntry(*rule, value_, style_, part);
+            ApplyEntry(*rule, value_, style_, part, Found(pos));
         } else {
-            ShowErrorMessage(unknownKey);
+            Found(pos).Add(unknownKey);
         }
         return at;
     }
@@ -849,7 +863,7 @@ private:
     std::size_t ReadBlock(std::size_t pos) {
         std::size_t nameEnd = Find(pos + 2, length_, "]]");
         if (nameEnd == length_) {
-            ShowErrorMessage(kParameterInvalid);
+            Found(pos).Add(kParameterInvalid);
             return length_;
         }
         std::string name(reinterpret_cast<const char*>(text_ + pos + 2), nameEnd - pos - 2);
@@ -857,7 +871,7 @@ private:
         std::size_t bodyEnd = Find(bodyStart, length_, "[[");
         std::string closing = "[[/" + name + "]]";
         if (bodyEnd == length_ || !StartsWith(bodyEnd, closing)) {
-            ShowErrorMessage(kParameterInvalid);
+            Found(pos).Add(kParameterInvalid);
             if (bodyEnd == length_) return length_;
             // A closing mark with the wrong name is consumed; anything else
             // (a new block) is read next.
@@ -879,7 +893,7 @@ private:
             ++pos;
         if (pos == end) return;
         if (text_[pos] != '[') {
-            ShowErrorMessage(kMelodyStructureInvalid);
+            Found(pos).Add(kMelodyStructureInvalid);
             return;
         }
         while (pos < end) {
@@ -894,6 +908,7 @@ private:
     const std::uint8_t* text_;
     std::size_t length_;
     MusicStyle& style_;
+    ReadLog& log_;
     std::string value_;
 };
 
@@ -1157,9 +1172,17 @@ std::span<const StyleChoiceName> StyleChoiceNames(StyleChoiceList list) {
     return {};
 }
 
-void ReadStyleText(const std::uint8_t* text, std::size_t length, MusicStyle& style) {
+// The text of a program-wide error code, as its error box shows it.
+static std::string ProgramErrorText(std::uint32_t code, std::uint32_t) {
+    const char* text = ErrorCodeText(code);
+    return FormatClassMessage("ZAWC", code, text ? text : kUnknownErrorText);
+}
+
+const ReporterWords kStyleFindings{FindingKind::Error, ProgramErrorText, nullptr};
+
+void ReadStyleText(const std::uint8_t* text, std::size_t length, MusicStyle& style, ReadLog& log) {
     if (!text) return;
-    TextReader(text, length, style).Run();
+    TextReader(text, length, style, log).Run();
 }
 
 bool StyleTextHasSettings(const std::uint8_t* text, std::size_t length) {

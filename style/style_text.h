@@ -8,18 +8,25 @@
 #include <span>
 #include <string>
 
+#include "core/read_log.h"
 #include "style/music_style.h"
 
 // Longest value an entry may carry (the reader's scratch buffer, its
 // terminating zero included); a longer value is refused.
 constexpr std::size_t kStyleTextValueBufferSize = 64 * 1024;
 
+// The words of the style readers' findings that are program-wide error
+// codes: each is told in its code's error box. (A zero tempo is a finding of
+// kGeneralFindings.)
+extern const ReporterWords kStyleFindings;
+
 // Applies every entry of the text to the style, in order. Bad entries are
-// reported one box each and skipped; the fields they name keep their values
+// skipped and found in the log, one finding each at the offset of their
+// entry's '['; nothing is shown. The fields they name keep their values
 // unless the key's rules say otherwise. Keys that do not appear leave their
 // fields as they were. Wherever a name (or a switch word) is expected, a
 // plain decimal number is taken as the value itself.
-void ReadStyleText(const std::uint8_t* text, std::size_t length, MusicStyle& style);
+void ReadStyleText(const std::uint8_t* text, std::size_t length, MusicStyle& style, ReadLog& log);
 
 // Whether the text's first entry is a key or a part block the text form
 // knows: a text that starts otherwise (or holds no entry) is no style text.

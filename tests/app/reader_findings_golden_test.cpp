@@ -27,6 +27,7 @@
 #include "convert/ringtone/smaf_chunk.h"
 #include "convert/ringtone/smaf_data.h"
 #include "core/settings.h"
+#include "style/style_file.h"
 #include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
 
@@ -222,6 +223,32 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
     }
     SetConversionDialogs(savedDialogs);
     SetChannelRoleDialog(savedRoles);
+    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
+    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
+}
+
+// Every seed of the style corpora opened as the program opens a style file
+// (chosen in the file dialog and loaded over a fresh style): a text under
+// its ".txt" name, a binary record under its ".dat" one.
+TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
+    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/style_findings.txt";
+    std::string lines;
+    for (const char* corpus : {"style_text", "style_load"}) {
+        const std::vector<fs::path> seeds = Seeds(corpus);
+        ASSERT_FALSE(seeds.empty()) << corpus;
+        for (const fs::path& seed : seeds) {
+            const bool text = std::string(corpus) == "style_text";
+            const std::string path = Copy(seed, text ? ".txt" : ".dat");
+            auto style = std::make_unique<MusicStyle>();
+            InitMusicStyle(*style);
+            FinishMusicStyle(*style);
+            StartAsARun();
+            testing_support::Chooser().QueueFile(path);
+            const bool opened = OpenStyleFileDialog(*style);
+            lines += Line(std::string(corpus) + "/" + seed.filename().string() +
+                          (opened ? " opened" : " not opened"));
+        }
+    }
     if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
     EXPECT_EQ(lines, testing_support::ReadFileText(golden));
 }

@@ -84,7 +84,9 @@ std::unique_ptr<MusicStyle> LoadImage(const Image& image, int expectedResult = k
     std::string path = ScratchDir() + "/image.dat";
     WriteImage(path, image);
     auto style = Poisoned();
-    EXPECT_EQ(LoadStyleFile(*style, path), expectedResult);
+    StyleFindings found;
+    EXPECT_EQ(LoadStyleFile(*style, path, found), expectedResult);
+    ShowStyleFindings(found);
     return style;
 }
 
@@ -459,8 +461,10 @@ TEST(StyleFile, TextLoadReadsOverTheTargetAndIsFinished) {
         path, std::string("[ZAW Version]0600\r\n[Title]From Text\r\n[Instrument:Harmony]") +
                   InstrumentNameTable[140] + "\r\n[Key]Minor\r\n");
     auto target = style_samples::VariedStyle();
-    ASSERT_EQ(LoadStyleFile(*target, path), kStyleLoaded);
-    EXPECT_TRUE(Shown("ZAWCFF010187 Key is invalid!"));
+    StyleFindings found;
+    ASSERT_EQ(LoadStyleFile(*target, path, found), kStyleLoaded);
+    ASSERT_EQ(found.log.Findings().size(), 1u);
+    EXPECT_EQ(FindingText(found.log.Findings()[0]), "ZAWCFF010187 Key is invalid!");
     EXPECT_EQ(target->key, 2);  // kept
     EXPECT_EQ(target->tempo, 600000);
     EXPECT_EQ(Text(*target, 376, 20), "From Text");
@@ -471,10 +475,10 @@ TEST(StyleFile, TextLoadReadsOverTheTargetAndIsFinished) {
     // A text too large to be a style is refused as a whole.
     std::string huge = "[Key]C Major\r\n" + std::string(kStyleTextFileCapacity, ' ');
     testing_support::WriteFileText(path, huge);
-    Sink().Clear();
-    EXPECT_EQ(LoadStyleFile(*target, path), kStyleRefused);
+    StyleFindings tooLarge;
+    EXPECT_EQ(LoadStyleFile(*target, path, tooLarge), kStyleRefused);
     EXPECT_EQ(target->key, 2);
-    EXPECT_EQ(Sink().Count(), 1u);
+    EXPECT_EQ(tooLarge.log.Findings().size(), 1u);
 }
 
 TEST(StyleFile, SaveFailuresAreReported) {

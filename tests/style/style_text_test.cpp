@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/utilities.h"
+#include "style/style_file.h"
 #include "tests/style/style_bytes.h"
 #include "tests/style/style_samples.h"
 #include "tests/support/test_support.h"
@@ -21,7 +22,10 @@ using testing_support::Sink;
 namespace {
 
 void Read(MusicStyle& style, std::string_view text) {
-    ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), style);
+    StyleFindings found;
+    ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), style,
+                  found.log);
+    ShowStyleFindings(found);
 }
 
 std::string Write(const MusicStyle& style) {
@@ -806,5 +810,6 @@ TEST(StyleText, ScanningAndTheValueBuffer) {
     // A lead byte at the very end is not read past.
     Read(*style, "[Title]ab\x83");
     EXPECT_EQ(Text(*style, 376, 20), "ab\x83");
-    ReadStyleText(nullptr, 10, *style);
+    ReadLog nothing;
+    ReadStyleText(nullptr, 10, *style, nothing);
 }

@@ -114,10 +114,12 @@ TEST_F(StyleWizardTest, RowsCarryTheValuesOfTheirTextNames) {
                         {ProfileTable::kChordProgression, "Chord Progression",
                          &MusicStyle::chordProgression}};
     auto style = style_samples::DefaultStyle();
+    ReadLog found;
     for (const Key& key : keys) {
         for (const ProfileRow& row : ProfileRows(key.table)) {
             const std::string text = std::string("[") + key.key + "]" + row.name;
-            ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), *style);
+            ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), *style,
+                          found);
             // A name shared by two rows ("Rhythmic") reads as the first.
             int first = row.value;
             for (const ProfileRow& other : ProfileRows(key.table))
@@ -131,10 +133,11 @@ TEST_F(StyleWizardTest, RowsCarryTheValuesOfTheirTextNames) {
     for (const ProfileRow& row : ProfileRows(ProfileTable::kAlgorithm)) {
         const std::string text = std::string("[[Melody]][Melody Structure:Algorithm]") + row.name +
                                  "[[/Melody]]";
-        ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), *style);
+        ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), *style,
+                      found);
         EXPECT_EQ(style->melody[kPartMelody].algorithm, row.value) << row.name;
     }
-    EXPECT_EQ(Sink().Count(), 0u);
+    EXPECT_TRUE(found.Empty());
     // Authored changes stay small, so no single choice decides a profile.
     for (const InstrumentProfileRow& row : InstrumentProfileRows())
         for (int change : row.change) EXPECT_LE(std::abs(change), 5);

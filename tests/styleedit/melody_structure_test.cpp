@@ -335,7 +335,9 @@ TEST_F(MelodyStructureTest, RandomSessionsKeepTheInvariants) {
         WriteStyleText(style, text);
         MusicStyle read{};
         InitMusicStyle(read);
-        ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), read);
+        ReadLog found;
+        ReadStyleText(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), read, found);
+        EXPECT_TRUE(found.Empty());
         const MelodySettings& r = read.melody[part];
         EXPECT_EQ(std::memcmp(&r, &m, offsetof(MelodySettings, reserved3)), 0);
         EXPECT_EQ(
