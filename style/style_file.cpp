@@ -431,9 +431,11 @@ int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t si
     return kStyleLoaded;
 }
 
-int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size) {
-    StyleFindings dropped;
-    return LoadStyleImage(target, bytes, size, dropped);
+int LoadAndTellStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size) {
+    StyleFindings found;
+    const int result = LoadStyleImage(target, bytes, size, found);
+    ShowStyleFindings(found);
+    return result;
 }
 
 int LoadStyleFile(MusicStyle& target, const std::string& path, StyleFindings& found) {
@@ -475,9 +477,11 @@ int LoadStyleFile(MusicStyle& target, const std::string& path, StyleFindings& fo
     return kStyleLoaded;
 }
 
-int LoadStyleFile(MusicStyle& target, const std::string& path) {
-    StyleFindings dropped;
-    return LoadStyleFile(target, path, dropped);
+int LoadAndTellStyleFile(MusicStyle& target, const std::string& path) {
+    StyleFindings found;
+    const int result = LoadStyleFile(target, path, found);
+    ShowStyleFindings(found);
+    return result;
 }
 
 void ShowStyleFindings(StyleFindings& found) {

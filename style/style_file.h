@@ -56,8 +56,8 @@ struct StyleFindings {
 // (titles, version upgrades) and its fields brought into their ranges. On
 // failure the target is unchanged and a refused file has one finding.
 int LoadStyleFile(MusicStyle& target, const std::string& path, StyleFindings& found);
-// The same for a caller that needs only the result: the findings are dropped.
-int LoadStyleFile(MusicStyle& target, const std::string& path);
+// Loads as above and tells what it found at once (ShowStyleFindings).
+int LoadAndTellStyleFile(MusicStyle& target, const std::string& path);
 
 // The binary part of LoadStyleFile on bytes already in memory: `size` is the
 // length of the file (at most the record's size is used), `name` the file's
@@ -67,8 +67,8 @@ int LoadStyleFile(MusicStyle& target, const std::string& path);
 // (CorrectStyleFields), their names in found.reset.
 int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size,
                    StyleFindings& found, std::string_view name = {});
-// The same for a caller that needs only the result: the findings are dropped.
-int LoadStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size);
+// Loads as above and tells what it found at once (ShowStyleFindings).
+int LoadAndTellStyleImage(MusicStyle& target, const std::uint8_t* bytes, std::size_t size);
 
 // Tells what loading a style file found, as the program tells it: a refusal
 // in one error box naming the file, each finding of the log in its

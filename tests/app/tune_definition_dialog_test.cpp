@@ -399,7 +399,7 @@ TEST_F(TuneDefinitionTest, RandomPressesChangeOnlyTheTuneSettingsWhichTheFilesKe
         ASSERT_EQ(SaveStyleFile(edited, dir + "/a.dat"), 0);
         MusicStyle loaded{};
         InitMusicStyle(loaded);
-        ASSERT_EQ(LoadStyleFile(loaded, dir + "/a.dat"), kStyleLoaded);
+        ASSERT_EQ(LoadAndTellStyleFile(loaded, dir + "/a.dat"), kStyleLoaded);
         ASSERT_EQ(SaveStyleFile(loaded, dir + "/b.dat"), 0);
         EXPECT_EQ(testing_support::ReadFileText(dir + "/a.dat"),
                   testing_support::ReadFileText(dir + "/b.dat"));
@@ -407,7 +407,7 @@ TEST_F(TuneDefinitionTest, RandomPressesChangeOnlyTheTuneSettingsWhichTheFilesKe
         ASSERT_EQ(SaveStyleFile(edited, dir + "/a.txt"), 0);
         MusicStyle text{};
         InitMusicStyle(text);
-        ASSERT_EQ(LoadStyleFile(text, dir + "/a.txt"), kStyleLoaded);
+        ASSERT_EQ(LoadAndTellStyleFile(text, dir + "/a.txt"), kStyleLoaded);
         EXPECT_EQ(DisplayTitle(text), DisplayTitle(edited));
         for (auto field : {&MusicStyle::tempo, &MusicStyle::tuneLength, &MusicStyle::key,
                            &MusicStyle::transpose, &MusicStyle::timeSignature, &MusicStyle::scale,

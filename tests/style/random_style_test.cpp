@@ -271,7 +271,7 @@ TEST_F(RandomStyleTest, SavedStyleLoadsBackAsPlainStyleWithFixedRiff) {
     EXPECT_EQ(working->harmonyPattern, 41);
     EXPECT_NE(std::memcmp(working->riff, rock->riff, kRiffBytes), 0);
     auto loaded = std::make_unique<MusicStyle>();
-    ASSERT_EQ(LoadStyleFile(*loaded, ScratchDir() + "/style07.dat"), kStyleLoaded);
+    ASSERT_EQ(LoadAndTellStyleFile(*loaded, ScratchDir() + "/style07.dat"), kStyleLoaded);
     EXPECT_EQ(loaded->randomGeneratorCode, 0);
     EXPECT_EQ(loaded->harmonyPattern, 41);
     EXPECT_EQ(std::memcmp(loaded->riff, working->riff, kRiffBytes), 0);
@@ -288,7 +288,7 @@ TEST_F(RandomStyleTest, SavedStyleLoadsBackAsPlainStyleWithFixedRiff) {
     AppSettings.TuneNumber = 42;
     SeedRandomWith(99);
     GenerateRandomStyle(kJazz, 0);
-    ASSERT_EQ(LoadStyleFile(*loaded, ScratchDir() + "/style42.dat"), kStyleLoaded);
+    ASSERT_EQ(LoadAndTellStyleFile(*loaded, ScratchDir() + "/style42.dat"), kStyleLoaded);
     EXPECT_EQ(loaded->randomGeneratorCode, 0);
     EXPECT_EQ(FieldText(loaded->title), "Random Jazz");
     GetWorkingStyle(*working);

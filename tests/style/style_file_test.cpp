@@ -109,7 +109,7 @@ TEST(StyleFile, BinarySaveThenLoadGivesTheRecord) {
         EXPECT_EQ(GetFileLength(path), 22732u);
 
         auto loaded = Poisoned();
-        ASSERT_EQ(LoadStyleFile(*loaded, path), kStyleLoaded);
+        ASSERT_EQ(LoadAndTellStyleFile(*loaded, path), kStyleLoaded);
         auto expected = AfterSaveAndLoad(*sample.style);
         for (std::size_t offset = 0; offset < sizeof(MusicStyle); ++offset) {
             ASSERT_EQ(Byte(*loaded, offset), Byte(*expected, offset)) << "offset " << offset;
@@ -127,7 +127,7 @@ TEST(StyleFile, TextSaveThenLoadOverTheRecord) {
         // Read over a copy of the record: the fields the text does not carry
         // keep their values, so the whole record comes back.
         auto loaded = std::make_unique<MusicStyle>(*sample.style);
-        ASSERT_EQ(LoadStyleFile(*loaded, path), kStyleLoaded);
+        ASSERT_EQ(LoadAndTellStyleFile(*loaded, path), kStyleLoaded);
         auto expected = AfterSaveAndLoad(*sample.style);
         style_samples::ApplyTextFormLimits(*expected);
         for (std::size_t offset = 0; offset < sizeof(MusicStyle); ++offset) {
@@ -154,7 +154,7 @@ TEST(StyleFile, CurrentLayout) {
 
     // The in-memory entry point gives the same.
     auto inMemory = Poisoned();
-    EXPECT_EQ(LoadStyleImage(*inMemory, longer.data(), longer.size()), kStyleLoaded);
+    EXPECT_EQ(LoadAndTellStyleImage(*inMemory, longer.data(), longer.size()), kStyleLoaded);
     EXPECT_EQ(std::memcmp(inMemory.get(), style.get(), sizeof(MusicStyle)), 0);
     EXPECT_EQ(Sink().Count(), 0u);
 }
@@ -178,9 +178,9 @@ TEST(StyleFile, RefusedSizesAndMissingFilesLeaveTheTarget) {
     }
     Sink().Clear();
     auto target = Poisoned();
-    EXPECT_EQ(LoadStyleFile(*target, ScratchDir() + "/none.dat"), kStyleCantOpen);
-    EXPECT_EQ(LoadStyleFile(*target, ScratchDir() + "/none.txt"), kStyleCantOpen);
-    EXPECT_EQ(LoadStyleFile(*target, ScratchDir()), kStyleCantOpen);  // a folder
+    EXPECT_EQ(LoadAndTellStyleFile(*target, ScratchDir() + "/none.dat"), kStyleCantOpen);
+    EXPECT_EQ(LoadAndTellStyleFile(*target, ScratchDir() + "/none.txt"), kStyleCantOpen);
+    EXPECT_EQ(LoadAndTellStyleFile(*target, ScratchDir()), kStyleCantOpen);  // a folder
     EXPECT_EQ(Sink().Count(), 0u);
     auto untouched = Poisoned();
     EXPECT_EQ(std::memcmp(target.get(), untouched.get(), sizeof(MusicStyle)), 0);
@@ -503,7 +503,7 @@ TEST(StyleFile, SaveFailuresAreReported) {
     std::memset(style->title, 0, sizeof style->title);
     EXPECT_EQ(SaveStyleToFolder(*style, "style07.dat"), 0);
     auto loaded = Poisoned();
-    ASSERT_EQ(LoadStyleFile(*loaded, ScratchDir() + "/style07.dat"), kStyleLoaded);
+    ASSERT_EQ(LoadAndTellStyleFile(*loaded, ScratchDir() + "/style07.dat"), kStyleLoaded);
     EXPECT_EQ(Text(*loaded, 400, 21), "Generated");
     EXPECT_EQ(loaded->version, 774);
     EXPECT_EQ(Sink().Count(), 2u);
@@ -554,7 +554,7 @@ TEST(StyleFile, GeneratedStylesLoadBackUnchanged) {
             GetWorkingStyle(*style);
             ASSERT_EQ(SaveStyleFile(*style, path), 0);
             auto loaded = Poisoned();
-            ASSERT_EQ(LoadStyleFile(*loaded, path), kStyleLoaded);
+            ASSERT_EQ(LoadAndTellStyleFile(*loaded, path), kStyleLoaded);
             EXPECT_EQ(std::memcmp(loaded.get(), AfterSaveAndLoad(*style).get(), sizeof(MusicStyle)),
                       0)
                 << category << " " << seed;

@@ -251,7 +251,7 @@ TEST_F(StyleMixTest, CompoundsThroughTheFileDialog) {
     const std::string path = ScratchDir() + "/compound.dat";
     ASSERT_EQ(SaveStyleFile(*style_samples::VariedStyle(), path), 0);
     auto loaded = Patterned(2, 2, 4);
-    ASSERT_EQ(LoadStyleFile(*loaded, path), kStyleLoaded);
+    ASSERT_EQ(LoadAndTellStyleFile(*loaded, path), kStyleLoaded);
     auto old = Patterned(2, 1, 4);
     auto working = std::make_unique<MusicStyle>();
     auto run = [&](void (*operation)(), const std::string& first, const std::string& second) {

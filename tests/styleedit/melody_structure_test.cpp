@@ -307,7 +307,7 @@ TEST_F(MelodyStructureTest, RandomSessionsKeepTheInvariants) {
         const std::string bytes = testing_support::ReadFileText(dat);
         ASSERT_EQ(bytes.size(), sizeof(MusicStyle));
         MusicStyle loaded{};
-        ASSERT_EQ(LoadStyleFile(loaded, dat), kStyleLoaded);
+        ASSERT_EQ(LoadAndTellStyleFile(loaded, dat), kStyleLoaded);
         // The file is the record with its stored title and version stamped.
         MusicStyle stamped = style;
         std::memcpy(stamped.title, stamped.displayTitle, kDisplayTitleSize);

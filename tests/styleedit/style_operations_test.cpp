@@ -162,8 +162,8 @@ TEST_F(StyleOperations, EveryEntrySavesAndLoadsBackAsDatAndTxt) {
         ASSERT_EQ(FirstDifference(stamped, saved), kMusicStyleSize) << "entry " << e;
         MusicStyle read;
         InitMusicStyle(read);
-        ASSERT_EQ(LoadStyleImage(read, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                 bytes.size()),
+        ASSERT_EQ(LoadAndTellStyleImage(read, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        bytes.size()),
                   kStyleLoaded);
         ASSERT_EQ(FirstDifference(WorkingStyle, read), kMusicStyleSize) << "entry " << e;
 
@@ -177,7 +177,7 @@ TEST_F(StyleOperations, EveryEntrySavesAndLoadsBackAsDatAndTxt) {
         ASSERT_EQ(SaveStyleFile(WorkingStyle, again), 0);
         MusicStyle second;
         InitMusicStyle(second);
-        ASSERT_EQ(LoadStyleFile(second, again), kStyleLoaded);
+        ASSERT_EQ(LoadAndTellStyleFile(second, again), kStyleLoaded);
         ASSERT_EQ(SaveStyleFile(second, Path("again2.txt")), 0);
         ASSERT_EQ(FirstDifferentLine(testing_support::ReadFileText(again),
                                      testing_support::ReadFileText(Path("again2.txt"))),
