@@ -268,8 +268,10 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
         SeedRandomWith(1);
         if (LoadKnowledgeBase() == 1) {
             int chart[kTimeChartSlots];
-            ReadTimeChart(chart, TimeChartText, metre);
-            ReadTimeChart(chart, CadenceTimeChartText, metre);
+            ReadLog log;
+            ReadTimeChart(chart, TimeChartText, metre, log);
+            ReadTimeChart(chart, CadenceTimeChartText, metre, log);
+            log.ShowAll();
         }
         lines += Line(what);
     };
