@@ -246,7 +246,8 @@ std::string KnowledgeFaultText(const KnowledgeLoad& load, const ReadFinding& fin
 // needs the file's path, so TellKnowledgeLoad tells these.
 const ReporterWords kKnowledgeFileWords{
     FindingKind::Error, [](std::uint32_t code, std::uint32_t) {
-        return std::string(code < kKnowledgeFaultCount && kFaultWords[code] ? kFaultWords[code] : "");
+        const char* words = code < kKnowledgeFaultCount ? kFaultWords[code] : nullptr;
+        return std::string(words ? words : "");
     },
     nullptr};
 
@@ -272,7 +273,8 @@ void AddOnce(KnowledgeLoad& load, KnowledgeFileKind kind, const std::string& byt
 }
 
 void NoteOvercount(const char* text, ReadLog& log) {
-    if (DeclaredEntryCount(text) > EntriesHeld(text)) log.Add(kProgramErrorWords, kCantReadDatabase);
+    if (DeclaredEntryCount(text) > EntriesHeld(text))
+        log.Add(kProgramErrorWords, kCantReadDatabase);
 }
 
 }  // namespace
@@ -443,7 +445,8 @@ int ReadTimeChart(int* lengths, const char* text, int metre, ReadLog& log) {
             log.Add(kProgramErrorWords, kCantCreateTimeChart);
             break;
         }
-        if (metre == kMetre34 && value != 288 && value != 576) log.Add(kProgramErrorWords, kCantCreate34);
+        if (metre == kMetre34 && value != 288 && value != 576)
+            log.Add(kProgramErrorWords, kCantCreate34);
         if (metre == kMetre78 && value != 336) log.Add(kProgramErrorWords, kCantCreate78);
         lengths[count++] = value;
     }

@@ -245,7 +245,8 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
 TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/knowledge_findings.txt";
     const MusicStyle savedStyle = WorkingStyle;
-    const std::string savedCharts[2] = {FieldText(TimeChartFileName), FieldText(CadenceTimeChartFileName)};
+    const std::string savedCharts[2] = {FieldText(TimeChartFileName),
+                                        FieldText(CadenceTimeChartFileName)};
     const char* const kNames[4] = {"PATTERN.DB", "RESOLUT.DB", "TIMECHT.DB", "RESTIME.DB"};
     const std::string kSound[4] = {"CMPSFMPS120|\r\n", "1|\r\nDmPsGMPs|\r\n", "1|\r\n384384|\r\n",
                                    "1|\r\n768|\r\n"};

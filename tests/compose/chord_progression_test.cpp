@@ -16,7 +16,6 @@ namespace {
 using compose_test::BlockChords;
 using compose_test::PlacedChord;
 using compose_test::ProgressionFixture;
-using compose_test::Unheard;
 
 int CountBoxes(const std::string& text) {
     int n = 0;
@@ -147,7 +146,8 @@ TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
 TEST_F(ChordProgression, PatternSearchWithoutEntriesFromTheChordGivesTheTonicAfter4000Tries) {
     WorkingStyle.chordProgression = 1;
     TonicChordCode.Set("CMPS");
-    LoadKnowledgeTexts("DmPsGMPs120|\r\nGMPsCMPS120|\r\n", "", "", "", Unheard());
+    ReadLog unheard;
+    LoadKnowledgeTexts("DmPsGMPs120|\r\nGMPsCMPS120|\r\n", "", "", "", unheard);
     char out[4];
     SeedRandomWith(77);
     NextChordFromPatterns("DmPs", out);
@@ -177,7 +177,8 @@ TEST_F(ChordProgression, OnlyTheFirst30EntriesFromAChordTakePart) {
     text += "CMPSGMPs999|";
     WorkingStyle.chordProgression = 1;
     TonicChordCode.Set("CMPS");
-    LoadKnowledgeTexts(text, "", "", "", Unheard());
+    ReadLog unheard;
+    LoadKnowledgeTexts(text, "", "", "", unheard);
     char out[4];
     for (int seed = 1; seed <= 200; ++seed) {
         SeedRandomWith(seed);
@@ -214,7 +215,8 @@ TEST_F(ChordProgression, CadencePickMatchesPickingEachTryAfreshDrawForDraw) {
                            "",
                            "x|"};
     for (const char* text : texts) {
-        LoadKnowledgeTexts("", text, "", "", Unheard());
+        ReadLog unheard;
+        LoadKnowledgeTexts("", text, "", "", unheard);
         for (int count = 0; count <= 3; ++count)
             for (int seed = 1; seed <= 20; ++seed) {
                 SeedRandomWith(seed);

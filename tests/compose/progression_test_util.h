@@ -21,13 +21,6 @@
 
 namespace compose_test {
 
-// A log for the findings of knowledge texts a test does not look at.
-inline ReadLog& Unheard() {
-    static ReadLog log;
-    log = ReadLog();
-    return log;
-}
-
 class ProgressionFixture : public StyleFixture {
 protected:
     void SetUp() override {
@@ -44,7 +37,8 @@ protected:
         TonicChordCode = savedTonic_;
         std::memcpy(TimeChartFileName, savedChart_, sizeof savedChart_);
         std::memcpy(CadenceTimeChartFileName, savedCadenceChart_, sizeof savedCadenceChart_);
-        LoadKnowledgeTexts("", "", "", "", Unheard());
+        ReadLog unheard;
+        LoadKnowledgeTexts("", "", "", "", unheard);
         StyleFixture::TearDown();
     }
 
