@@ -65,10 +65,10 @@ enum KnowledgeFileFault : std::uint32_t {
 // What a read of the knowledge base found. A finding of a file names its
 // kind (as the finding's chunk id) and is told with its path.
 struct KnowledgeLoad {
-    int loaded = 0;                                  // 1 when the texts were loaded
-    ReadLog log;                                     // in the order found
-    std::string paths[kKnowledgeFileKinds];          // the files, by kind
-    int errors[kKnowledgeFileKinds] = {};            // why a file could not be read
+    int loaded = 0;                          // 1 when the texts were loaded
+    ReadLog log;                             // in the order found
+    std::string paths[kKnowledgeFileKinds];  // the files, by kind
+    int errors[kKnowledgeFileKinds] = {};    // why a file could not be read
 };
 
 // Reads the pattern file (the working style's "Knowledge Base"), the cadence
