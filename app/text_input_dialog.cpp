@@ -99,7 +99,9 @@ void TextInput::OnOk(Window&) {
 void ShowMelodyMailText(const std::string& path, Window* owner) {
     std::vector<std::uint8_t> bytes(kMelodyMailReadLimit);
     std::size_t count = 0;
-    if (!ReadWholeFile(path, bytes.data(), &count, bytes.size())) return;
+    const FileRead read = ReadWholeFile(path, bytes.data(), &count, bytes.size());
+    TellWholeFileRead(path, read);
+    if (read != FileRead::kRead) return;
     TextInputText.assign(reinterpret_cast<const char*>(bytes.data()), count);
     TextInputCaption = kMelodyMailCaption;
     TextInput dialog(owner);

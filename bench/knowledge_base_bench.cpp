@@ -67,9 +67,10 @@ void BM_LoadKnowledgeTexts_FromMemory(benchmark::State& state) {
                       cadenceChart = CadenceTimeChartText;
     const int scale = TransitionCountScale;
     long long wrong = 0;
+    ReadLog log;
     for (auto _ : state) {
         TransitionCountScale = 0;
-        LoadKnowledgeTexts(pattern, cadence, chart, cadenceChart);
+        LoadKnowledgeTexts(pattern, cadence, chart, cadenceChart, log);
         wrong += TransitionCountScale != scale;
     }
     Finish(state, wrong == 0);
@@ -93,8 +94,9 @@ void BM_ReadTimeChart(benchmark::State& state) {
     SeedRandomWith(1);
     int chart[kTimeChartSlots];
     long long lengths = 0, empty = 0;
+    ReadLog log;
     for (auto _ : state) {
-        int n = ReadTimeChart(chart, TimeChartText);
+        int n = ReadTimeChart(chart, TimeChartText, log);
         lengths += n;
         empty += n < 1 || chart[0] == 0;
     }

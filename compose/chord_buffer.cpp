@@ -178,44 +178,95 @@ int SaveChordFile(const std::string& folder) {
     return 1;
 }
 
-std::string ChordFileFault(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Why bytes are no chord file, as a finding: the kind in the low byte of the
+// code, the 1-based chord it was found at above it, and a refused chord's
+// four code bytes (the first in the high byte) as the chunk id.
+struct ChordFault {
+    std::uint32_t code = kChordFileSound;
+    std::uint32_t codeBytes = 0;
+};
+
+ChordFault FaultOf(std::span<const std::uint8_t> bytes) {
     for (int i = 0; i <= kMaxChordEntries; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * kEntryBytes;
-        if (at + 2 > bytes.size()) return "it ends before its list of chords does";
+        if (at + 2 > bytes.size()) return {kChordListUnended};
         if (bytes[at] == 0 && bytes[at + 1] == 0) return {};
         if (i == kMaxChordEntries) break;
-        const std::string number = "chord " + std::to_string(i + 1);
-        if (at + kEntryBytes > bytes.size()) return number + " is cut off";
-        const char* code = reinterpret_cast<const char*>(bytes.data() + at + 2);
-        if (IsChordCodeText(code)) continue;
-        std::string shown;
+        const std::uint32_t number = static_cast<std::uint32_t>(i + 1) << 8;
+        if (at + kEntryBytes > bytes.size()) return {number | kChordCutOff};
+        if (IsChordCodeText(reinterpret_cast<const char*>(bytes.data() + at + 2))) continue;
+        std::uint32_t codeBytes = 0;
         for (int k = 0; k < 4; ++k)
-            shown += code[k] > 0x20 && code[k] < 0x7F ? code[k] : '?';
-        return number + " (\"" + shown + "\") is not a chord";
+            codeBytes = codeBytes << 8 | bytes[at + 2 + k];
+        return {number | kNotAChord, codeBytes};
     }
-    return "it holds more than " + std::to_string(kMaxChordEntries) + " chords";
+    return {kTooManyChords};
 }
 
-int LoadChordFile(const std::string& folder) {
+std::string FaultWords(std::uint32_t code, std::uint32_t codeBytes) {
+    const std::string number = "chord " + std::to_string(code >> 8);
+    switch (code & 0xFF) {
+        case kChordListUnended:
+            return "it ends before its list of chords does";
+        case kChordCutOff:
+            return number + " is cut off";
+        case kNotAChord: {
+            std::string shown;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const char c = static_cast<char>(codeBytes >> shift);
+                shown += c > 0x20 && c < 0x7F ? c : '?';
+            }
+            return number + " (\"" + shown + "\") is not a chord";
+        }
+        case kTooManyChords:
+            return "it holds more than " + std::to_string(kMaxChordEntries) + " chords";
+        default:
+            return {};
+    }
+}
+
+const ReporterWords kChordFileWords{
+    FindingKind::Error,
+    [](std::uint32_t code, std::uint32_t codeBytes) {
+        return std::string("\"") + kChordFileName + "\" can not be loaded: " +
+               FaultWords(code, codeBytes) + ".";
+    },
+    nullptr};
+
+}  // namespace
+
+std::string ChordFileFault(std::span<const std::uint8_t> bytes) {
+    const ChordFault fault = FaultOf(bytes);
+    return FaultWords(fault.code, fault.codeBytes);
+}
+
+int ReadChordFile(const std::string& folder, ReadLog& log) {
     const std::string path = folder + "/" + kChordFileName;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        ShowErrorMessage(kChordFileError);
+        log.Add(kProgramErrorWords, kChordFileError);
         return 0;
     }
     // Up to 4096 bytes; each chord up to the end entry must lie in them.
     std::uint8_t bytes[kHarmonyStructureBytes];
     file.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(sizeof bytes));
     const auto got = static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0));
-    const std::string fault = ChordFileFault(std::span(bytes, got));
-    if (!fault.empty()) {
-        std::string text = "\"";
-        text.append(kChordFileName).append("\" can not be loaded: ").append(fault).append(".");
-        ShowErrorBox(text);
+    const ChordFault fault = FaultOf(std::span(bytes, got));
+    if (fault.code != kChordFileSound) {
+        log.AddChunk(kChordFileWords, fault.code, fault.codeBytes);
         return 0;
     }
     // A shorter file leaves the style's bytes after its end entry.
     std::memcpy(WorkingStyle.harmonyStructure, bytes, got);
     LoadChordBufferFromStyle();
     return 1;
+}
+
+int LoadChordFile(const std::string& folder) {
+    ReadLog log;
+    const int loaded = ReadChordFile(folder, log);
+    log.ShowAll();
+    return loaded;
 }

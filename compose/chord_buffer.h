@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compose/note_list.h"
+#include "core/read_log.h"
 #include "core/reporters.h"
 #include "style/music_style.h"
 
@@ -59,9 +60,19 @@ int SaveChordFile(const std::string& folder);
 // or that the bytes cut off, or no end entry within them (or within the 682
 // chords); empty when they can be loaded.
 std::string ChordFileFault(std::span<const std::uint8_t> bytes);
-// Reads "chord.dat" (up to 4096 bytes over the structure). A missing file
-// gives "file error!", a faulty one a single message naming the file and its
-// first fault; either way the style keeps its chords, 0.
+// The kinds of chord-file finding (the low byte of a finding's code).
+enum ChordFileFaultKind : std::uint32_t {
+    kChordFileSound,
+    kChordListUnended,  // no end entry within the bytes
+    kChordCutOff,       // a chord's entry cut off by the end of the bytes
+    kNotAChord,         // a code that is no chord
+    kTooManyChords,     // no end entry within the 682 chords
+};
+// Reads "chord.dat" (up to 4096 bytes over the structure), showing nothing.
+// A missing file finds "file error!", a faulty one a single finding naming
+// the file and its first fault; either way the style keeps its chords, 0.
+int ReadChordFile(const std::string& folder, ReadLog& log);
+// ReadChordFile, then shows what it found.
 int LoadChordFile(const std::string& folder);
 // 1 when the 4096 bytes hold a zero entry within the 682 entries.
 bool HasZeroEntry(const std::uint8_t* structure);

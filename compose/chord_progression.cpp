@@ -258,10 +258,13 @@ void GenerateTimeChart(int* lengths) {
 void BuildBlockChords(NoteList& chords, int* chart) {
     const MusicStyle& style = WorkingStyle;
     CopyTonic(CurrentChordCode);
-    if (EffectiveBlockLength(true) == 4)
+    if (EffectiveBlockLength(true) == 4) {
         GenerateTimeChart(chart);
-    else
-        ReadTimeChart(chart, TimeChartText);
+    } else {
+        ReadLog log;
+        ReadTimeChart(chart, TimeChartText, log);
+        log.ShowAll();  // the generator tells what the chart held
+    }
 
     const int progression = style.chordProgression;
     const bool splits = Metre() == kMetre44 && (style.scale == 1 || style.scale == 7);
@@ -343,10 +346,13 @@ void BuildLastBlock() {
 }
 
 void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4]) {
-    if (EffectiveBlockLength(true) == 4)
+    if (EffectiveBlockLength(true) == 4) {
         GenerateTimeChart(chart);
-    else
-        ReadTimeChart(chart, CadenceTimeChartText);
+    } else {
+        ReadLog log;
+        ReadTimeChart(chart, CadenceTimeChartText, log);
+        log.ShowAll();  // the generator tells what the chart held
+    }
     int count = 0;
     while (count < kTimeChartSlots && chart[count] != 0)
         ++count;

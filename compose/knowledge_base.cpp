@@ -142,62 +142,114 @@ void StoreText(char (&buffer)[kKnowledgeTextSize + 1], std::string_view bytes) {
     buffer[n] = '\0';
 }
 
-// What ReadSoundFile returns for a file that is not there.
-const char* const kNotFound = "";
-// What it returns for a file that is there but cannot be read: "can not be
-// read (" + the system's reason + ")", kept per thread.
-thread_local std::string g_unreadable;
-// A counted file whose entries fall short of its count.
-const char* const kFewerEntries = "holds fewer entries than it says";
+// What is wrong with a knowledge file, by code, said of the file; a missing
+// file's box has its own text after the path.
+constexpr const char* kFaultWords[kKnowledgeFaultCount] = {
+    nullptr,                                      // kKnowledgeSound
+    "",                                           // kKnowledgeMissing
+    "",                                           // kKnowledgePatternMissing
+    "can not be read",                            // kKnowledgeUnreadable: the reason follows
+    "is not a knowledge-base text",               // kKnowledgeNotText
+    "does not begin with its number of entries",  // kKnowledgeNoCount
+    "ends in the middle of an entry",             // kKnowledgeCutEntry
+    "holds no entries",                           // kKnowledgeNoEntries
+    "holds fewer entries than it says",           // kKnowledgeFewerEntries
+    "holds an entry the composer cannot read",    // kKnowledgeBadEntry
+};
+
+// The fault of a file's bytes, token by token as the generator reads them.
+// The first token of a counted file is its count; the entries past the
+// count are never read, so they are not judged.
+std::uint32_t FaultOfText(KnowledgeFileKind kind, std::string_view bytes, bool whole) {
+    const bool counted = kind != KnowledgeFileKind::kTransitions;
+    std::string token;
+    int declared = counted ? -1 : kLargestNumber;
+    int entries = 0;
+    bool sound = true;
+    for (char c : bytes) {
+        if (!IsTextByte(c)) return kKnowledgeNotText;
+        if (IsSkipped(c)) continue;
+        if (c != '|') {
+            token += c;
+            continue;
+        }
+        if (declared < 0) {
+            declared = token.size() <= kCountDigits && AllDigits(token)
+                           ? LeadingNumber(token.data(), static_cast<int>(token.size()))
+                           : 0;
+            if (declared < 1) return kKnowledgeNoCount;
+        } else if (++entries <= declared) {
+            sound = sound && IsSoundEntry(kind, token);
+        }
+        token.clear();
+    }
+    // What follows the last '|': a file cut off inside an entry, or the
+    // start of one past the 16384 bytes read, which is left out.
+    if (whole && !token.empty()) return kKnowledgeCutEntry;
+    if (entries == 0) return kKnowledgeNoEntries;
+    if (counted && entries < declared) return kKnowledgeFewerEntries;
+    return sound ? kKnowledgeSound : kKnowledgeBadEntry;
+}
 
 // The whole file of each kind last found sound: the load before every tune
 // meets the same files again and again, and they need not be judged again.
 std::mutex g_soundMutex;
-std::string g_lastSound[static_cast<int>(KnowledgeFileKind::kCadenceTimeChart) + 1];
+std::string g_lastSound[kKnowledgeFileKinds];
 
-// Reads a file into bytes; null when it is sound, else what is wrong with it
-// (kNotFound when it is not there).
-const char* ReadSoundFile(KnowledgeFileKind kind, const std::string& path, std::string& bytes) {
+// Reads a file into bytes; its fault (kKnowledgeSound when it is sound).
+// error: the system's reason a file there could not be read.
+std::uint32_t ReadSoundFile(KnowledgeFileKind kind, const std::string& path, std::string& bytes,
+                            int& error) {
     bool whole = true;
-    int error = 0;
-    if (!ReadKnowledgeFile(path, bytes, whole, error)) {
-        if (error == ENOENT || error == ENOTDIR) return kNotFound;
-        g_unreadable = std::string("can not be read (") + std::strerror(error) + ")";
-        return g_unreadable.c_str();
-    }
+    if (!ReadKnowledgeFile(path, bytes, whole, error))
+        return error == ENOENT || error == ENOTDIR ? kKnowledgeMissing : kKnowledgeUnreadable;
     std::string& last = g_lastSound[static_cast<int>(kind)];
     std::lock_guard lock(g_soundMutex);
-    if (whole && !bytes.empty() && bytes == last) return nullptr;
-    const char* fault = KnowledgeTextFault(kind, bytes, whole);
-    if (fault == nullptr && whole) last = bytes;
+    if (whole && !bytes.empty() && bytes == last) return kKnowledgeSound;
+    const std::uint32_t fault = FaultOfText(kind, bytes, whole);
+    if (fault == kKnowledgeSound && whole) last = bytes;
     return fault;
 }
 
+// The code each kind of file is reported under.
+constexpr ErrorCode kFileCodes[kKnowledgeFileKinds] = {kPatternFileError, kCadenceFileError,
+                                                       kTimeChartFileError,
+                                                       kCadenceTimeChartFileError};
+
 // The box of a faulty file: the code of the file's kind with its text, then
 // the file and what is wrong with it. A count the entries fall short of is
-// the database read error.
-std::string KnowledgeFaultText(ErrorCode code, const std::string& path, const char* fault) {
-    if (fault == kFewerEntries) code = kCantReadDatabase;
+// the database read error. A missing pattern file's box is its path and the
+// missing-file text alone.
+std::string KnowledgeFaultText(const KnowledgeLoad& load, const ReadFinding& finding) {
+    const std::uint32_t fault = finding.code;
+    const int kind = static_cast<int>(finding.chunkId);
+    const std::string& path = load.paths[kind];
+    if (fault == kKnowledgePatternMissing) return path + kMissingKnowledgeFileText;
+    const ErrorCode code = fault == kKnowledgeFewerEntries ? kCantReadDatabase : kFileCodes[kind];
     const char* codeText = ErrorCodeText(code);
     std::string text = FormatClassMessage("ZAWC", code, codeText ? codeText : "");
     text += '\n';
     text += path;
-    if (fault == kNotFound) {
+    if (fault == kKnowledgeMissing) {
         text += kMissingKnowledgeFileText;
     } else {
         text += ' ';
-        text += fault;
+        text += kFaultWords[fault];
+        if (fault == kKnowledgeUnreadable)
+            text += std::string(" (") + std::strerror(load.errors[kind]) + ")";
         text += '.';
     }
     return text;
 }
 
-struct KnowledgeSource {
-    KnowledgeFileKind kind;
-    std::string path;
-    ErrorCode code;
-    std::string& bytes;
-};
+// A file's fault as a finding; its kind rides in the chunk id. The box text
+// needs the file's path, so TellKnowledgeLoad tells these.
+const ReporterWords kKnowledgeFileWords{
+    FindingKind::Error, [](std::uint32_t code, std::uint32_t) {
+        const char* words = code < kKnowledgeFaultCount ? kFaultWords[code] : nullptr;
+        return std::string(words ? words : "");
+    },
+    nullptr};
 
 // Files reported since the last ForgetKnowledgeFileReports, by path, fault
 // and contents: the load runs before every tune, and a file the tunes go on
@@ -205,21 +257,24 @@ struct KnowledgeSource {
 std::mutex g_reportedMutex;
 std::set<std::string> g_reported;
 
-void ReportOnce(const KnowledgeSource& source, const char* fault) {
-    std::string key = source.path;
+void AddOnce(KnowledgeLoad& load, KnowledgeFileKind kind, const std::string& bytes,
+             std::uint32_t fault) {
+    std::string key = load.paths[static_cast<int>(kind)];
     key += '\n';
-    key += fault;
+    key += kFaultWords[fault];
+    if (fault == kKnowledgeUnreadable) key += std::strerror(load.errors[static_cast<int>(kind)]);
     key += '\n';
-    key += std::to_string(std::hash<std::string>{}(source.bytes));
+    key += std::to_string(std::hash<std::string>{}(bytes));
     {
         std::lock_guard lock(g_reportedMutex);
         if (!g_reported.insert(key).second) return;
     }
-    ShowErrorBox(KnowledgeFaultText(source.code, source.path, fault));
+    load.log.AddChunk(kKnowledgeFileWords, fault, static_cast<std::uint32_t>(kind));
 }
 
-void ReportOvercount(const char* text) {
-    if (DeclaredEntryCount(text) > EntriesHeld(text)) ShowErrorMessage(kCantReadDatabase);
+void NoteOvercount(const char* text, ReadLog& log) {
+    if (DeclaredEntryCount(text) > EntriesHeld(text))
+        log.Add(kProgramErrorWords, kCantReadDatabase);
 }
 
 }  // namespace
@@ -232,7 +287,8 @@ std::string KnowledgeFilePath(const std::string& name) {
 }
 
 void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
-                        std::string_view timeChart, std::string_view cadenceTimeChart) {
+                        std::string_view timeChart, std::string_view cadenceTimeChart,
+                        ReadLog& log) {
     StoreText(PatternText, pattern);
     TransitionCountScale = ComputeTransitionCountScale(PatternText);
     StoreText(CadenceText, cadence);
@@ -240,41 +296,11 @@ void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
     StoreText(CadenceTimeChartText, cadenceTimeChart);
     BuildChordCodeTable();
     for (const char* text : {CadenceText, TimeChartText, CadenceTimeChartText})
-        ReportOvercount(text);
+        NoteOvercount(text, log);
 }
 
 const char* KnowledgeTextFault(KnowledgeFileKind kind, std::string_view bytes, bool whole) {
-    const bool counted = kind != KnowledgeFileKind::kTransitions;
-    // One pass, token by token as the generator reads them. The first token
-    // of a counted file is its count; the entries past the count are never
-    // read, so they are not judged.
-    std::string token;
-    int declared = counted ? -1 : kLargestNumber;
-    int entries = 0;
-    bool sound = true;
-    for (char c : bytes) {
-        if (!IsTextByte(c)) return "is not a knowledge-base text";
-        if (IsSkipped(c)) continue;
-        if (c != '|') {
-            token += c;
-            continue;
-        }
-        if (declared < 0) {
-            declared = token.size() <= kCountDigits && AllDigits(token)
-                           ? LeadingNumber(token.data(), static_cast<int>(token.size()))
-                           : 0;
-            if (declared < 1) return "does not begin with its number of entries";
-        } else if (++entries <= declared) {
-            sound = sound && IsSoundEntry(kind, token);
-        }
-        token.clear();
-    }
-    // What follows the last '|': a file cut off inside an entry, or the
-    // start of one past the 16384 bytes read, which is left out.
-    if (whole && !token.empty()) return "ends in the middle of an entry";
-    if (entries == 0) return "holds no entries";
-    if (counted && entries < declared) return kFewerEntries;
-    return sound ? nullptr : "holds an entry the composer cannot read";
+    return kFaultWords[FaultOfText(kind, bytes, whole)];
 }
 
 void ForgetKnowledgeFileReports() {
@@ -282,7 +308,7 @@ void ForgetKnowledgeFileReports() {
     g_reported.clear();
 }
 
-int LoadKnowledgeBase() {
+KnowledgeLoad ReadKnowledgeBase() {
     std::string patternName, cadenceName, timeChartName, cadenceTimeChartName;
     {
         std::lock_guard lock(StyleRecordMutex());
@@ -294,36 +320,55 @@ int LoadKnowledgeBase() {
     std::string folder;
     GetProgramDirectory(folder);
 
-    std::string pattern, cadence, timeChart, cadenceTimeChart;
-    const std::string patternPath = KnowledgeFilePath(patternName);
-    const char* fault = ReadSoundFile(KnowledgeFileKind::kTransitions, patternPath, pattern);
-    if (fault == kNotFound) {
-        ShowErrorMessage(kPatternFileError);
-        ShowErrorBox(patternPath + kMissingKnowledgeFileText);
-        return 0;
+    KnowledgeLoad load;
+    // The time charts are data files of the program, never a user's path.
+    load.paths[0] = KnowledgeFilePath(patternName);
+    load.paths[1] = KnowledgeFilePath(cadenceName);
+    load.paths[2] = platform::JoinPath(folder, timeChartName);
+    load.paths[3] = platform::JoinPath(folder, cadenceTimeChartName);
+    std::string texts[kKnowledgeFileKinds];
+    const std::uint32_t fault =
+        ReadSoundFile(KnowledgeFileKind::kTransitions, load.paths[0], texts[0], load.errors[0]);
+    if (fault == kKnowledgeMissing) {
+        load.log.Add(kProgramErrorWords, kPatternFileError);
+        load.log.AddChunk(kKnowledgeFileWords, kKnowledgePatternMissing, 0);
+        return load;
     }
-    if (fault != nullptr) {
+    if (fault != kKnowledgeSound) {
         // Without transitions no tune can be composed: the load ends here,
         // as for a missing file, and the texts stay as they were.
-        ShowErrorBox(KnowledgeFaultText(kPatternFileError, patternPath, fault));
-        return 0;
+        load.log.AddChunk(kKnowledgeFileWords, fault, 0);
+        return load;
     }
-    // The time charts are data files of the program, never a user's path.
-    const KnowledgeSource others[] = {
-        {KnowledgeFileKind::kCadences, KnowledgeFilePath(cadenceName), kCadenceFileError, cadence},
-        {KnowledgeFileKind::kTimeChart, platform::JoinPath(folder, timeChartName),
-         kTimeChartFileError, timeChart},
-        {KnowledgeFileKind::kCadenceTimeChart, platform::JoinPath(folder, cadenceTimeChartName),
-         kCadenceTimeChartFileError, cadenceTimeChart},
-    };
-    for (const KnowledgeSource& source : others) {
-        fault = ReadSoundFile(source.kind, source.path, source.bytes);
-        if (fault == nullptr) continue;
-        ReportOnce(source, fault);
-        source.bytes.clear();  // the tunes go on without it
+    for (int i = 1; i < kKnowledgeFileKinds; ++i) {
+        const auto kind = static_cast<KnowledgeFileKind>(i);
+        const std::uint32_t other = ReadSoundFile(kind, load.paths[i], texts[i], load.errors[i]);
+        if (other == kKnowledgeSound) continue;
+        AddOnce(load, kind, texts[i], other);
+        texts[i].clear();  // the tunes go on without it
     }
-    LoadKnowledgeTexts(pattern, cadence, timeChart, cadenceTimeChart);
-    return 1;
+    LoadKnowledgeTexts(texts[0], texts[1], texts[2], texts[3], load.log);
+    load.loaded = 1;
+    return load;
+}
+
+void TellKnowledgeLoad(KnowledgeLoad& load) {
+    for (const ReadFinding& finding : load.log.Findings()) {
+        if (finding.reporter == &kKnowledgeFileWords) {
+            ShowErrorBox(KnowledgeFaultText(load, finding));
+            continue;
+        }
+        ReadLog one;
+        one.Add(finding);
+        one.ShowAll();
+    }
+    load.log = ReadLog();
+}
+
+int LoadKnowledgeBase() {
+    KnowledgeLoad load = ReadKnowledgeBase();
+    TellKnowledgeLoad(load);
+    return load.loaded;
 }
 
 // ---- Pattern entries ----
@@ -371,14 +416,15 @@ int PickCountedEntry(const char* text, char* token, std::size_t capacity, int& l
     if (entries < 1) return 0;
     const int k = RandomInRange(1, entries);
     int position = 0;
-    SkipKnowledgeEntries(text, k, position);  // the count token and k - 1 entries
+    // The count token and k - 1 entries: they are all there, as counted.
+    SkipKnowledgeEntries(text, k, position);
     ReadKnowledgeToken(text, token, capacity, length, position);
     return k;
 }
 
 // ---- Time charts ----
 
-int ReadTimeChart(int* lengths, const char* text, int metre) {
+int ReadTimeChart(int* lengths, const char* text, int metre, ReadLog& log) {
     if (lengths == nullptr) return 0;
     // Room for one length more than are kept: an entry cut to it still shows
     // that it had too many.
@@ -389,18 +435,19 @@ int ReadTimeChart(int* lengths, const char* text, int metre) {
     int count = 0;
     for (int at = 0; at < entryLength; at += kLengthDigits) {
         if (count == kMaxTimeChartLengths) {
-            ShowErrorMessage(kTimeChartLengthError);
+            log.Add(kProgramErrorWords, kTimeChartLengthError);
             break;
         }
         const int value = GroupValue(entry + at, std::min(kLengthDigits, entryLength - at));
         if (value == 0) {
             // A zero is the end mark: the lengths after it could never be
             // reached, so they are not kept behind it.
-            ShowErrorMessage(kCantCreateTimeChart);
+            log.Add(kProgramErrorWords, kCantCreateTimeChart);
             break;
         }
-        if (metre == kMetre34 && value != 288 && value != 576) ShowErrorMessage(kCantCreate34);
-        if (metre == kMetre78 && value != 336) ShowErrorMessage(kCantCreate78);
+        if (metre == kMetre34 && value != 288 && value != 576)
+            log.Add(kProgramErrorWords, kCantCreate34);
+        if (metre == kMetre78 && value != 336) log.Add(kProgramErrorWords, kCantCreate78);
         lengths[count++] = value;
     }
     std::fill(lengths + count, lengths + kTimeChartSlots, 0);
@@ -408,6 +455,6 @@ int ReadTimeChart(int* lengths, const char* text, int metre) {
     return count;
 }
 
-int ReadTimeChart(int* lengths, const char* text) {
-    return ReadTimeChart(lengths, text, WorkingStyle.timeSignature);
+int ReadTimeChart(int* lengths, const char* text, ReadLog& log) {
+    return ReadTimeChart(lengths, text, WorkingStyle.timeSignature, log);
 }

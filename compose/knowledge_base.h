@@ -12,6 +12,7 @@
 
 #include "compose/knowledge_check.h"
 #include "compose/knowledge_text.h"
+#include "core/read_log.h"
 #include "core/reporters.h"
 
 constexpr std::size_t kKnowledgeTextSize = 16384;  // bytes read of a file
@@ -43,16 +44,47 @@ extern char CadenceTimeChartText[kKnowledgeTextSize + 1];
 // The largest count of the pattern text divided by 8, at least 1.
 extern int TransitionCountScale;
 
+// The four files, in the order of KnowledgeFileKind.
+constexpr int kKnowledgeFileKinds = 4;
+
+// What is wrong with a knowledge file: the code of its finding.
+enum KnowledgeFileFault : std::uint32_t {
+    kKnowledgeSound,           // nothing
+    kKnowledgeMissing,         // not there
+    kKnowledgePatternMissing,  // the pattern file not there: its path in a box of its own
+    kKnowledgeUnreadable,      // there, but it cannot be read (the system's reason)
+    kKnowledgeNotText,
+    kKnowledgeNoCount,
+    kKnowledgeCutEntry,
+    kKnowledgeNoEntries,
+    kKnowledgeFewerEntries,
+    kKnowledgeBadEntry,
+    kKnowledgeFaultCount,
+};
+
+// What a read of the knowledge base found. A finding of a file names its
+// kind (as the finding's chunk id) and is told with its path.
+struct KnowledgeLoad {
+    int loaded = 0;                          // 1 when the texts were loaded
+    ReadLog log;                             // in the order found
+    std::string paths[kKnowledgeFileKinds];  // the files, by kind
+    int errors[kKnowledgeFileKinds] = {};    // why a file could not be read
+};
+
 // Reads the pattern file (the working style's "Knowledge Base"), the cadence
 // file ("Knowledge Base for Verse"), then the time chart and the cadence time
 // chart the key set-up named, at most 16384 bytes of each; sets the count
-// scale and rebuilds the chord weight table. Returns 1. Without the pattern
-// file it reports "error in pattern file!", shows its path in the
-// missing-file box and returns 0, leaving the texts and the table as they
-// were; a pattern file that is there but faulty gets one box naming it and
-// what is wrong, and the load likewise returns 0. Any other file that cannot
-// be read or is faulty is told once in one box (its code, then the file and
-// what is wrong) and its text is left empty.
+// scale and rebuilds the chord weight table, and is loaded. Shows nothing:
+// without the pattern file it finds "error in pattern file!" and the
+// missing file and is not loaded, leaving the texts and the table as they
+// were; a pattern file that is there but faulty is one finding naming it and
+// what is wrong, and is likewise not loaded. Any other file that cannot be
+// read or is faulty is found once (its code, then the file and what is
+// wrong) until ForgetKnowledgeFileReports, and its text is left empty.
+KnowledgeLoad ReadKnowledgeBase();
+// Shows what the read found, each in its box, in order, and forgets it.
+void TellKnowledgeLoad(KnowledgeLoad& load);
+// ReadKnowledgeBase, then TellKnowledgeLoad; 1 when loaded.
 int LoadKnowledgeBase();
 
 // What keeps the generator from reading a knowledge file without reports of
@@ -70,9 +102,10 @@ std::string KnowledgeFilePath(const std::string& name);
 // What the load does with the bytes of the four files: each text cut to
 // 16384 bytes and ended by a NUL, the count scale set, the weight table
 // rebuilt. Then every counted text that claims more entries than it holds
-// reports "can't read database file!".
+// is a finding of "can't read database file!".
 void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
-                        std::string_view timeChart, std::string_view cadenceTimeChart);
+                        std::string_view timeChart, std::string_view cadenceTimeChart,
+                        ReadLog& log);
 
 // ---- Pattern entries ----
 
@@ -104,11 +137,11 @@ int PickCountedEntry(const char* text, char* token, std::size_t capacity, int& l
 
 // Picks an entry of a time-chart text and writes its lengths (groups of three
 // digits) into the 256 slots, then zeros to the end; returns the lengths
-// written. Per length, still used: 0 reports "can not create time chart!" and
-// ends the chart; in 3/4 anything but 288 or 576 reports "can not create
-// 3/4!", in 7/8 anything but 336 "can not create 7/8!". Lengths past 253 are
-// dropped with "failed to create time chart length!". A chart left without
-// lengths gets one bar of the metre. metre is a "Time Signature" code; the
-// short form takes the working style's.
-int ReadTimeChart(int* lengths, const char* text, int metre);
-int ReadTimeChart(int* lengths, const char* text);
+// written. Per length, still used, into the log: 0 finds "can not create
+// time chart!" and ends the chart; in 3/4 anything but 288 or 576 finds "can
+// not create 3/4!", in 7/8 anything but 336 "can not create 7/8!". Lengths
+// past 253 are dropped with "failed to create time chart length!". A chart
+// left without lengths gets one bar of the metre. metre is a "Time
+// Signature" code; the short form takes the working style's.
+int ReadTimeChart(int* lengths, const char* text, int metre, ReadLog& log);
+int ReadTimeChart(int* lengths, const char* text, ReadLog& log);

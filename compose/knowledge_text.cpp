@@ -36,15 +36,13 @@ bool ReadKnowledgeToken(const char* text, char* token, std::size_t capacity, int
     }
 }
 
-void SkipKnowledgeEntries(const char* text, int count, int& position) {
+bool SkipKnowledgeEntries(const char* text, int count, int& position) {
     if (position < 0) position = 0;
     for (int skipped = 0; skipped < count;) {
         char c = text[position];
-        if (c == '\0') {
-            ShowErrorMessage(kCantReadDatabase);
-            return;
-        }
+        if (c == '\0') return false;
         ++position;
         if (c == '|') ++skipped;
     }
+    return true;
 }

@@ -18,5 +18,6 @@ bool ReadKnowledgeToken(const char* text, char* token, std::size_t capacity, int
                         int& position);
 
 // Advances the position past count '|' characters; reaching the end of the
-// text first reports "can't read database file!" and stops there.
-void SkipKnowledgeEntries(const char* text, int count, int& position);
+// text first stops there and returns false (the caller reports "can't read
+// database file!").
+bool SkipKnowledgeEntries(const char* text, int count, int& position);

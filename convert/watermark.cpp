@@ -88,7 +88,9 @@ void WatermarkSmfFile(const std::string& path) {
     std::size_t count = 0;
     // One byte is held back, so a file that would fill the buffer is refused
     // by the reader rather than marked from a cut image.
-    if (!ReadWholeFile(path, buffer.data(), &count, kWatermarkReadBuffer - 1) || count == 0) return;
+    const FileRead read = ReadWholeFile(path, buffer.data(), &count, kWatermarkReadBuffer - 1);
+    TellWholeFileRead(path, read);
+    if (read != FileRead::kRead || count == 0) return;
     std::unique_ptr<MidiF1Data> song = SongOfImage(buffer.data(), static_cast<int>(count));
     if (!song) return;
     Watermark mark(song.get(), text);

@@ -24,6 +24,14 @@ void LogOffsetsOf(const std::vector<ReadFinding>& findings) {
 
 }  // namespace
 
+const ReporterWords kProgramErrorWords{
+    FindingKind::Error,
+    [](std::uint32_t code, std::uint32_t) {
+        const char* text = ErrorCodeText(code);
+        return FormatClassMessage("ZAWC", code, text ? text : kUnknownErrorText);
+    },
+    nullptr};
+
 std::string FindingText(const ReadFinding& finding) {
     return finding.reporter ? finding.reporter->text(finding.code, finding.chunkId) : std::string();
 }
@@ -62,6 +70,10 @@ void ReadLog::ShowAll() {
         const ReporterWords* words = f.reporter;
         if (!words) continue;
         if (f.oncePerRun && !words->firstTelling(f.code)) continue;
+        if (words == &kProgramErrorWords) {
+            ShowErrorMessage(f.code);
+            continue;
+        }
         const std::string text = words->text(f.code, f.chunkId);
         if (f.kind == FindingKind::Error) {
             ShowErrorBox(text);

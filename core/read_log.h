@@ -37,6 +37,10 @@ constexpr ReporterWords ClassReporterWords() {
             [](std::uint32_t code, std::uint32_t) { return kReporter.Format(code); }, nullptr};
 }
 
+// The words of the program-wide codes (0xFF01xxxx): ShowAll tells them as
+// ShowErrorMessage does, with the pause after the box.
+extern const ReporterWords kProgramErrorWords;
+
 struct ReadFinding {
     const ReporterWords* reporter;  // the reporter's constant words
     FindingKind kind;

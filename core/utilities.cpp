@@ -353,37 +353,34 @@ int WriteFileBytes(const std::string& path, const void* data, std::size_t length
     return 0;
 }
 
-int ReadWholeFile(const std::string& path, std::uint8_t* buffer, std::size_t* count,
-                  std::size_t capacity) {
+FileRead ReadWholeFile(const std::string& path, std::uint8_t* buffer, std::size_t* count,
+                       std::size_t capacity) {
     *count = 0;
     FilePtr f(IsOtherThanRegularFile(path) ? nullptr : std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        ShowErrorBox(path);
-        ShowGeneralError(gene::kCantOpenFile);
-        return 0;
-    }
+    if (!f) return FileRead::kCantOpen;
     std::size_t n = std::fread(buffer, 1, capacity, f.get());
     // One byte more than the capacity means the file does not fit: refuse it
     // rather than hand on a silently cut image.
-    if (n == capacity && std::fgetc(f.get()) != EOF) {
-        ShowGeneralError(gene::kDataTooLarge);
-        return 0;
-    }
+    if (n == capacity && std::fgetc(f.get()) != EOF) return FileRead::kTooLarge;
     *count = n;
-    return 1;
+    return FileRead::kRead;
 }
 
-int ReadExactly(const std::string& path, std::uint8_t* buffer, std::size_t count) {
+FileRead ReadExactly(const std::string& path, std::uint8_t* buffer, std::size_t count) {
     FilePtr f(IsOtherThanRegularFile(path) ? nullptr : std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        ShowGeneralError(gene::kCantOpenFile);
-        return 0;
-    }
-    if (std::fread(buffer, 1, count, f.get()) != count) {
-        ShowGeneralError(gene::kDataTooLarge);
-        return 0;
-    }
-    return 1;
+    if (!f) return FileRead::kCantOpen;
+    if (std::fread(buffer, 1, count, f.get()) != count) return FileRead::kTooLarge;
+    return FileRead::kRead;
+}
+
+void TellWholeFileRead(const std::string& path, FileRead read) {
+    if (read == FileRead::kCantOpen) ShowErrorBox(path);
+    TellExactRead(read);
+}
+
+void TellExactRead(FileRead read) {
+    if (read == FileRead::kCantOpen) ShowGeneralError(gene::kCantOpenFile);
+    if (read == FileRead::kTooLarge) ShowGeneralError(gene::kDataTooLarge);
 }
 
 int CanOpenFile(const std::string& path) {

@@ -123,12 +123,26 @@ void FreeBlock(MemoryBlock& block);
 // leaves any old file as it was and no temporary file, and shows a box with
 // the path and the system's reason, then "Cant open file!". 1 when the file holds the bytes.
 int WriteFileBytes(const std::string& path, const void* data, std::size_t length);
+// How a read of a whole file ended. The reads show nothing; their callers
+// tell a failure with TellWholeFileRead or TellExactRead.
+enum class FileRead : std::uint8_t {
+    kRead,      // the bytes are in the buffer
+    kCantOpen,  // missing, no regular file, or not to be opened
+    kTooLarge,  // more bytes than the capacity (ReadExactly: fewer than asked)
+};
 // Reads the whole file into buffer. A file larger than capacity is refused
-// (GENE "data size is too large!", count 0) rather than cut short.
-int ReadWholeFile(const std::string& path, std::uint8_t* buffer, std::size_t* count,
-                  std::size_t capacity);
-// Reads exactly count bytes from the start of the file; fewer is a failure.
-int ReadExactly(const std::string& path, std::uint8_t* buffer, std::size_t count);
+// (kTooLarge, count 0) rather than cut short.
+FileRead ReadWholeFile(const std::string& path, std::uint8_t* buffer, std::size_t* count,
+                       std::size_t capacity);
+// Reads exactly count bytes from the start of the file; fewer is kTooLarge.
+FileRead ReadExactly(const std::string& path, std::uint8_t* buffer, std::size_t count);
+// Tells a failed ReadWholeFile: a file not opened by a box with its path, then
+// GENE "Cant open file!"; one too large by GENE "data size is too large!".
+// Nothing for kRead.
+void TellWholeFileRead(const std::string& path, FileRead read);
+// Tells a failed ReadExactly: "Cant open file!" (without the path) or "data
+// size is too large!". Nothing for kRead.
+void TellExactRead(FileRead read);
 // 0 for anything but a regular file, which is never opened to find out.
 int CanOpenFile(const std::string& path);
 // True when the path names something that is there but is no regular file

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         part = rest.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
     }
-    LoadKnowledgeTexts(parts[0], parts[1], parts[2], parts[3]);
+    ReadLog log;
+    LoadKnowledgeTexts(parts[0], parts[1], parts[2], parts[3], log);
     std::memcpy(CurrentChordCode, "CMPS", 5);
 
     ComposeInfo.Reset();

@@ -16,7 +16,6 @@
 #include "compose/compose_info.h"
 #include "compose/knowledge_base.h"
 #include "core/utilities.h"
-#include "fuzz/quiet_platform.h"
 
 namespace {
 
@@ -24,7 +23,8 @@ constexpr char kSeparator = '\xFF';
 
 void CheckChart(const char* text, int metre) {
     auto chart = std::make_unique<int[]>(kTimeChartSlots);
-    const int count = ReadTimeChart(chart.get(), text, metre);
+    ReadLog log;
+    const int count = ReadTimeChart(chart.get(), text, metre, log);
     if (count < 1 || count > kMaxTimeChartLengths) std::abort();
     for (int i = 0; i < count; ++i)
         if (chart[i] <= 0 || chart[i] > 999) std::abort();
@@ -64,7 +64,6 @@ void CheckCadencePicks() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
     SeedRandomWith(1);
     if (size == 0) return 0;
     const int metre = static_cast<std::int8_t>(data[0]);
@@ -75,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         part = rest.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
     }
-    LoadKnowledgeTexts(parts[0], parts[1], parts[2], parts[3]);
+    ReadLog log;
+    LoadKnowledgeTexts(parts[0], parts[1], parts[2], parts[3], log);
     if (TransitionCountScale < 1 ||
         TransitionCountScale != ComputeTransitionCountScale(PatternText))
         std::abort();

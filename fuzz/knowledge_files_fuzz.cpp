@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "compose/knowledge_check.h"
-#include "fuzz/quiet_platform.h"
 #include "styleedit/knowledge_files.h"
 
 namespace {
@@ -53,7 +52,6 @@ void Patterns(std::string_view bytes, const KnowledgeCheckContext& context) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     KnowledgeCheckContext context;
     context.minorKey = size > 0 && data[0] % 2 == 1;

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "compose/knowledge_text.h"
-#include "fuzz/quiet_platform.h"
 
 namespace {
 
@@ -18,7 +17,6 @@ constexpr std::size_t kTokenCapacity = 256;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
     std::size_t n = size < kTextCapacity ? size : kTextCapacity;
     // Exactly as large as the text, so that any read past its NUL is caught.
     auto text = std::make_unique<char[]>(n + 1);

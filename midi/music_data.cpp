@@ -70,10 +70,11 @@ int MusicData::LoadFile(const std::string& path) {
         EnsureBlock(std::max(1, static_cast<int>(size)));
     std::size_t count = 0;
     std::uint8_t none = 0;
-    int result =
+    const FileRead read =
         ReadWholeFile(path, block_ ? block_.data() : &none, &count, block_ ? block_.capacity() : 0);
+    TellWholeFileRead(path, read);
     length_ = static_cast<int>(count);
-    return result;
+    return read == FileRead::kRead ? 1 : 0;
 }
 
 int MusicData::SaveFile(const std::string& path) {

@@ -18,7 +18,7 @@ std::unique_ptr<EditObject>& CurrentOwner() {
 EditObject::EditObject(const std::string& path)
     : image_(WorkBufferSize, 0), path_(path.substr(0, 255)) {
     std::size_t count = 0;
-    if (!ReadWholeFile(path, image_.data(), &count, image_.size())) count = 0;
+    TellWholeFileRead(path, ReadWholeFile(path, image_.data(), &count, image_.size()));
     // A format-0 file is split by channel as it is read, its notes of no
     // length kept as a format-1 file's are.
     fileLength_ = std::clamp(static_cast<int>(count), 0, static_cast<int>(image_.size()));

@@ -127,9 +127,11 @@ CAiffData::CAiffData(const std::string& path) {
     // file that grew meanwhile for one that is too large.
     image_.resize(static_cast<std::size_t>(GetFileLength(path)) + 1);
     std::size_t count = 0;
-    if (!ReadWholeFile(path, image_.data(), &count, image_.size())) {
+    const FileRead read = ReadWholeFile(path, image_.data(), &count, image_.size());
+    if (read != FileRead::kRead) {
+        TellWholeFileRead(path, read);
         image_.clear();
-        status_ = aiff::kTooShort;  // ReadWholeFile has shown why
+        status_ = aiff::kTooShort;  // told why above
         return;
     }
     image_.resize(count);

@@ -83,7 +83,9 @@ WaveFile::WaveFile(const std::string& path, wavefile::ChunkWalk walk) : walk_(wa
     // not refused as too large; an empty file reads as a 0-byte image. Sized
     // in one step: growing by the byte would double the block.
     image.resize(static_cast<std::size_t>(GetFileLength(path)) + 1);
-    if (!ReadWholeFile(path, image.data(), &count, image.size())) {
+    const FileRead read = ReadWholeFile(path, image.data(), &count, image.size());
+    if (read != FileRead::kRead) {
+        TellWholeFileRead(path, read);
         status_ = wavefile::kNotFound;
         return;
     }

@@ -92,7 +92,9 @@ std::unique_ptr<MobileData> ReadMa1File(const std::string& path) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(GetFileLength(path), kFileReadLimit));
     if (count == 0) return nullptr;
     std::vector<std::uint8_t> buffer(count);
-    if (!ReadExactly(path, buffer.data(), count)) return nullptr;
+    const FileRead read = ReadExactly(path, buffer.data(), count);
+    TellExactRead(read);
+    if (read != FileRead::kRead) return nullptr;
     auto track = ReadMa1Track(std::span(buffer.data(), count));
     if (!track) return nullptr;
     auto model = std::make_unique<MobileData>(*track, static_cast<int>(WorkBufferSize));

@@ -150,7 +150,9 @@ std::unique_ptr<MFMData> MFMData::ReadFile(const std::string& path, ReadLog& log
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(GetFileLength(path), kFileReadLimit));
     if (count == 0) return nullptr;
     std::vector<std::uint8_t> buffer(count);
-    if (!ReadExactly(path, buffer.data(), count)) return nullptr;
+    const FileRead read = ReadExactly(path, buffer.data(), count);
+    TellExactRead(read);
+    if (read != FileRead::kRead) return nullptr;
     return std::make_unique<MFMData>(buffer.data(), count, log);
 }
 

@@ -10,6 +10,17 @@
 #include <span>
 
 #include "app/convert_actions.h"
+#include "app/text_input_dialog.h"
+#include "compose/chord_buffer.h"
+#include "compose/compose_info.h"
+#include "compose/knowledge_base.h"
+#include "convert/melody_mail.h"
+#include "convert/watermark.h"
+#include "midi/music_data.h"
+#include "platform/paths.h"
+#include "style/key_setup.h"
+#include "style/style_table.h"
+#include "tuneedit/edit_object.h"
 #include "compose/conversion_material.h"
 #include "convert/output_dispatcher.h"
 #include "core/output_formats.h"
@@ -27,6 +38,7 @@
 #include "convert/ringtone/smaf_chunk.h"
 #include "convert/ringtone/smaf_data.h"
 #include "core/settings.h"
+#include "core/utilities.h"
 #include "style/style_file.h"
 #include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
@@ -249,6 +261,99 @@ TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
                           (opened ? " opened" : " not opened"));
         }
     }
+    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
+    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
+}
+
+// Every seed of the knowledge-base corpora as the four files the composer
+// loads before every tune (then both time charts read), every seed of the
+// tune editor's corpus as the chord file, and files that are missing or are
+// folders on the roads that read a whole file.
+TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
+    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/knowledge_findings.txt";
+    const MusicStyle savedStyle = WorkingStyle;
+    const std::string savedCharts[2] = {FieldText(TimeChartFileName),
+                                        FieldText(CadenceTimeChartFileName)};
+    const char* const kNames[4] = {"PATTERN.DB", "RESOLUT.DB", "TIMECHT.DB", "RESTIME.DB"};
+    const std::string kSound[4] = {"CMPSFMPS120|\r\n", "1|\r\nDmPsGMPs|\r\n", "1|\r\n384384|\r\n",
+                                   "1|\r\n768|\r\n"};
+    platform::SetProgramDirectory(folder_);
+    SetFieldText(WorkingStyle.knowledgeBase, kNames[0]);
+    SetFieldText(WorkingStyle.resolutionKnowledgeBase, kNames[1]);
+    SetFieldText(TimeChartFileName, kNames[2]);
+    SetFieldText(CadenceTimeChartFileName, kNames[3]);
+    std::string lines;
+    // texts: the four files; a file whose text is "?missing" or "?folder" is that.
+    // The single seeds are read in 3/4, so that the charts have lengths to refuse.
+    const auto load = [&](const std::string (&texts)[4], int metre, const std::string& what) {
+        for (int i = 0; i < 4; ++i) {
+            fs::remove_all(folder_ + kNames[i]);
+            if (texts[i] == "?folder") fs::create_directory(folder_ + kNames[i]);
+            if (texts[i][0] != '?') testing_support::WriteFileText(folder_ + kNames[i], texts[i]);
+        }
+        StartAsARun();
+        ForgetKnowledgeFileReports();
+        SeedRandomWith(1);
+        if (LoadKnowledgeBase() == 1) {
+            int chart[kTimeChartSlots];
+            ReadLog log;
+            ReadTimeChart(chart, TimeChartText, metre, log);
+            ReadTimeChart(chart, CadenceTimeChartText, metre, log);
+            log.ShowAll();
+        }
+        lines += Line(what);
+    };
+    for (const fs::path& seed : Seeds("knowledge_base")) {
+        const std::vector<std::uint8_t> bytes = Bytes(seed.string());
+        std::string rest(bytes.begin() + (bytes.empty() ? 0 : 1), bytes.end());
+        std::string parts[4];
+        for (std::string& part : parts) {
+            const std::size_t cut = std::min(rest.find('\xFF'), rest.size());
+            part = rest.substr(0, cut);
+            rest.erase(0, std::min(cut + 1, rest.size()));
+        }
+        load(parts, bytes.empty() ? 0 : static_cast<std::int8_t>(bytes[0]),
+             "knowledge_base/" + seed.filename().string());
+    }
+    for (const char* corpus : {"knowledge_text", "knowledge_files", "?missing", "?folder"}) {
+        const std::vector<fs::path> seeds =
+            corpus[0] == '?' ? std::vector<fs::path>{corpus} : Seeds(corpus);
+        for (const fs::path& seed : seeds) {
+            const std::vector<std::uint8_t> bytes = Bytes(seed.string());
+            for (int i = 0; i < 4; ++i) {
+                std::string texts[4] = {kSound[0], kSound[1], kSound[2], kSound[3]};
+                texts[i] = corpus[0] == '?' ? corpus : std::string(bytes.begin(), bytes.end());
+                load(texts, kMetre34,
+                     std::string(corpus) + "/" + seed.filename().string() + " as " + kNames[i]);
+            }
+        }
+    }
+    for (const std::string& seed : {std::string("?missing"), std::string("?folder")}) {
+        StartAsARun();
+        if (seed == "?folder") fs::create_directory(folder_ + kChordFileName);
+        LoadChordFile(folder_);
+        fs::remove_all(folder_ + kChordFileName);
+        AppSettings.WatermarkEnabled = 1;
+        const std::string path = folder_ + (seed == "?folder" ? "" : "none.bin");
+        { CAiffData aiff(path); }
+        MusicData data;
+        data.LoadFile(path);
+        WatermarkSmfFile(path);
+        EncodeMelodyMailText(path, folder_ + "mail.txt");
+        ShowMelodyMailText(path);
+        EditObject edited(path);
+        lines += Line(seed + " chord.dat, aiff, music data, watermark, mail, mail text, edit");
+    }
+    for (const fs::path& seed : Seeds("edit_tune")) {
+        fs::copy_file(seed, folder_ + kChordFileName, fs::copy_options::overwrite_existing);
+        StartAsARun();
+        LoadChordFile(folder_);
+        lines += Line("edit_tune/" + seed.filename().string() + " as chord.dat");
+    }
+    platform::SetProgramDirectory("");
+    SetFieldText(TimeChartFileName, savedCharts[0]);
+    SetFieldText(CadenceTimeChartFileName, savedCharts[1]);
+    WorkingStyle = savedStyle;
     if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
     EXPECT_EQ(lines, testing_support::ReadFileText(golden));
 }

@@ -146,7 +146,8 @@ TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
 TEST_F(ChordProgression, PatternSearchWithoutEntriesFromTheChordGivesTheTonicAfter4000Tries) {
     WorkingStyle.chordProgression = 1;
     TonicChordCode.Set("CMPS");
-    LoadKnowledgeTexts("DmPsGMPs120|\r\nGMPsCMPS120|\r\n", "", "", "");
+    ReadLog unheard;
+    LoadKnowledgeTexts("DmPsGMPs120|\r\nGMPsCMPS120|\r\n", "", "", "", unheard);
     char out[4];
     SeedRandomWith(77);
     NextChordFromPatterns("DmPs", out);
@@ -176,7 +177,8 @@ TEST_F(ChordProgression, OnlyTheFirst30EntriesFromAChordTakePart) {
     text += "CMPSGMPs999|";
     WorkingStyle.chordProgression = 1;
     TonicChordCode.Set("CMPS");
-    LoadKnowledgeTexts(text, "", "", "");
+    ReadLog unheard;
+    LoadKnowledgeTexts(text, "", "", "", unheard);
     char out[4];
     for (int seed = 1; seed <= 200; ++seed) {
         SeedRandomWith(seed);
@@ -213,7 +215,8 @@ TEST_F(ChordProgression, CadencePickMatchesPickingEachTryAfreshDrawForDraw) {
                            "",
                            "x|"};
     for (const char* text : texts) {
-        LoadKnowledgeTexts("", text, "", "");
+        ReadLog unheard;
+        LoadKnowledgeTexts("", text, "", "", unheard);
         for (int count = 0; count <= 3; ++count)
             for (int seed = 1; seed <= 20; ++seed) {
                 SeedRandomWith(seed);

@@ -417,11 +417,10 @@ TEST_F(ChordWeights, KnowledgeTokens) {
     EXPECT_EQ(position, 11);
 
     position = 0;
-    SkipKnowledgeEntries(longText, 1, position);
+    EXPECT_TRUE(SkipKnowledgeEntries(longText, 1, position));
     EXPECT_EQ(position, 11);
-    EXPECT_EQ(Sink().Count(), 0u);
-    SkipKnowledgeEntries(longText, 5, position);
+    // The text ends first: the caller is told, and nothing is shown.
+    EXPECT_FALSE(SkipKnowledgeEntries(longText, 5, position));
     EXPECT_EQ(position, 13);
-    ASSERT_EQ(Sink().Count(), 1u);
-    EXPECT_NE(Sink().Texts()[0].find("can't read database file!"), std::string::npos);
+    EXPECT_EQ(Sink().Count(), 0u);
 }

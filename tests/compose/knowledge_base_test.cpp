@@ -37,10 +37,13 @@ std::vector<int> Lengths(const Chart& chart) {
     return out;
 }
 
+// What the time charts read in a test found.
+ReadLog g_found;
+
 Chart ReadChart(const char* text, int metre) {
     Chart chart;
     chart.fill(-1);  // every slot must be written
-    ReadTimeChart(chart.data(), text, metre);
+    ReadTimeChart(chart.data(), text, metre, g_found);
     return chart;
 }
 
@@ -66,6 +69,7 @@ protected:
         savedTonic_ = TonicChordCode;
         folder_ = ScratchDir();
         platform::SetProgramDirectory(folder_);
+        g_found = ReadLog();
     }
     void TearDown() override {
         platform::SetProgramDirectory("");
@@ -197,21 +201,21 @@ TEST_F(KnowledgeBase, TimeChartLengthsAreReadInGroupsOfThree) {
         charts.insert(Lengths(a));
     }
     EXPECT_EQ(charts, (std::set<std::vector<int>>{{384, 384}, {192, 192, 384}, {768}}));
-    EXPECT_EQ(Sink().Count(), 0u);
+    EXPECT_TRUE(g_found.Empty());
 
     // Lengths of another metre are reported and still used.
     EXPECT_EQ(Lengths(ReadChart("1|288384576|", kMetre34)), (std::vector<int>{288, 384, 576}));
     EXPECT_EQ(Lengths(ReadChart("1|336288|", kMetre78)), (std::vector<int>{336, 288}));
-    EXPECT_EQ(Sink().Count(), 2u);
-    EXPECT_TRUE(Reported("can not create 3/4!"));
-    EXPECT_TRUE(Reported("can not create 7/8!"));
+    EXPECT_EQ(g_found.Findings().size(), 2u);
+    EXPECT_TRUE(g_found.Has(kCantCreate34));
+    EXPECT_TRUE(g_found.Has(kCantCreate78));
 }
 
 TEST_F(KnowledgeBase, ATimeChartEndsWithinItsSlotsAndHasALength) {
     // A zero ends the chart: nothing read after it stays behind the end mark.
     EXPECT_EQ(ReadChart("1|384000192|", kMetre44), (Chart{384}));
-    EXPECT_TRUE(Reported("can not create time chart!"));
-    Sink().Clear();
+    EXPECT_TRUE(g_found.Has(kCantCreateTimeChart));
+    g_found = ReadLog();
 
     // 300 lengths: 253 are kept, the end mark and two zeros follow.
     std::string text = "1|";
@@ -221,8 +225,8 @@ TEST_F(KnowledgeBase, ATimeChartEndsWithinItsSlotsAndHasALength) {
     EXPECT_EQ(Lengths(chart).size(), 253u);
     EXPECT_EQ(chart[252], 96);
     EXPECT_EQ(chart[253] | chart[254] | chart[255], 0);
-    ASSERT_EQ(Sink().Count(), 1u);
-    EXPECT_TRUE(Reported("failed to create time chart length!"));
+    ASSERT_EQ(g_found.Findings().size(), 1u);
+    EXPECT_TRUE(g_found.Has(kTimeChartLengthError));
 
     // No lengths at all (an empty text, no entries, an empty entry, a zero
     // first): one bar of the metre, so no block is left without a chord.
@@ -230,7 +234,7 @@ TEST_F(KnowledgeBase, ATimeChartEndsWithinItsSlotsAndHasALength) {
     for (int metre : {kMetre44, kMetre34, kMetre78})
         for (const char* empty : {"", "0|384|", "-1|384|", "1||", "1|000|", "1|abc|"})
             EXPECT_EQ(ReadChart(empty, metre), (Chart{bar[metre]})) << empty << " " << metre;
-    EXPECT_EQ(ReadTimeChart(nullptr, "1|384|", kMetre44), 0);
+    EXPECT_EQ(ReadTimeChart(nullptr, "1|384|", kMetre44, g_found), 0);
 }
 
 // ---- Loading the files ----
@@ -354,14 +358,15 @@ TEST_F(KnowledgeBase, ShippedFilesLoadUnderEveryKeySetup) {
         EXPECT_GE(TransitionCountScale, 8);
         for (int i = 0; i < 100; ++i) {
             Chart chart;
-            ReadTimeChart(chart.data(), TimeChartText);
-            ReadTimeChart(chart.data(), CadenceTimeChartText);
+            ReadTimeChart(chart.data(), TimeChartText, g_found);
+            ReadTimeChart(chart.data(), CadenceTimeChartText, g_found);
             char entry[64];
             int length = 0;
             EXPECT_GE(PickCountedEntry(CadenceText, entry, sizeof entry, length), 1);
         }
         ASSERT_EQ(Sink().Count(), 0u)
             << s.pattern << " " << TimeChartFileName << " " << Sink().Texts()[0];
+        ASSERT_TRUE(g_found.Empty()) << s.pattern << " " << TimeChartFileName;
     }
 }
 

@@ -37,7 +37,8 @@ protected:
         TonicChordCode = savedTonic_;
         std::memcpy(TimeChartFileName, savedChart_, sizeof savedChart_);
         std::memcpy(CadenceTimeChartFileName, savedCadenceChart_, sizeof savedCadenceChart_);
-        LoadKnowledgeTexts("", "", "", "");
+        ReadLog unheard;
+        LoadKnowledgeTexts("", "", "", "", unheard);
         StyleFixture::TearDown();
     }
 

@@ -211,16 +211,16 @@ TEST(Files, WriteAndReadWholeFiles) {
 
     std::uint8_t buf[16] = {};
     std::size_t count = 0;
-    EXPECT_EQ(ReadWholeFile(path, buf, &count, sizeof buf), 1);
+    EXPECT_EQ(ReadWholeFile(path, buf, &count, sizeof buf), FileRead::kRead);
     EXPECT_EQ(count, 10u);
     EXPECT_EQ(std::memcmp(buf, data, 10), 0);
     // Exactly the capacity still fits.
-    EXPECT_EQ(ReadWholeFile(path, buf, &count, 10), 1);
+    EXPECT_EQ(ReadWholeFile(path, buf, &count, 10), FileRead::kRead);
     EXPECT_EQ(count, 10u);
     EXPECT_EQ(Sink().Count(), 0u);
 
     std::uint8_t exact[4];
-    EXPECT_EQ(ReadExactly(path, exact, 4), 1);
+    EXPECT_EQ(ReadExactly(path, exact, 4), FileRead::kRead);
     EXPECT_EQ(std::memcmp(exact, "0123", 4), 0);
 }
 
@@ -230,8 +230,10 @@ TEST(Files, AFileLargerThanTheCapacityIsRefusedNotCut) {
     WriteFileBytes(path, data.data(), data.size());
     std::uint8_t buf[99];
     std::size_t count = 5;
-    EXPECT_EQ(ReadWholeFile(path, buf, &count, sizeof buf), 0);
+    EXPECT_EQ(ReadWholeFile(path, buf, &count, sizeof buf), FileRead::kTooLarge);
     EXPECT_EQ(count, 0u);
+    EXPECT_EQ(Sink().Count(), 0u);  // the caller tells it
+    TellWholeFileRead(path, FileRead::kTooLarge);
     EXPECT_EQ(Sink().Texts().at(0), "GENE0100000A data size is too large!");
 }
 
@@ -239,8 +241,9 @@ TEST(Files, MissingFilesAndShortReadsFail) {
     std::string missing = ScratchDir() + "/none.bin";
     std::uint8_t buf[8];
     std::size_t count = 3;
-    EXPECT_EQ(ReadWholeFile(missing, buf, &count, sizeof buf), 0);
+    EXPECT_EQ(ReadWholeFile(missing, buf, &count, sizeof buf), FileRead::kCantOpen);
     EXPECT_EQ(count, 0u);
+    TellWholeFileRead(missing, FileRead::kCantOpen);
     ASSERT_EQ(Sink().Count(), 2u);
     EXPECT_EQ(Sink().Texts()[0], missing);  // the path first, then the code
     EXPECT_EQ(Sink().Texts()[1], "GENE01000007 Cant open file!");
@@ -251,7 +254,9 @@ TEST(Files, MissingFilesAndShortReadsFail) {
     std::string path = ScratchDir() + "/short.bin";
     WriteFileBytes(path, "ab", 2);
     Sink().Clear();
-    EXPECT_EQ(ReadExactly(path, buf, 8), 0);
+    EXPECT_EQ(ReadExactly(path, buf, 8), FileRead::kTooLarge);
+    EXPECT_EQ(Sink().Count(), 0u);
+    TellExactRead(FileRead::kTooLarge);
     EXPECT_EQ(Sink().Texts().at(0), "GENE0100000A data size is too large!");
     EXPECT_EQ(GetFileLength(ScratchDir()), 0u);  // a folder has no length
 }

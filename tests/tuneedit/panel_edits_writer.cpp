@@ -50,7 +50,7 @@ void Check(bool ok, const std::string& tune, const char* what) {
 std::vector<std::uint8_t> Bytes(const std::string& path) {
     std::vector<std::uint8_t> data(WorkBufferSize);
     std::size_t n = 0;
-    if (!ReadWholeFile(path, data.data(), &n, data.size())) n = 0;
+    TellWholeFileRead(path, ReadWholeFile(path, data.data(), &n, data.size()));
     data.resize(n);
     return data;
 }
