@@ -2,9 +2,10 @@
 # Runs a fuzz target from its corpus for a fixed number of inputs from a
 # fixed seed, twice at once, each in a fresh work folder, and fails when a
 # run fails or the two end on different figures (coverage, features, inputs
-# kept). The address space is laid out the same every run where the system
-# allows it: comparisons the target makes with addresses feed the fuzzer's
-# choices, so a new layout would try other inputs.
+# kept). Values the target compares feed the fuzzer's choices, and some of
+# them are addresses: so the comparisons are not traced here (-use_cmp=0;
+# `make fuzz` traces them), and the address space is laid out the same every
+# run where the system allows it, for code that branches on an address.
 # Usage: run_fixed.sh <work folder> <target> <runs> <corpus>
 set -u
 work=$1
@@ -15,7 +16,7 @@ fixed=""
 if setarch -R true 2>/dev/null; then fixed="setarch -R"; fi
 run() {
     rm -rf "$work/$1" && mkdir -p "$work/$1" &&
-        $fixed "$target" -seed=1 -runs="$runs" -reload=0 -rss_limit_mb=2048 \
+        $fixed "$target" -seed=1 -runs="$runs" -reload=0 -use_cmp=0 -rss_limit_mb=2048 \
             -print_final_stats=1 "$work/$1" "$corpus" >"$work/$1.log" 2>&1
 }
 figures() {
