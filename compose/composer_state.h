@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "compose/step_sequence.h"
+
 // A rhythm template: note lengths read one per note from a read index that
 // wraps at 128 slots. A generator writes the first slots and leaves the rest.
 struct RhythmTemplateSlots {
@@ -52,7 +54,7 @@ struct ComposerState {
     int ChoosePosition = -1;  // position of the last algorithm-6 call
     bool PreviousWasChordTone = false;
     bool NegativeWeightReported = false;
-    std::array<int, 500> StepSequence{};
+    ::StepSequence StepSequence;
     int StepPosition = 0;
     int SecondVoicePitch = 0;  // remembered pitch of voicing 2, 0 = none
     int SecondVoiceUses = 0;
