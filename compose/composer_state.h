@@ -54,8 +54,6 @@ struct ComposerState {
     int ChoosePosition = -1;  // position of the last algorithm-6 call
     bool PreviousWasChordTone = false;
     bool NegativeWeightReported = false;
-    ::StepSequence StepSequence;
-    int StepPosition = 0;
     int SecondVoicePitch = 0;  // remembered pitch of voicing 2, 0 = none
     int SecondVoiceUses = 0;
     bool VariedToZero = false;  // the last varied pitch was 0
@@ -71,6 +69,10 @@ struct ComposerState {
     // conversion a composed tune is delivered through, and whether a style
     // conversion writes for a handset synthesiser.
     int outputType = 0;
+
+    // ---- Melody algorithms 3 and 4 ----
+    ::StepSequence StepSequence;
+    int StepPosition = 0;
 };
 
 extern ComposerState TheComposerState;
