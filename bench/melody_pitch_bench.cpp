@@ -94,9 +94,9 @@ void BM_BuildStepSequence(benchmark::State& state) {
     StepSequence sequence{};
     long nonZero = 0;
     for (auto _ : state) {
-        BuildStepSequence(sequence);
-        for (int v : sequence)
-            nonZero += v != 0;
+        sequence.Draw();
+        for (int i = 0; i < kStepSequenceLength; ++i)
+            nonZero += sequence[i] != 0;
     }
     if (nonZero == 0) state.SkipWithError("no steps");
 }
@@ -105,7 +105,7 @@ BENCHMARK(BM_BuildStepSequence)->Unit(benchmark::kMicrosecond);
 // Baseline: the same values from 250000 calls of the sine.
 void BM_StepSequenceDirectSines(benchmark::State& state) {
     SeedRandomWith(5);
-    StepSequence sequence{};
+    std::array<int, kStepSequenceLength> sequence{};
     long nonZero = 0;
     for (auto _ : state) {
         double phase[501];

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "compose/step_sequence.h"
+
 // A rhythm template: note lengths read one per note from a read index that
 // wraps at 128 slots. A generator writes the first slots and leaves the rest.
 struct RhythmTemplateSlots {
@@ -52,8 +54,6 @@ struct ComposerState {
     int ChoosePosition = -1;  // position of the last algorithm-6 call
     bool PreviousWasChordTone = false;
     bool NegativeWeightReported = false;
-    std::array<int, 500> StepSequence{};
-    int StepPosition = 0;
     int SecondVoicePitch = 0;  // remembered pitch of voicing 2, 0 = none
     int SecondVoiceUses = 0;
     bool VariedToZero = false;  // the last varied pitch was 0
@@ -69,6 +69,10 @@ struct ComposerState {
     // conversion a composed tune is delivered through, and whether a style
     // conversion writes for a handset synthesiser.
     int outputType = 0;
+
+    // ---- Melody algorithms 3 and 4 ----
+    ::StepSequence StepSequence;
+    int StepPosition = 0;
 };
 
 extern ComposerState TheComposerState;

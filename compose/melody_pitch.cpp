@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <numbers>
 #include <vector>
 
 #include "compose/chord_weights.h"
@@ -116,25 +115,6 @@ ChordRecord RecordOf(const NoteEvent& e) {
     ChordRecord chord(entry, text);
     chord.length = e.length;
     return chord;
-}
-
-// The sine and cosine of 2π·m/500 for every m.
-struct SineTables {
-    std::array<double, kStepSequenceLength> sine{};
-    std::array<double, kStepSequenceLength> cosine{};
-};
-
-const SineTables& Sines() {
-    static const SineTables tables = [] {
-        SineTables t;
-        for (int m = 0; m < kStepSequenceLength; ++m) {
-            const double angle = 2.0 * std::numbers::pi * m / kStepSequenceLength;
-            t.sine[m] = std::sin(angle);
-            t.cosine[m] = std::cos(angle);
-        }
-        return t;
-    }();
-    return tables;
 }
 
 struct RepeatEntry {
@@ -625,48 +605,11 @@ int ScaleLadderPitch(const ScaleString& weights, int step, int part) {
     return ladder[10 + std::clamp(step, -10, 10)];
 }
 
-void BuildStepSequence(StepSequence& out) {
-    const SineTables& tables = Sines();
-    double cosPhase[kStepSequenceLength + 1];
-    double sinPhase[kStepSequenceLength + 1];
-    for (int k = 1; k <= kStepSequenceLength; ++k) {
-        const double phase = 2.0 * std::numbers::pi * RandomInRange(0, 10000) / 10000.0;
-        const double amplitude = 1.0 / std::sqrt(static_cast<double>(k));
-        cosPhase[k] = amplitude * std::cos(phase);
-        sinPhase[k] = amplitude * std::sin(phase);
-    }
-    // sin(x - φ) = sin x cos φ - cos x sin φ, with x = 2π·(k·j mod 500)/500
-    // read from the tables; k·j mod 500 grows by k from one j to the next.
-    // Value 500 - j has the same angles negated, so one pass over j up to
-    // 250 gives both halves. Each value keeps its own sums, so the additions
-    // do not wait on each other.
-    constexpr int kHalf = kStepSequenceLength / 2;
-    double sineSums[kHalf + 1] = {};
-    double cosineSums[kHalf + 1] = {};
-    for (int k = 1; k <= kStepSequenceLength; ++k) {
-        const double c = cosPhase[k];
-        const double s = sinPhase[k];
-        const int step = k % kStepSequenceLength;
-        int m = 0;
-        for (int j = 0; j <= kHalf; ++j) {
-            sineSums[j] += tables.sine[m] * c;
-            cosineSums[j] += tables.cosine[m] * s;
-            m += step;
-            if (m >= kStepSequenceLength) m -= kStepSequenceLength;
-        }
-    }
-    auto step = [](double v) { return std::clamp(static_cast<int>(std::lround(v)), -10, 10); };
-    for (int j = 0; j <= kHalf; ++j) {
-        out[j] = step(sineSums[j] - cosineSums[j]);
-        if (j > 0 && j < kHalf) out[kStepSequenceLength - j] = step(-sineSums[j] - cosineSums[j]);
-    }
-}
-
 int NextStepOfSequence(bool chordStart, int algorithm, int previousClass) {
     ComposerState& st = TheComposerState;
     if (chordStart) {
         st.StepPosition = 1;
-        BuildStepSequence(st.StepSequence);
+        st.StepSequence.Draw();
     }
     int advance = algorithm == 4 ? std::max(previousClass, 0) : 1;
     st.StepPosition = (st.StepPosition + advance) % kStepSequenceLength;

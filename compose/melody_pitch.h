@@ -28,10 +28,7 @@ constexpr int kLongestPartNote = 384;
 constexpr int kRepetitionSlots = 256;
 constexpr int kNoPreviousInterval = 256;
 constexpr int kRestInterval = 257;
-constexpr int kStepSequenceLength = 500;
 constexpr int kLadderSize = 21;
-
-using StepSequence = std::array<int, kStepSequenceLength>;
 
 // The pitches before the note being chosen (0 = rest or none).
 struct MelodyHistory {
@@ -81,8 +78,6 @@ int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int pa
 std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int part);
 int ScaleLadderPitch(const ScaleString& weights, int step, int part);
 int NextStepOfSequence(bool chordStart, int algorithm, int previousClass);
-// 500 values of pink noise, each -10..10.
-void BuildStepSequence(StepSequence& out);
 // A split of a long note into two or three: the count written to pitches and
 // lengths (1 = not split). The half-way pitch of a two-note split is the
 // usable pitch (weight 1 or more) nearest the middle of previous and pitch.

@@ -259,7 +259,7 @@ TEST_F(MelodyPitch, StepSequenceIsTheSumOfSinesWithinTen) {
     // The sine table gives what the direct sum of 500 sines gives.
     SeedRandomWith(77);
     StepSequence fast;
-    BuildStepSequence(fast);
+    fast.Draw();
     SeedRandomWith(77);
     double phase[501];
     for (int k = 1; k <= 500; ++k)
@@ -274,9 +274,9 @@ TEST_F(MelodyPitch, StepSequenceIsTheSumOfSinesWithinTen) {
         nonZero += fast[j] != 0;
     }
     EXPECT_GT(nonZero, 10);
-    for (int v : fast) {
-        ASSERT_GE(v, -10);
-        ASSERT_LE(v, 10);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_GE(fast[i], -10);
+        ASSERT_LE(fast[i], 10);
     }
 }
 
