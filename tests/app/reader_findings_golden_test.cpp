@@ -49,7 +49,14 @@ namespace fs = std::filesystem;
 using testing_support::Sink;
 
 const std::string kCorpus = std::string(ZAW_RES_DIR) + "/../fuzz/corpus/";
-const std::string kGolden = std::string(ZAW_TEST_DATA_DIR) + "/reader_findings.txt";
+
+// The lines read against the recorded list of that name (ZAW_WRITE_GOLDEN=1
+// records them anew).
+void ExpectRecorded(const std::string& name, const std::string& lines) {
+    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/" + name;
+    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
+    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
+}
 
 std::vector<std::uint8_t> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -176,8 +183,7 @@ TEST_F(ReaderFindingsGolden, EverySeedShowsTheRecordedBoxes) {
             lines += Line(std::string(corpus) + "/" + seed.filename().string());
         }
     }
-    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(kGolden, lines);
-    EXPECT_EQ(lines, testing_support::ReadFileText(kGolden));
+    ExpectRecorded("reader_findings.txt", lines);
 }
 
 // What the model pass of a read finds is told with what reading found: a
@@ -213,7 +219,6 @@ TEST_F(ReaderFindingsGolden, AModelPassFindingJoinsTheRefusal) {
 // Every seed of the MIDI corpora through two roads that take a user's MIDI
 // file: a conversion to a ringtone and the load of a song to re-compose.
 TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
-    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/midi_findings.txt";
     const auto savedDialogs = SetConversionDialogs(std::make_shared<AcceptingDialogs>());
     const auto savedRoles = SetChannelRoleDialog(std::make_shared<testing_support::ScriptedRoleDialog>());
     std::string lines;
@@ -235,15 +240,13 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
     }
     SetConversionDialogs(savedDialogs);
     SetChannelRoleDialog(savedRoles);
-    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
-    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
+    ExpectRecorded("midi_findings.txt", lines);
 }
 
 // Every seed of the style corpora opened as the program opens a style file
 // (chosen in the file dialog and loaded over a fresh style): a text under
 // its ".txt" name, a binary record under its ".dat" one.
 TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
-    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/style_findings.txt";
     std::string lines;
     for (const char* corpus : {"style_text", "style_load"}) {
         const std::vector<fs::path> seeds = Seeds(corpus);
@@ -261,8 +264,7 @@ TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
                           (opened ? " opened" : " not opened"));
         }
     }
-    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
-    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
+    ExpectRecorded("style_findings.txt", lines);
 }
 
 // Every seed of the knowledge-base corpora as the four files the composer
@@ -270,7 +272,6 @@ TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
 // tune editor's corpus as the chord file, and files that are missing or are
 // folders on the roads that read a whole file.
 TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
-    const std::string golden = std::string(ZAW_TEST_DATA_DIR) + "/knowledge_findings.txt";
     const MusicStyle savedStyle = WorkingStyle;
     const std::string savedCharts[2] = {FieldText(TimeChartFileName),
                                         FieldText(CadenceTimeChartFileName)};
@@ -354,6 +355,5 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     SetFieldText(TimeChartFileName, savedCharts[0]);
     SetFieldText(CadenceTimeChartFileName, savedCharts[1]);
     WorkingStyle = savedStyle;
-    if (std::getenv("ZAW_WRITE_GOLDEN")) testing_support::WriteFileText(golden, lines);
-    EXPECT_EQ(lines, testing_support::ReadFileText(golden));
+    ExpectRecorded("knowledge_findings.txt", lines);
 }

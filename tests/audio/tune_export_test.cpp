@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -157,19 +156,13 @@ TEST(TuneExport, FailuresShowTheirBoxAndLeaveNoFile) {
     // A run killed while it renders (by the file size limit's signal) leaves
     // its partial file to the next start. The run is a program of its own:
     // the synth's thread pool does not survive a fork.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_EQ(testing_support::KilledRun([&] {
         testing_support::FileSizeLimit limit(20000);
         std::signal(SIGXFSZ, SIG_DFL);
         const std::string wav = folder + "/killed.wav";
         execl(ZAW_TUNE_EXPORT_TOOL, ZAW_TUNE_EXPORT_TOOL, source.c_str(), folder.c_str(), wav.c_str(),
               folder.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    }), SIGXFSZ);
     ASSERT_EQ(testing_support::FolderNames(folder).size(), 6u);  // the partial file, the ledger
     EXPECT_EQ(platform::OpenTempFileLedger(folder), 1);
     platform::CloseTempFileLedger();

@@ -64,27 +64,21 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
         const char* target;
         int after;  // 0 left as it was, 1 written over (cp), 2 deleted and written anew
     } rows[] = {{"MYMIDI03.MID", 0}, {"MYMIDI04.MID", 1}, {"take.wav", 2}};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The killed run: writes under way, one finished, one kept
-        // intermediate; then SIGKILL, so no destructor runs.
+    // The killed run: writes under way, one finished, one kept intermediate,
+    // and one killed part way through a write by the file size limit's
+    // signal, so no destructor runs.
+    ASSERT_EQ(testing_support::KilledRun([&] {
         platform::OpenTempFileLedger(work);
         for (const auto& row : rows)
             (new platform::AtomicFileWriter(away + "/" + row.target))->Write("MThd", 4);
         platform::ReplaceFileContents(work + "/temp.mid", "MThd", 4);
         platform::ReplaceFileContents(work + "/temp.aiff", "FORM", 4);
         platform::NoteTempFile(work + "/temp.aiff");
-        // Killed part way through a write, by the file size limit's signal.
         testing_support::FileSizeLimit limit(1 << 16);
         std::signal(SIGXFSZ, SIG_DFL);
         const std::string big(1 << 17, 'n');
         (new platform::AtomicFileWriter(away + "/cut.mid"))->Write(big.data(), big.size());
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }), SIGXFSZ);
     ASSERT_TRUE(fs::exists(work + "/temp.aiff"));
     ASSERT_FALSE(LeftOver(away, "cut.mid").empty());
     std::string leftovers[std::size(rows)];

@@ -8,6 +8,7 @@
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +93,17 @@ FileSizeLimit::~FileSizeLimit() {
     saved.rlim_max = savedMaximum_;
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedAction_);
+}
+
+int KilledRun(const std::function<void()>& run) {
+    const pid_t child = fork();
+    if (child == 0) {
+        run();
+        _exit(1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return 0;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

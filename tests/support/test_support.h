@@ -3,6 +3,7 @@
 // removed afterwards.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ private:
 
 // The names in a folder (none when it does not exist), sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
+
+// Runs what a killed run does in a child process of its own, which is to end
+// by a signal (it exits with status 1 if it returns); the signal, 0 when it
+// ended otherwise.
+int KilledRun(const std::function<void()>& run);
 
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
