@@ -128,9 +128,9 @@ void SeedTune(std::unordered_set<std::int32_t>& used) {
     } else {
         SeedRandomWith(RandomInRange(0, std::numeric_limits<std::int32_t>::max()));
     }
-    for (int redraws = 0; used.count(RandomSeedValue.load()) != 0 && redraws < 16; ++redraws)
+    for (int redraws = 0; used.count(RandomSeedValue()) != 0 && redraws < 16; ++redraws)
         SeedRandom();
-    used.insert(RandomSeedValue.load());
+    used.insert(RandomSeedValue());
 }
 
 // Runs that have ended, counted as each one ends.

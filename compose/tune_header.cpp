@@ -79,7 +79,7 @@ bool DisplayTextsWritten(SoundModule module) {
 
 void BuildHeaderEvents(ComposeTrackData& track) {
     char seed[32];
-    const int n = std::snprintf(seed, sizeof seed, "random_seed %d", RandomSeedValue.load());
+    const int n = std::snprintf(seed, sizeof seed, "random_seed %d", RandomSeedValue());
     track.AppendMetaEvent(0, meta_type::kText, reinterpret_cast<const std::uint8_t*>(seed), n + 1);
     const SoundModule module = FormatOf(TheComposerState.outputType).module;
     if (module == SoundModule::Xg)

@@ -9,14 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <random>
 
-#include "core/random_pick.h"
 #include "core/read_log.h"
 #include "core/reporters.h"
-#include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/paths.h"
 
@@ -36,33 +32,6 @@ const CodeText kGeneralTable[] = {
 
 constexpr ClassReporter kGeneralReporter("GENE", kGeneralTable, "General Error");
 
-// PCG32 (O'Neill's permuted congruential generator): small, fast and the same
-// sequence for a seed on every platform and standard library.
-class RandomEngine {
-public:
-    void Seed(std::uint64_t seed) {
-        state_ = 0;
-        Next();
-        state_ += seed;
-        Next();
-    }
-    std::uint32_t Next() {
-        std::uint64_t old = state_;
-        state_ = old * 6364136223846793005ULL + kIncrement;
-        std::uint32_t xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-        std::uint32_t rot = static_cast<std::uint32_t>(old >> 59u);
-        return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-    }
-
-private:
-    static constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
-    std::uint64_t state_ = 0x853c49e6748fea9bULL;
-};
-
-std::mutex g_randomMutex;
-RandomEngine g_random;
-RandomPick g_randomPick;
-
 }  // namespace
 
 void ClampOrWrap(int* value, int lo, int hi, bool wrap) {
@@ -78,71 +47,6 @@ void ShowGeneralError(std::uint32_t code) {
 }
 
 const ReporterWords kGeneralFindings = ClassReporterWords<kGeneralReporter>();
-
-// ---- Random numbers ----
-
-std::atomic<std::int32_t> RandomSeedValue{0};
-
-int RandomInRange(int a, int b) {
-    std::int64_t lo = a < b ? a : b;
-    std::int64_t hi = a < b ? b : a;
-    std::uint64_t span = static_cast<std::uint64_t>(hi - lo) + 1;
-    std::uint32_t r;
-    {
-        std::lock_guard<std::mutex> lock(g_randomMutex);
-        if (g_randomPick)
-            return static_cast<int>(std::clamp<std::int64_t>(
-                g_randomPick(static_cast<int>(lo), static_cast<int>(hi)), lo, hi));
-        r = g_random.Next();
-    }
-    return static_cast<int>(lo + static_cast<std::int64_t>(r % span));
-}
-
-void SetRandomPickForTest(RandomPick pick) {
-    std::lock_guard<std::mutex> lock(g_randomMutex);
-    g_randomPick = std::move(pick);
-}
-
-void SeedRandomWith(std::int32_t seed) {
-    std::lock_guard<std::mutex> lock(g_randomMutex);
-    RandomSeedValue = seed;
-    g_random.Seed(static_cast<std::uint32_t>(seed));
-}
-
-namespace {
-
-// splitmix64's finaliser: every input bit moves about half the output bits.
-std::uint64_t MixBits(std::uint64_t x) {
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-std::uint64_t SystemEntropy() {
-    try {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) | device();
-    } catch (...) {
-        return 0;  // the clock and the counter still tell reseeds apart
-    }
-}
-
-std::atomic<std::uint64_t> g_reseeds{0};
-
-}  // namespace
-
-void SeedRandom() {
-    // Seconds alone repeat for every reseed within one second, so the
-    // monotonic nanoseconds, the system's entropy and a count of this
-    // process's reseeds are mixed in. The seed stays non-negative, as the
-    // tune header prints it.
-    std::shared_ptr<platform::Clock> clock = platform::GetClock();
-    std::uint64_t x = MixBits(static_cast<std::uint64_t>(clock->WallSeconds()));
-    x = MixBits(x ^ static_cast<std::uint64_t>(clock->Now().count()));
-    x = MixBits(x ^ SystemEntropy());
-    x = MixBits(x ^ g_reseeds.fetch_add(1));
-    SeedRandomWith(static_cast<std::int32_t>(x & 0x7FFFFFFFu));
-}
 
 // ---- Byte order and variable-length numbers ----
 

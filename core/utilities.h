@@ -1,7 +1,8 @@
-// Small helpers the whole program shares: the one random-number source,
-// byte-order and variable-length numbers, tempo and time-signature
-// arithmetic, zero-filled memory blocks, files and paths, the file and folder
-// choosers, and Base64 for the melody-mail text.
+// Small helpers the whole program shares: random numbers (drawn from the
+// thread's RandomSource, core/random_source.h), byte-order and
+// variable-length numbers, tempo and time-signature arithmetic, zero-filled
+// memory blocks, files and paths, the file and folder choosers, and Base64
+// for the melody-mail text.
 #pragma once
 
 #include <atomic>
@@ -36,8 +37,7 @@ void ClampOrWrap(int* value, int lo, int hi, bool wrap);
 
 // ---- Random numbers ----
 
-// The seed last given to the generator.
-extern std::atomic<std::int32_t> RandomSeedValue;
+// These act on the source installed for this thread, else the program's own.
 
 // A random integer between a and b, both included, in either order.
 int RandomInRange(int a, int b);
@@ -46,6 +46,8 @@ int RandomInRange(int a, int b);
 void SeedRandom();
 // Seeds the generator with a given seed (reproduces a tune) and keeps it.
 void SeedRandomWith(std::int32_t seed);
+// The seed last given to the generator.
+std::int32_t RandomSeedValue();
 
 // ---- Byte order and variable-length numbers ----
 

@@ -54,7 +54,7 @@ struct FakeSteps : ComposeSteps {
     int ComposeTune(std::uint8_t* buffer, std::size_t* length) override {
         ++inside;
         const int call = calls++;
-        Seen seen{OutputFileName.Get(), "", RandomSeedValue.load(), RandomInRange(0, 1 << 30), {}};
+        Seen seen{OutputFileName.Get(), "", RandomSeedValue(), RandomInRange(0, 1 << 30), {}};
         GetWorkingStyle(seen.working);
         seen.style = DisplayTitle(seen.working);
         GetShellServices()->SetMainWindowTitle(std::string("[") + seen.file.substr(6, 2) + "] " +

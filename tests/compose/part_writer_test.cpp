@@ -14,7 +14,7 @@
 #include "compose/part_effects.h"
 #include "compose/part_writer.h"
 #include "core/conversion_services.h"
-#include "core/random_pick.h"
+#include "core/random_source.h"
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -272,10 +272,8 @@ TEST_F(PartWriter, EveryOrnamentBranchFitsEverySlotLength) {
     for (int length = 0; length <= 100; ++length)
         slots.push_back(length);
     DrawPaths paths;
-    SetRandomPickForTest([&](int lo, int hi) { return paths.Pick(lo, hi); });
-    struct PickReset {
-        ~PickReset() { SetRandomPickForTest(nullptr); }
-    } reset;
+    RandomSource scripted([&](int lo, int hi) { return paths.Pick(lo, hi); });
+    ScopedRandomSource steered(scripted);
     OrnamentPlace place;
     place.chord = compose_test::Chord("CMPS");
     GetChordScaleWeights("CMPS", place.weights);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/random_source.h"
 #include "platform/paths.h"
 #include "tests/support/test_support.h"
 
@@ -58,12 +59,29 @@ TEST(RandomInRange, ASeedReproducesTheSequence) {
     SeedRandomWith(1234);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(RandomInRange(0, 1000), first[i]);
-    EXPECT_EQ(RandomSeedValue.load(), 1234);
+    EXPECT_EQ(RandomSeedValue(), 1234);
     SeedRandomWith(1235);
     int differ = 0;
     for (int i = 0; i < 50; ++i)
         differ += RandomInRange(0, 1000) != first[i];
     EXPECT_GT(differ, 40);
+}
+
+TEST(RandomInRange, DrawsFromTheSourceInstalledForTheThread) {
+    SeedRandomWith(1234);
+    RandomSource own;
+    own.SeedWith(1234);
+    std::vector<int> drawn;
+    {
+        ScopedRandomSource installed(own);
+        drawn.push_back(RandomInRange(0, 1000));
+        RandomSource scripted([](int, int hi) { return hi + 5; });
+        ScopedRandomSource nested(scripted);
+        EXPECT_EQ(RandomInRange(9, 3), 9);  // the scripted answer, held to the bounds
+    }
+    drawn.push_back(RandomInRange(0, 1000));  // the program's source, untouched meanwhile
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(RandomSeedValue(), 1234);
 }
 
 TEST(RandomInRange, ReseedsWithinOneSecondAllDifferAndStayNonNegative) {
@@ -72,8 +90,8 @@ TEST(RandomInRange, ReseedsWithinOneSecondAllDifferAndStayNonNegative) {
     std::set<std::int32_t> seeds;
     for (int i = 0; i < 1000; ++i) {
         SeedRandom();
-        EXPECT_GE(RandomSeedValue.load(), 0);
-        seeds.insert(RandomSeedValue.load());
+        EXPECT_GE(RandomSeedValue(), 0);
+        seeds.insert(RandomSeedValue());
     }
     EXPECT_EQ(seeds.size(), 1000u);
 }
