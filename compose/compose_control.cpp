@@ -23,7 +23,7 @@
 #include "core/shell_services.h"
 #include "midi/f0_data.h"
 #include "platform/clock.h"
-#include "play/midi_player.h"
+#include "play/music_player.h"
 #include "style/key_setup.h"
 #include "style/random_style.h"
 #include "style/style_table.h"
@@ -64,8 +64,8 @@ MidiPlayer* g_workerPlayer = nullptr;
 // Ends the worker's play now: the chain cut and every channel silenced.
 // Under g_playerMutex.
 void SilenceWorkerPlayer() {
-    if (!g_workerPlayer || PlayerPlaying.load() == 0) return;
-    PlayerStopRequest = 1;
+    if (!g_workerPlayer || TheMusicPlayer.state.playing.load() == 0) return;
+    TheMusicPlayer.state.stopRequest = 1;
     g_workerPlayer->Kill();
     g_workerPlayer->AllNotesOff();
 }
@@ -243,7 +243,7 @@ void ToggleComposing() {
         } else {
             ClearComposingFlag();
             TuneCount = 0;
-            WakePlayWaiters();
+            TheMusicPlayer.state.WakeWaiters();
             Pause(1100);
             Pause(1000);
         }
@@ -323,7 +323,7 @@ void ComposeController::Stop(bool wait) {
         std::lock_guard<std::mutex> playLock(g_playerMutex);
         SilenceWorkerPlayer();
     }
-    WakePlayWaiters();
+    TheMusicPlayer.state.WakeWaiters();
     WakePauses();
     if (wait && worker_.get_id() != std::this_thread::get_id()) {
         worker_.join();
@@ -490,13 +490,13 @@ void PlayComposedTune(const std::uint8_t* image, std::size_t length) {
     std::shared_ptr<platform::Clock> clock = platform::GetClock();
     {
         // Declared after the song, so the player goes first.
-        MidiPlayer player(song.get(), MidiOutDeviceId.load());
+        MidiPlayer player(TheMusicPlayer.state, song.get(), MidiOutDeviceId.load());
         {
             std::lock_guard<std::mutex> lock(g_playerMutex);
             g_workerPlayer = &player;
         }
-        while (PlayerPlaying.load() != 0 && !StopWanted())
-            WaitForPlayEnd(clock->Now() + kPlayPollStep);
+        while (TheMusicPlayer.state.playing.load() != 0 && !StopWanted())
+            TheMusicPlayer.state.WaitForEnd(clock->Now() + kPlayPollStep);
         {
             // The chain may sleep up to a long note ahead: it is cut and
             // every channel silenced now rather than at its next event.
@@ -504,8 +504,8 @@ void PlayComposedTune(const std::uint8_t* image, std::size_t length) {
             SilenceWorkerPlayer();
             g_workerPlayer = nullptr;
         }
-        for (int i = 0; i < kStopPollSteps && PlayerPlaying.load() != 0; ++i)
-            WaitForPlayEnd(clock->Now() + kPollStep);
+        for (int i = 0; i < kStopPollSteps && TheMusicPlayer.state.playing.load() != 0; ++i)
+            TheMusicPlayer.state.WaitForEnd(clock->Now() + kPollStep);
         WorkerPause(1000);
     }
     song.reset();

@@ -87,7 +87,7 @@ int MobileData::PlayRange(PlayEndCallback callback, long long begin, long long e
 
 void MobileData::StopOwnPlay() {
     // A playback tune must not be replaced or freed while its chain runs.
-    if (playSong_ && PlayerPlaying.load() != 0) StopPlaying();
+    if (playSong_ && TheMusicPlayer.state.playing.load() != 0) StopPlaying();
 }
 
 int MobileData::StopPlaying() {
@@ -104,7 +104,7 @@ int MobileData::StopPlaying() {
     TheMusicPlayer.RequestStop();
     for (int i = 0; i < kStopSteps && !TheMusicPlayer.idle.load(); ++i) {
         // The chain has ended; the play thread is still finishing.
-        if (WaitForPlayEnd(clock->Now() + kStopStep)) PauseStep(*clock);
+        if (TheMusicPlayer.state.WaitForEnd(clock->Now() + kStopStep)) PauseStep(*clock);
     }
     if (!TheMusicPlayer.idle.load()) ShowError(mbdt::kClickTooFast2);
     clock->SleepMilliseconds(kStopPauseMs);

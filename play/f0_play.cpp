@@ -17,9 +17,6 @@ constexpr std::chrono::milliseconds kStartStep(50);
 constexpr int kIdleStepsBeforeStop = 50;
 constexpr int kIdleStepsBeforeGivingUp = 100;
 
-// The tune a play thread is playing now (null when none).
-std::atomic<MidiF0Data*> g_tuneInPlay{nullptr};
-
 // How a play thread's start went, for the thread that started it.
 struct StartSignal {
     std::mutex mutex;
@@ -33,27 +30,9 @@ struct StartSignal {
     }
 };
 
-// Wakes the waits for an idle player as soon as a play thread ends.
-std::mutex g_idleMutex;
-std::condition_variable g_idleChanged;
-
-void SetIdle(int idle) {
-    {
-        std::lock_guard<std::mutex> lock(g_idleMutex);
-        TheMusicPlayer.idle = idle;
-    }
-    g_idleChanged.notify_all();
-}
-
 // One step of a wait for an idle player; true when it is idle.
 bool WaitIdleStep(std::chrono::milliseconds step) {
-    std::shared_ptr<platform::Clock> clock = platform::GetClock();
-    platform::Nanoseconds deadline = clock->Now() + step;
-    std::unique_lock<std::mutex> lock(g_idleMutex);
-    while (!TheMusicPlayer.idle.load()) {
-        if (clock->WaitUntil(lock, g_idleChanged, deadline)) break;
-    }
-    return TheMusicPlayer.idle.load() != 0;
+    return TheMusicPlayer.WaitIdleUntil(platform::GetClock()->Now() + step);
 }
 
 bool WaitForIdle(int steps) {
@@ -86,8 +65,8 @@ bool StopRunningPlay() {
 }
 
 void PlayThreadMain(PlayParameters block, std::shared_ptr<StartSignal> signal) {
-    SetIdle(0);
-    g_tuneInPlay = block.tune;
+    TheMusicPlayer.SetIdle(0);
+    TheMusicPlayer.tuneInPlay = block.tune;
     int started = TheMusicPlayer.Start(block.tune, block.eventCallback, block.startTime,
                                        block.startTick, block.endPosition, block.endCallback);
     if (started) {
@@ -96,15 +75,15 @@ void PlayThreadMain(PlayParameters block, std::shared_ptr<StartSignal> signal) {
         TheMusicPlayer.WaitForEnd(block.endCallback);
         // The player goes first: nothing of it may touch the tune afterwards.
         TheMusicPlayer.ReleasePlayer();
-        g_tuneInPlay = nullptr;
+        TheMusicPlayer.tuneInPlay = nullptr;
         block.owned.reset();
-        SetIdle(1);
+        TheMusicPlayer.SetIdle(1);
         return;
     }
-    g_tuneInPlay = nullptr;
+    TheMusicPlayer.tuneInPlay = nullptr;
     if (block.endCallback) block.endCallback();
     block.owned.reset();
-    SetIdle(1);
+    TheMusicPlayer.SetIdle(1);
     signal->Set(-1);
 }
 
@@ -157,7 +136,8 @@ PlayThreadHolder& PlayThreads() {
 namespace {
 
 bool StopCopyIfPlaying(MidiF0Data* copy) {
-    return !(g_tuneInPlay.load() == copy && !TheMusicPlayer.idle.load() && !StopRunningPlay());
+    return !(TheMusicPlayer.tuneInPlay.load() == copy && !TheMusicPlayer.idle.load() &&
+             !StopRunningPlay());
 }
 
 }  // namespace
@@ -165,7 +145,8 @@ bool StopCopyIfPlaying(MidiF0Data* copy) {
 int MidiF0Data::PlayNewCopy(PlayEndCallback endCallback, int start, int end) {
     if (MidiF0Data* old = playCopy_.Get()) {
         // A second start while the copy still plays waits for its end.
-        if (g_tuneInPlay.load() == old && !TheMusicPlayer.idle.load() && !WaitForPlayerIdle())
+        if (TheMusicPlayer.tuneInPlay.load() == old && !TheMusicPlayer.idle.load() &&
+            !WaitForPlayerIdle())
             return 0;
         playCopy_.Release();
     }
@@ -219,7 +200,7 @@ int MidiF0Data::StartPlay(PlayParameters block) {
     if (!WaitForPlayerIdle()) return 0;
     auto signal = std::make_shared<StartSignal>();
     // Busy from now on, so that no other start slips in before the thread runs.
-    SetIdle(0);
+    TheMusicPlayer.SetIdle(0);
     PlayThreads().Start(std::move(block), signal);
 
     std::shared_ptr<platform::Clock> clock = platform::GetClock();

@@ -6,11 +6,6 @@
 #include "midi/f0_data.h"
 #include "midi/midi_status.h"
 
-std::atomic<int> PlayerPlaying{0};
-std::atomic<int> PlayerStopRequest{0};
-std::atomic<int> CallBackPlayerDevice{platform::kMidiMapper};
-std::atomic<int> SendGmSystemOnBeforePlay{1};
-
 namespace {
 
 const CodeText kPlayerTable[] = {
@@ -50,41 +45,52 @@ unsigned TimerDelay(long long remainingNs) {
 // Class of the system-exclusive event that is a GM System On.
 constexpr int kGmSystemOnClass = 9;
 
-// Wakes the waiters for the end of play.
-std::mutex g_endMutex;
-std::condition_variable g_endChanged;
-
-std::mutex g_controlerMutex;
-std::shared_ptr<MidiControler> g_controler;
-
-std::atomic<bool> g_callBackErrorShown{false};
-
 }  // namespace
 
-bool WaitForPlayEnd(platform::Nanoseconds deadline) {
+// ---- PlayerState ----
+
+bool PlayerState::WaitForEnd(platform::Nanoseconds deadline) {
     std::shared_ptr<platform::Clock> clock = platform::GetClock();
-    std::unique_lock<std::mutex> lock(g_endMutex);
-    while (PlayerPlaying.load() != 0) {
-        if (clock->WaitUntil(lock, g_endChanged, deadline)) break;
+    std::unique_lock<std::mutex> lock(endMutex_);
+    while (playing.load() != 0) {
+        if (clock->WaitUntil(lock, endChanged_, deadline)) break;
     }
-    return PlayerPlaying.load() == 0;
+    return playing.load() == 0;
 }
 
-void WakePlayWaiters() {
-    { std::lock_guard<std::mutex> lock(g_endMutex); }
-    g_endChanged.notify_all();
+void PlayerState::EndPlay() {
+    {
+        std::lock_guard<std::mutex> lock(endMutex_);
+        playing = 0;
+    }
+    endChanged_.notify_all();
 }
 
-std::shared_ptr<MidiControler> SharedMidiControler() {
-    std::lock_guard<std::mutex> lock(g_controlerMutex);
-    return g_controler;
+void PlayerState::WakeWaiters() {
+    { std::lock_guard<std::mutex> lock(endMutex_); }
+    endChanged_.notify_all();
+}
+
+std::shared_ptr<MidiControler> PlayerState::Controler() const {
+    std::lock_guard<std::mutex> lock(controlerMutex_);
+    return controler_;
+}
+
+void PlayerState::SetControler(std::shared_ptr<MidiControler> controler) {
+    std::lock_guard<std::mutex> lock(controlerMutex_);
+    controler_ = std::move(controler);
+}
+
+void PlayerState::ForgetControler(const std::shared_ptr<MidiControler>& controler) {
+    std::lock_guard<std::mutex> lock(controlerMutex_);
+    if (controler_ == controler) controler_.reset();
 }
 
 // ---- MidiPlayer ----
 
-MidiPlayer::MidiPlayer() = default;
+MidiPlayer::MidiPlayer(PlayerState& state) : state_(state) {}
 
-MidiPlayer::MidiPlayer(MidiF0Data* song, int deviceId) {
+MidiPlayer::MidiPlayer(PlayerState& state, MidiF0Data* song, int deviceId) : state_(state) {
     long long offset = 0;
     resolution_ = static_cast<unsigned>(Prepare(song, deviceId, 0, &offset, nullptr));
     if (resolution_ != 0) StartChain(TimerProc);
@@ -95,8 +101,7 @@ MidiPlayer::~MidiPlayer() {
     platform::TimeEndPeriod(static_cast<unsigned>(period_));
     if (keepDevice || !controler_) return;
     controler_->Close();
-    std::lock_guard<std::mutex> lock(g_controlerMutex);
-    if (g_controler == controler_) g_controler.reset();
+    state_.ForgetControler(controler_);
     controler_.reset();
 }
 
@@ -120,14 +125,11 @@ int MidiPlayer::Prepare(MidiF0Data* song, int deviceId, long long startTick, lon
     controler_ = std::make_shared<MidiControler>(deviceId);
     if (!controler_->IsOpen()) {
         controler_.reset();
-        PlayerPlaying = 0;
+        state_.playing = 0;
         return 0;
     }
-    {
-        std::lock_guard<std::mutex> lock(g_controlerMutex);
-        g_controler = controler_;
-    }
-    if (SendGmSystemOnBeforePlay.load()) {
+    state_.SetControler(controler_);
+    if (state_.sendGmSystemOnBeforePlay.load()) {
         song->Track()->DeleteSysExOfClass(kGmSystemOnClass);
         controler_->SendGmSystemOn();
         if (callback) {
@@ -138,8 +140,8 @@ int MidiPlayer::Prepare(MidiF0Data* song, int deviceId, long long startTick, lon
             callback(0, 0, &copy);
         }
     }
-    PlayerPlaying = 1;
-    PlayerStopRequest = 0;
+    state_.playing = 1;
+    state_.stopRequest = 0;
     killRequested_ = false;
     bpm_ = kDefaultPlayBpm;
     tempo_ = kDefaultPlayTempo;
@@ -299,14 +301,6 @@ bool MidiPlayer::ScheduleOrSleep(platform::TimerProc proc, bool* failed) {
     return true;
 }
 
-void MidiPlayer::EndPlay() {
-    {
-        std::lock_guard<std::mutex> lock(g_endMutex);
-        PlayerPlaying = 0;
-    }
-    g_endChanged.notify_all();
-}
-
 void MidiPlayer::Kill() {
     killRequested_ = true;
     // A callback in flight may set the next timer of the chain before it
@@ -365,16 +359,18 @@ void MidiPlayer::OnTimer() {
 
 // ---- CallBackPlayer ----
 
-CallBackPlayer::CallBackPlayer(MidiF0Data* song, int deviceId, PlayEventCallback callback,
-                               long long startTime, long long startTick, long long endPosition) {
+CallBackPlayer::CallBackPlayer(PlayerState& state, MidiF0Data* song, int deviceId,
+                               PlayEventCallback callback, long long startTime, long long startTick,
+                               long long endPosition)
+    : MidiPlayer(state) {
     batch_.reserve(256);
     Start(song, deviceId, callback, startTime, startTick, endPosition, false);
 }
 
-CallBackPlayer::CallBackPlayer(MidiF0Data* song, int deviceId, PlayEventCallback callback,
-                               long long startTime, long long startTick, long long endPosition,
-                               PlayEndCallback endCallback)
-    : endCallback_(endCallback) {
+CallBackPlayer::CallBackPlayer(PlayerState& state, MidiF0Data* song, int deviceId,
+                               PlayEventCallback callback, long long startTime, long long startTick,
+                               long long endPosition, PlayEndCallback endCallback)
+    : MidiPlayer(state), endCallback_(endCallback) {
     batch_.reserve(256);
     Start(song, deviceId, callback, startTime, startTick, endPosition, true);
 }
@@ -467,7 +463,7 @@ void CallBackPlayer::OnTimer() {
     SendBatch();
     if (!last && !failed) return;
     AllNotesOff();
-    if (atEndPosition && !endCallback_ && !g_callBackErrorShown.exchange(true))
+    if (atEndPosition && !endCallback_ && state_.FirstCallBackError())
         ShowErrorBox("CallBackPlayer Error!");
     EndPlay();
 }

@@ -37,22 +37,44 @@ constexpr std::uint32_t kTempoWrong = 0x8000006;
 constexpr std::uint32_t kDataInvalid = 0x8000007;
 }  // namespace mdpl
 
-// 1 while a timer chain runs; set to ask the chain to stop.
-extern std::atomic<int> PlayerPlaying;
-extern std::atomic<int> PlayerStopRequest;
-// Device of the callback players (platform::kMidiMapper at start).
-extern std::atomic<int> CallBackPlayerDevice;
-// 1: a GM System On is sent before every play, in place of the tune's own.
-extern std::atomic<int> SendGmSystemOnBeforePlay;
+// What the players share, one playing at a time: the flags of the running
+// timer chain with the signal of its end, the device settings, and the
+// controller the last preparation opened.
+class PlayerState {
+public:
+    // 1 while a timer chain runs; set stopRequest to ask the chain to stop.
+    std::atomic<int> playing{0};
+    std::atomic<int> stopRequest{0};
+    // Device of the callback players (platform::kMidiMapper at start).
+    std::atomic<int> callBackDevice{platform::kMidiMapper};
+    // 1: a GM System On is sent before every play, in place of the tune's own.
+    std::atomic<int> sendGmSystemOnBeforePlay{1};
 
-// Waits on the installed clock until PlayerPlaying is 0 or the deadline
-// passes; woken as soon as a chain ends. True when play has ended.
-bool WaitForPlayEnd(platform::Nanoseconds deadline);
-// Wakes the waiters of WaitForPlayEnd (after a stop request).
-void WakePlayWaiters();
+    // Waits on the installed clock until playing is 0 or the deadline
+    // passes; woken as soon as a chain ends. True when play has ended.
+    bool WaitForEnd(platform::Nanoseconds deadline);
+    // Marks the chain ended (playing = 0) and wakes the waiters.
+    void EndPlay();
+    // Wakes the waiters of WaitForEnd (after a stop request).
+    void WakeWaiters();
 
-// The controller the last preparation opened (null when none).
-std::shared_ptr<MidiControler> SharedMidiControler();
+    // The controller the last preparation opened (null when none).
+    std::shared_ptr<MidiControler> Controler() const;
+    void SetControler(std::shared_ptr<MidiControler> controler);
+    // Forgets the controller when it is the one given.
+    void ForgetControler(const std::shared_ptr<MidiControler>& controler);
+
+    // True only the first time: the callback players' error is shown once.
+    bool FirstCallBackError() { return !callBackErrorShown_.exchange(true); }
+
+private:
+    // Guards the end of play for the waiters.
+    std::mutex endMutex_;
+    std::condition_variable endChanged_;
+    mutable std::mutex controlerMutex_;
+    std::shared_ptr<MidiControler> controler_;
+    std::atomic<bool> callBackErrorShown_{false};
+};
 
 // Tempo the tune plays at until its first tempo event: the Standard MIDI
 // File default of 120 beats per minute, 500000 microseconds per quarter.
@@ -61,8 +83,9 @@ constexpr int kDefaultPlayTempo = 500000;
 
 class MidiPlayer {
 public:
-    // Prepares the song on the device and starts playing at once.
-    MidiPlayer(MidiF0Data* song, int deviceId);
+    // Prepares the song on the device and starts playing at once; the chain
+    // is marked and signalled in state, which must outlive the player.
+    MidiPlayer(PlayerState& state, MidiF0Data* song, int deviceId);
     // Stops the chain, waits for a callback in flight, and closes and
     // releases the shared controller unless keepDevice is set.
     virtual ~MidiPlayer();
@@ -101,7 +124,7 @@ public:
 
 protected:
     // A player that is only prepared by the derived class.
-    MidiPlayer();
+    explicit MidiPlayer(PlayerState& state);
 
     // The tempo of a tempo meta event becomes the current tempo and bpm.
     void ApplyTempo(const MidiEvent& event);
@@ -120,12 +143,13 @@ protected:
     // play, an early wake sets the timer again; true when the event at the
     // play index is due now.
     bool BeginCallback(platform::TimerProc proc);
-    // Marks the chain ended: PlayerPlaying = 0, waiters woken.
-    void EndPlay();
-    bool StopWanted() const { return PlayerStopRequest.load() != 0 || killRequested_.load(); }
+    // Marks the chain ended: playing = 0, waiters woken.
+    void EndPlay() { state_.EndPlay(); }
+    bool StopWanted() const { return state_.stopRequest.load() != 0 || killRequested_.load(); }
     const MidiEvent* EventAt(int index) const;
     int EventCount() const;
 
+    PlayerState& state_;
     MidiF0Data* song_ = nullptr;
     std::shared_ptr<MidiControler> controler_;
     int playIndex_ = 0;
@@ -150,13 +174,14 @@ class CallBackPlayer : public MidiPlayer {
 public:
     // Plays from startTick, reporting each event to callback; stops at
     // endPosition (-1 = none).
-    CallBackPlayer(MidiF0Data* song, int deviceId, PlayEventCallback callback, long long startTime,
-                   long long startTick, long long endPosition);
+    CallBackPlayer(PlayerState& state, MidiF0Data* song, int deviceId, PlayEventCallback callback,
+                   long long startTime, long long startTick, long long endPosition);
     // As above; with nothing left to play after the preparation no timer is
-    // started and PlayerPlaying is 0. Reaching the end position then ends
+    // started and state.playing is 0. Reaching the end position then ends
     // play quietly (the owner calls endCallback once play has ended).
-    CallBackPlayer(MidiF0Data* song, int deviceId, PlayEventCallback callback, long long startTime,
-                   long long startTick, long long endPosition, PlayEndCallback endCallback);
+    CallBackPlayer(PlayerState& state, MidiF0Data* song, int deviceId, PlayEventCallback callback,
+                   long long startTime, long long startTick, long long endPosition,
+                   PlayEndCallback endCallback);
 
     ~CallBackPlayer() override;
 

@@ -35,19 +35,19 @@ int MusicPlayer::Start(MidiF0Data* song, PlayEventCallback eventCallback, long l
     endCallback_ = endCallback;
     if (eventCallback) {
         callbackMode_ = eventCallback;
-        int device = CallBackPlayerDevice.load();
-        player_ = endCallback
-                      ? std::make_unique<CallBackPlayer>(song, device, eventCallback, startTime,
-                                                         startTick, endPosition, endCallback)
-                      : std::make_unique<CallBackPlayer>(song, device, eventCallback, startTime,
-                                                         startTick, endPosition);
+        int device = state.callBackDevice.load();
+        player_ = endCallback ? std::make_unique<CallBackPlayer>(state, song, device, eventCallback,
+                                                                 startTime, startTick, endPosition,
+                                                                 endCallback)
+                              : std::make_unique<CallBackPlayer>(state, song, device, eventCallback,
+                                                                 startTime, startTick, endPosition);
         if (player_->DeviceOpen()) return 1;
         player_.reset();
         callbackMode_ = nullptr;
         return 0;
     }
     callbackMode_ = nullptr;
-    player_ = std::make_unique<MidiPlayer>(song, platform::kMidiMapper);
+    player_ = std::make_unique<MidiPlayer>(state, song, platform::kMidiMapper);
     if (player_->DeviceOpen()) return 1;
     player_.reset();
     return 0;
@@ -57,18 +57,18 @@ void MusicPlayer::RequestStop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!Current()) return;
-        PlayerStopRequest = 1;
+        state.stopRequest = 1;
     }
-    WakePlayWaiters();
+    state.WakeWaiters();
 }
 
 void MusicPlayer::Kill() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (MidiPlayer* player = Current()) player->Kill();
-        PlayerPlaying = 0;
+        state.playing = 0;
     }
-    WakePlayWaiters();
+    state.WakeWaiters();
 }
 
 int MusicPlayer::IsPlaying() const {
@@ -78,8 +78,8 @@ int MusicPlayer::IsPlaying() const {
 
 int MusicPlayer::WaitForEnd(PlayEndCallback endCallback) {
     std::shared_ptr<platform::Clock> clock = platform::GetClock();
-    while (!WaitForPlayEnd(clock->Now() + kPollStep)) {
-        if (PlayerStopRequest.load() == 0) continue;
+    while (!state.WaitForEnd(clock->Now() + kPollStep)) {
+        if (state.stopRequest.load() == 0) continue;
         // A stop ends play now rather than at the next event, which may be
         // seconds away.
         std::lock_guard<std::mutex> lock(mutex_);
@@ -87,9 +87,9 @@ int MusicPlayer::WaitForEnd(PlayEndCallback endCallback) {
             player->Kill();
             player->AllNotesOff();
         }
-        PlayerPlaying = 0;
+        state.playing = 0;
     }
-    if (PlayerStopRequest.load() != 0) return 0;
+    if (state.stopRequest.load() != 0) return 0;
     return endCallback ? endCallback() : 0;
 }
 
@@ -107,4 +107,21 @@ void MusicPlayer::ReleasePlayer() {
 void MusicPlayer::SetLoop(int loop) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (MidiPlayer* player = Current()) player->loop = loop;
+}
+
+void MusicPlayer::SetIdle(int value) {
+    {
+        std::lock_guard<std::mutex> lock(idleMutex_);
+        idle = value;
+    }
+    idleChanged_.notify_all();
+}
+
+bool MusicPlayer::WaitIdleUntil(platform::Nanoseconds deadline) {
+    std::shared_ptr<platform::Clock> clock = platform::GetClock();
+    std::unique_lock<std::mutex> lock(idleMutex_);
+    while (!idle.load()) {
+        if (clock->WaitUntil(lock, idleChanged_, deadline)) break;
+    }
+    return idle.load() != 0;
 }

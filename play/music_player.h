@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // Starts a player on the song: a CallBackPlayer on CallBackPlayerDevice
+    // Starts a player on the song: a CallBackPlayer on state.callBackDevice
     // with an event callback, else a MidiPlayer on the mapper. 1 when a
     // device was opened; otherwise the player is deleted and 0 returned.
     int Start(MidiF0Data* song, PlayEventCallback eventCallback, long long startTime,
@@ -41,11 +42,26 @@ public:
     void ReleasePlayer();
     void SetLoop(int loop);
 
+    // Sets idle and wakes the waits for an idle player.
+    void SetIdle(int value);
+    // Waits on the installed clock until idle is 1 or the deadline passes;
+    // true when idle.
+    bool WaitIdleUntil(platform::Nanoseconds deadline);
+
+    // The flags of the running timer chain and the signal of its end, shared
+    // by the players started here.
+    PlayerState state;
     // 1 while no play thread runs.
     std::atomic<int> idle{1};
+    // The tune a play thread is playing now (null when none).
+    std::atomic<MidiF0Data*> tuneInPlay{nullptr};
 
 private:
     MidiPlayer* Current() const;
+
+    // Guards the changes of idle for its waiters.
+    std::mutex idleMutex_;
+    std::condition_variable idleChanged_;
 
     mutable std::mutex mutex_;
     PlayEventCallback callbackMode_ = nullptr;

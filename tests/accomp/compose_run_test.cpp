@@ -25,7 +25,7 @@
 #include "core/shell_services.h"
 #include "midi/f1_data.h"
 #include "platform/paths.h"
-#include "play/midi_player.h"
+#include "play/music_player.h"
 #include "style/style_table.h"
 #include "tests/support/smf_file.h"
 #include "tests/support/test_support.h"
@@ -106,7 +106,7 @@ protected:
         AppSettings = saved_;
         WorkingStyle = savedStyle_;
         std::memcpy(ComposeStyleSelection, savedSelection_, sizeof savedSelection_);
-        PlayerStopRequest = 0;
+        TheMusicPlayer.state.stopRequest = 0;
         ComposeInfo.Reset();
         ComposeInfo.ClearChords();
     }
@@ -116,7 +116,7 @@ protected:
         StopComposeRun(true);
         EXPECT_FALSE(ComposeWorkerRunning());
         EXPECT_EQ(ComposingActive + TuneInProgress + ComposeStopRequest + StopPending, 0);
-        EXPECT_EQ(PlayerPlaying, 0);
+        EXPECT_EQ(TheMusicPlayer.state.playing, 0);
         EXPECT_EQ(Midi().OpenCount(), 0);
         // The end of the run repainted the panel after the last tune.
         const auto requests = shell_->Requests();

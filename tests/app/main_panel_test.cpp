@@ -35,7 +35,7 @@
 #include "platform/temp_files.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
-#include "play/midi_player.h"
+#include "play/music_player.h"
 #include "style/style_table.h"
 #include "tests/app/panel_fixture.h"
 #include "tests/convert/real_music.h"
@@ -210,12 +210,13 @@ TEST_F(MainPanelTest, PlayComposesAndPlaysTunesAndModeEndsTheRun) {
         // playing when Mode is pressed.
         auto fake = platform::SetClock(std::make_shared<platform::RealClock>());
         d.Click(200, 180);
-        ASSERT_TRUE(PumpUntil(
-            d, [] { return TuneInProgress == 0 && PlayerPlaying == 1 && NoteOnsHeard() > 0; }));
+        ASSERT_TRUE(PumpUntil(d, [] {
+            return TuneInProgress == 0 && TheMusicPlayer.state.playing == 1 && NoteOnsHeard() > 0;
+        }));
         lastNumbered = OutputDigits();
         d.Click(40, 100);
         EXPECT_EQ(ComposingActive.load(), 0);
-        EXPECT_EQ(PlayerPlaying.load(), 0);
+        EXPECT_EQ(TheMusicPlayer.state.playing.load(), 0);
         EXPECT_EQ(PanelMode.load(), kPanelModeEdit);
         EXPECT_EQ(Lines(), "Edit Mode\nPush edit button to edit saved tune.\n");
         StopComposeRun(true);

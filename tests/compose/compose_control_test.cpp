@@ -163,7 +163,7 @@ protected:
         ClearStyleSelections();
         std::memcpy(ComposeStyleSelection, savedSelection_, sizeof savedSelection_);
         PanelMode = kPanelModeCompose;
-        PlayerStopRequest = 0;
+        TheMusicPlayer.state.stopRequest = 0;
     }
     // Waits for the run to end by itself, then joins the worker.
     void FinishRun() {
@@ -173,7 +173,7 @@ protected:
     }
     void ExpectFlagsClear() {
         EXPECT_EQ(ComposingActive + TuneInProgress + ComposeStopRequest + StopPending, 0);
-        EXPECT_EQ(PlayerPlaying, 0);
+        EXPECT_EQ(TheMusicPlayer.state.playing, 0);
         EXPECT_EQ(shell_->Requests().back().kind, Kind::BroadcastPaint);
     }
     bool Saved(const char* name) {
@@ -272,7 +272,7 @@ TEST_F(ComposeControl, StopDuringPlaySilencesAtOnceAndEndsTheRun) {
     ASSERT_TRUE(WaitReal([] { return NoteOns() > 5; }));
     const platform::Nanoseconds stopAt = platform::GetClock()->Now();
     StopComposeRun(true);
-    EXPECT_EQ(PlayerStopRequest, 1);
+    EXPECT_EQ(TheMusicPlayer.state.stopRequest, 1);
     EXPECT_EQ(steps_->calls, 1);
     // After the last note-on every channel hears All Notes Off, within 100 ms.
     const auto shorts = Midi().Messages(platform::RecordedMidiMessage::Kind::Short);

@@ -46,9 +46,9 @@ std::vector<std::pair<int, long long>> NoteOns() {
 void ReplayPlaySong(const MobileData& model) {
     ASSERT_NE(model.PlaySong(), nullptr);
     Midi().Clear();
-    MidiPlayer player(model.PlaySong(), platform::kMidiMapper);
+    MidiPlayer player(TheMusicPlayer.state, model.PlaySong(), platform::kMidiMapper);
     auto until = std::chrono::steady_clock::now() + 20s;
-    while (PlayerPlaying.load() != 0 && std::chrono::steady_clock::now() < until)
+    while (TheMusicPlayer.state.playing.load() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(1ms);
 }
 

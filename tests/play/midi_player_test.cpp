@@ -32,7 +32,7 @@ bool WaitReal(Done done) {
 }
 
 bool WaitForPlayerEnd() {
-    return WaitReal([] { return PlayerPlaying.load() == 0; });
+    return WaitReal([] { return TheMusicPlayer.state.playing.load() == 0; });
 }
 
 bool WaitForIdle() {
@@ -142,7 +142,7 @@ std::vector<SeenEvent> g_seen;
 int g_stopAtIndex = -1;
 int RecordEvent(int index, long long time, MidiEvent* event) {
     g_seen.push_back({index, time, event->kind});
-    if (index == g_stopAtIndex) PlayerStopRequest = 1;
+    if (index == g_stopAtIndex) TheMusicPlayer.state.stopRequest = 1;
     return 0;
 }
 
@@ -164,7 +164,7 @@ TEST(MidiPlayer, EventTimesFollowTheTempoMap) {
     track->InsertEventAtTime(192, tempo, 2);
     song->ConvertToNoteOnOff();
     {
-        MidiPlayer player(song.get(), platform::kMidiMapper);
+        MidiPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
         EXPECT_TRUE(player.DeviceOpen());
         ASSERT_TRUE(WaitForPlayerEnd());
         EXPECT_EQ(player.Bpm(), 240);
@@ -245,10 +245,12 @@ TEST(MidiPlayer, EventTimesFollowTheMicrosecondsPerQuarterExactly) {
         {
             std::unique_ptr<MidiPlayer> player;
             if (callBack) {
-                player = std::make_unique<CallBackPlayer>(song.get(), platform::kMidiMapper,
-                                                          RecordEvent, 0, 0, -1, CountEnd);
+                player = std::make_unique<CallBackPlayer>(TheMusicPlayer.state, song.get(),
+                                                          platform::kMidiMapper, RecordEvent, 0, 0,
+                                                          -1, CountEnd);
             } else {
-                player = std::make_unique<MidiPlayer>(song.get(), platform::kMidiMapper);
+                player = std::make_unique<MidiPlayer>(TheMusicPlayer.state, song.get(),
+                                                      platform::kMidiMapper);
             }
             ASSERT_TRUE(WaitForPlayerEnd());
             EXPECT_EQ(player->Bpm(), 137);  // shown as whole bpm, played exactly
@@ -267,10 +269,12 @@ TEST(MidiPlayer, GapsLongerThanTheLongestTimerAreWaitedOut) {
         {
             std::unique_ptr<MidiPlayer> player;
             if (callBack) {
-                player = std::make_unique<CallBackPlayer>(song.get(), platform::kMidiMapper,
-                                                          RecordEvent, 0, 0, -1, CountEnd);
+                player = std::make_unique<CallBackPlayer>(TheMusicPlayer.state, song.get(),
+                                                          platform::kMidiMapper, RecordEvent, 0, 0,
+                                                          -1, CountEnd);
             } else {
-                player = std::make_unique<MidiPlayer>(song.get(), platform::kMidiMapper);
+                player = std::make_unique<MidiPlayer>(TheMusicPlayer.state, song.get(),
+                                                      platform::kMidiMapper);
             }
             ASSERT_TRUE(WaitForPlayerEnd());
         }
@@ -285,7 +289,7 @@ TEST(MidiPlayer, DefaultTempoPeriodAndTheFirstDelta) {
     // its 48 ticks (250 ms) after the events before it; the period at 96
     // ticks and 120 bpm is 60000 / 11520 = 5 ms.
     auto song = MakeSong({{48, 60, 96}, {96, 61, 48}});
-    MidiPlayer player(song.get(), platform::kMidiMapper);
+    MidiPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
     EXPECT_EQ(player.TimerPeriod(), 5);
     ASSERT_TRUE(WaitForPlayerEnd());
     auto shorts = Shorts();
@@ -305,7 +309,7 @@ TEST(MidiPlayer, TunesWithoutNotesAndRefusedSongs) {
     song->Track()->AppendEndOfTrackAt(200);
     song->ConvertToNoteOnOff();
     {
-        MidiPlayer player(song.get(), platform::kMidiMapper);
+        MidiPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
         ASSERT_TRUE(WaitForPlayerEnd());
     }
     EXPECT_EQ(Shorts().front().bytes, (Bytes{0xB3, 7, 90}));
@@ -315,7 +319,7 @@ TEST(MidiPlayer, TunesWithoutNotesAndRefusedSongs) {
     Midi().Clear();
     auto notes = std::make_unique<MidiF0Data>(note_mode::kLength, 96);
     {
-        MidiPlayer player(notes.get(), platform::kMidiMapper);
+        MidiPlayer player(TheMusicPlayer.state, notes.get(), platform::kMidiMapper);
         EXPECT_FALSE(player.DeviceOpen());
     }
     EXPECT_EQ(Sink().Texts(),
@@ -325,10 +329,11 @@ TEST(MidiPlayer, TunesWithoutNotesAndRefusedSongs) {
 
 TEST(MidiPlayer, KillEndsTheChainAtOnce) {
     auto song = MakeSong(Scale(2000, 24));
-    auto player = std::make_unique<MidiPlayer>(song.get(), platform::kMidiMapper);
+    auto player =
+        std::make_unique<MidiPlayer>(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
     ASSERT_TRUE(WaitReal([] { return Shorts().size() > 20; }));
     player->Kill();
-    EXPECT_EQ(PlayerPlaying.load(), 0);
+    EXPECT_EQ(TheMusicPlayer.state.playing.load(), 0);
     std::size_t count = Shorts().size();
     std::this_thread::sleep_for(5ms);
     EXPECT_EQ(Shorts().size(), count);  // nothing is sent after the kill
@@ -343,8 +348,8 @@ TEST(CallBackPlayer, ReportsEventsStopsAtTheEndPositionAndOnRequest) {
     g_seen.clear();
     g_stopAtIndex = -1;
     {
-        CallBackPlayer player(song.get(), platform::kMidiMapper, RecordEvent, 1000, 0, 1000 + 288,
-                              CountEnd);
+        CallBackPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper, RecordEvent,
+                              1000, 0, 1000 + 288, CountEnd);
         ASSERT_TRUE(WaitForPlayerEnd());
         EXPECT_EQ(player.CurrentTime(), 1000 + 288);
     }
@@ -366,7 +371,8 @@ TEST(CallBackPlayer, ReportsEventsStopsAtTheEndPositionAndOnRequest) {
 
     // Without an end callback reaching the end position is reported, once.
     for (int round = 0; round < 2; ++round) {
-        CallBackPlayer player(song.get(), platform::kMidiMapper, RecordEvent, 0, 0, 96);
+        CallBackPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper, RecordEvent,
+                              0, 0, 96);
         ASSERT_TRUE(WaitForPlayerEnd());
     }
     EXPECT_EQ(Sink().Texts(), (std::vector<std::string>{"CallBackPlayer Error!"}));
@@ -376,7 +382,8 @@ TEST(CallBackPlayer, ReportsEventsStopsAtTheEndPositionAndOnRequest) {
     g_seen.clear();
     g_stopAtIndex = 4;
     {
-        CallBackPlayer player(song.get(), platform::kMidiMapper, RecordEvent, 0, 0, -1, CountEnd);
+        CallBackPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper, RecordEvent,
+                              0, 0, -1, CountEnd);
         ASSERT_TRUE(WaitForPlayerEnd());
     }
     g_stopAtIndex = -1;
@@ -391,7 +398,8 @@ TEST(CallBackPlayer, NaturalEndStartTickAndEmptyTunes) {
     auto song = MakeSong(Scale(4, 96), 500000);
     g_seen.clear();
     {
-        CallBackPlayer player(song.get(), platform::kMidiMapper, RecordEvent, 0, 0, -1, CountEnd);
+        CallBackPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper, RecordEvent,
+                              0, 0, -1, CountEnd);
         ASSERT_TRUE(WaitForPlayerEnd());
     }
     EXPECT_EQ(g_seen.back().kind, event_kind::kMeta);  // the End of Track
@@ -406,7 +414,8 @@ TEST(CallBackPlayer, NaturalEndStartTickAndEmptyTunes) {
     Midi().Clear();
     g_seen.clear();
     {
-        CallBackPlayer player(song.get(), platform::kMidiMapper, RecordEvent, 0, 200, -1, CountEnd);
+        CallBackPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper, RecordEvent,
+                              0, 200, -1, CountEnd);
         ASSERT_TRUE(WaitForPlayerEnd());
     }
     auto shorts = Shorts();
@@ -421,8 +430,9 @@ TEST(CallBackPlayer, NaturalEndStartTickAndEmptyTunes) {
     auto empty = std::make_unique<MidiF0Data>(note_mode::kLength, 96);
     empty->Track()->AppendEndOfTrackAt(0);
     empty->ConvertToNoteOnOff();
-    CallBackPlayer player(empty.get(), platform::kMidiMapper, RecordEvent, 0, 0, -1, CountEnd);
-    EXPECT_EQ(PlayerPlaying.load(), 0);
+    CallBackPlayer player(TheMusicPlayer.state, empty.get(), platform::kMidiMapper, RecordEvent, 0,
+                          0, -1, CountEnd);
+    EXPECT_EQ(TheMusicPlayer.state.playing.load(), 0);
     EXPECT_EQ(platform::ActiveTimerCount(), 0);
 }
 
@@ -562,16 +572,16 @@ TEST(MidiPlayer, PlayThatStopsSilencesEveryChannelBeforeTheDeviceIsClosed) {
         // The natural end of a plain player (the last note-offs have gone
         // out, so only the All Notes Off is looked for).
         auto shortSong = MakeSong(Scale(3, 96));
-        MidiPlayer player(shortSong.get(), platform::kMidiMapper);
+        MidiPlayer player(TheMusicPlayer.state, shortSong.get(), platform::kMidiMapper);
         ASSERT_TRUE(WaitForPlayerEnd());
         expectSilencedWhileOpen("natural end");
     }
     {
         // A stop request in the middle of a note.
         Midi().Clear();
-        MidiPlayer player(song.get(), platform::kMidiMapper);
+        MidiPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
         ASSERT_TRUE(WaitReal([] { return Shorts().size() > 20; }));
-        PlayerStopRequest = 1;
+        TheMusicPlayer.state.stopRequest = 1;
         ASSERT_TRUE(WaitForPlayerEnd());
         expectSilencedWhileOpen("stop request");
     }
@@ -579,8 +589,8 @@ TEST(MidiPlayer, PlayThatStopsSilencesEveryChannelBeforeTheDeviceIsClosed) {
         // The natural end of a callback player.
         Midi().Clear();
         auto shortSong = MakeSong(Scale(3, 96));
-        CallBackPlayer player(shortSong.get(), platform::kMidiMapper, RecordEvent, 0, 0, -1,
-                              CountEnd);
+        CallBackPlayer player(TheMusicPlayer.state, shortSong.get(), platform::kMidiMapper,
+                              RecordEvent, 0, 0, -1, CountEnd);
         ASSERT_TRUE(WaitForPlayerEnd());
         expectSilencedWhileOpen("callback player end");
     }
@@ -602,20 +612,20 @@ TEST(MusicPlayer, StopWhileANoteHoldsSilencesBeforeTheRelease) {
     EXPECT_EQ(platform::ActiveTimerCount(), 0);
     TheMusicPlayer.ReleasePlayer();
     EXPECT_EQ(Midi().OpenCount(), 0);
-    PlayerStopRequest = 0;
+    TheMusicPlayer.state.stopRequest = 0;
 }
 
 TEST(MidiPlayer, KeepDeviceLeavesTheDeviceOpenAndUntouched) {
     auto song = MakeSong(Scale(3, 96));
     {
-        MidiPlayer player(song.get(), platform::kMidiMapper);
+        MidiPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
         player.keepDevice = 1;
         ASSERT_TRUE(WaitForPlayerEnd());
     }
     EXPECT_EQ(CountOf(Kind::Reset), 0u);
     EXPECT_EQ(CountOf(Kind::Close), 0u);
     EXPECT_EQ(Midi().OpenCount(), 1);
-    std::shared_ptr<MidiControler> kept = SharedMidiControler();
+    std::shared_ptr<MidiControler> kept = TheMusicPlayer.state.Controler();
     ASSERT_NE(kept, nullptr);
     ASSERT_TRUE(kept->IsOpen());
     // Still the device the player used: what is sent now reaches it.

@@ -47,7 +47,7 @@ void PlayThenExit() {
     }();
     if (song->Play(nullptr) != 1) std::_Exit(2);
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (PlayerPlaying.load() == 0 && std::chrono::steady_clock::now() < until)
+    while (TheMusicPlayer.state.playing.load() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(50ms);
     if (Device()->OpenCount() != 1) std::_Exit(3);

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "midi/f0_data.h"
-#include "play/midi_player.h"
+#include "play/music_player.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 bool WaitForPlayerEnd() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (PlayerPlaying.load() != 0) {
+    while (TheMusicPlayer.state.playing.load() != 0) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -63,7 +63,7 @@ TEST(SlowTempo, BelowTenBpmPlaysAtTenAndSaysSo) {
         track->AppendEndOfTrackAt(0);
         song->ConvertToNoteOnOff();
         {
-            MidiPlayer player(song.get(), platform::kMidiMapper);
+            MidiPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper);
             ASSERT_TRUE(WaitForPlayerEnd()) << c.tempo;
             EXPECT_EQ(player.Bpm(), 10) << c.tempo;
             EXPECT_EQ(player.Tempo(), 6000000) << c.tempo;
