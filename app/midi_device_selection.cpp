@@ -64,13 +64,13 @@ void SelectMidiDevice(platform::ui::Window* owner) {
     const int listIndex = FormatOf(AppSettings.ComposeOutputType).typeListRow;
     PickerFirstIndex = listIndex >= 0 && listIndex < kChoosableTypeListRows ? listIndex : 0;
     FillDeviceList();
-    PickerSecondValue = MidiOutDeviceId.load() + 1;
+    PickerSecondValue = TheComposeWorker.midiOutDeviceId.load() + 1;
 
     DeviceSelection picker(owner);
     picker.mode = 2;
     picker.DoModal();
 
-    MidiOutDeviceId = PickerSecondValue;
+    TheComposeWorker.midiOutDeviceId = PickerSecondValue;
     const int outputType = TypeOfTypeListRow(PickerFirstIndex);
     if (outputType >= 0) {
         AppSettings.ComposeOutputType = outputType;

@@ -62,7 +62,7 @@ void ReleaseEndedListen(ListenKind kind, unsigned generation) {
 
 int ListenEnded(ListenKind kind) {
     // On the play thread: flags, a posted release and a posted repaint.
-    PlayingActive = 0;
+    TheComposeWorker.playingActive = 0;
     ProgressDotsText.Clear();
     const unsigned generation = g_listenGeneration.load();
     platform::ui::PostToUi([kind, generation] { ReleaseEndedListen(kind, generation); });
@@ -74,7 +74,7 @@ int ListenEnded(ListenKind kind) {
 // reported (one whose play has ended only waits for its release), then
 // every listen stops and goes.
 void MakeRoom(bool sameKindHeld, std::uint32_t code) {
-    if (sameKindHeld && PlayingActive.load() == 1) ShowErrorMessage(code);
+    if (sameKindHeld && TheComposeWorker.playingActive.load() == 1) ShowErrorMessage(code);
     StopRingtoneListen();
 }
 
@@ -86,9 +86,9 @@ void ShowNothingToPlay() {
 
 template <typename Model>
 int StartModel(Model& model, PlayEndCallback ended) {
-    PlayingActive = 1;
+    TheComposeWorker.playingActive = 1;
     const int started = model.Play(ended);
-    if (started != 1) PlayingActive = 0;
+    if (started != 1) TheComposeWorker.playingActive = 0;
     return started == 1 ? 1 : 0;
 }
 
@@ -126,7 +126,7 @@ void StopRingtoneListen() {
     // No play of the freed objects runs now, so no end callback of theirs
     // can read the new count.
     ++g_listenGeneration;
-    PlayingActive = 0;
+    TheComposeWorker.playingActive = 0;
 }
 
 int RingtoneListenHeld() {
@@ -210,8 +210,8 @@ int PlaySmfFile(const std::string& path) {
     MakeRoom(ListenMidiData != nullptr, listen_code::kMidiDataError);
     ListenMidiData = std::make_unique<MidiF0Data>(note_mode::kLength, song.division);
     song.MergeTracksInto(*ListenMidiData);
-    PlayingActive = 1;
+    TheComposeWorker.playingActive = 1;
     const int started = ListenMidiData->PlayCopy(MidiListenEnded);
-    if (started != 1) PlayingActive = 0;
+    if (started != 1) TheComposeWorker.playingActive = 0;
     return started == 1 ? 1 : 0;
 }

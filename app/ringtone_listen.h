@@ -48,7 +48,7 @@ int MultiTrackListenEnded();
 int MidiListenEnded();
 
 // Stops the listen that plays and frees every listen object (UI thread; at
-// the panel's Stop and at exit). PlayingActive is 0 afterwards.
+// the panel's Stop and at exit). TheComposeWorker.playingActive is 0 afterwards.
 void StopRingtoneListen();
 // 1 while a listen object is held.
 int RingtoneListenHeld();

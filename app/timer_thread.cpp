@@ -44,7 +44,7 @@ bool DefaultStartRun() {
     return StartComposeRun(kTunesPerTimedRun, true);
 }
 void DefaultEndRun() {
-    TuneCount = 0;
+    TheComposeWorker.tuneCount = 0;
 }
 
 std::mutex g_actionsMutex;
@@ -82,10 +82,10 @@ void Poll(platform::Clock& clock) {
 
     if (!TimerIsEnabled()) return;
     if (stop) {
-        if (ComposingActive == 1) CurrentActions().endRun();
+        if (TheComposeWorker.composingActive == 1) CurrentActions().endRun();
         return;
     }
-    if (start && ComposingActive == 0) {
+    if (start && TheComposeWorker.composingActive == 0) {
         // While a style editor holds the working style the start waits, and
         // the minute is not marked: the first poll after the editor closes
         // inside the start minute still starts the run.

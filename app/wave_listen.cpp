@@ -11,8 +11,8 @@ namespace {
 
 // Frees the panel after a listen that did not start or has ended.
 void ClearListenFlags() {
-    ComposingActive = 0;
-    PlayingActive = 0;
+    TheComposeWorker.composingActive = 0;
+    TheComposeWorker.playingActive = 0;
 }
 
 bool IsPlayable16BitPcm(const WaveFile& wave) {
@@ -36,12 +36,12 @@ void ReleaseWavePlayer() {
 }
 
 void PlayWaveFile(const std::string& path, platform::ui::Window*) {
-    if (ComposingActive) {
+    if (TheComposeWorker.composingActive) {
         ShowErrorBox(kUnknownErrorText);
         return;
     }
-    ComposingActive = 1;
-    PlayingActive = 1;
+    TheComposeWorker.composingActive = 1;
+    TheComposeWorker.playingActive = 1;
     // The old player stops and joins its worker before its samples go.
     ReleaseWavePlayer();
     ListenWaveFile = std::make_unique<WaveFile>(path);

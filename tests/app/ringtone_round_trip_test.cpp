@@ -62,7 +62,7 @@ Parts PartsOf(const std::string& path) {
 
 void WaitForListenEnd() {
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while ((!TheMusicPlayer.idle.load() || PlayingActive.load() != 0) &&
+    while ((!TheMusicPlayer.idle.load() || TheComposeWorker.playingActive.load() != 0) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(1ms);
     platform::ui::RunPosted();

@@ -115,7 +115,7 @@ TEST_F(SettingsDialogsTest, RandomStyleLengthThroughTheHubs) {
 }
 
 TEST_F(SettingsDialogsTest, DeviceSelectionOpensCentredOverCommonSetting) {
-    const int device = MidiOutDeviceId.load();
+    const int device = TheComposeWorker.midiOutDeviceId.load();
     Window owner;
     owner.SetClientSize(Size{644, 464});
     owner.Move(Point{300, 200});
@@ -136,7 +136,7 @@ TEST_F(SettingsDialogsTest, DeviceSelectionOpensCentredOverCommonSetting) {
     OpenSystemSetting(&owner);
     EXPECT_EQ(page, centre(owner));
     EXPECT_EQ(backend_->PendingSteps(), 0u);
-    MidiOutDeviceId = device;
+    TheComposeWorker.midiOutDeviceId = device;
 }
 
 TEST_F(SettingsDialogsTest, RandomStyleLengthStopsAtItsEnds) {
