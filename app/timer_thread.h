@@ -8,7 +8,7 @@
 #include <functional>
 
 // Polls the running timer thread has made since it started.
-extern std::atomic<int> TimerPollCount;
+int TimerPollCount();
 
 // The timer's times of day from the settings.
 struct TimerTimes {

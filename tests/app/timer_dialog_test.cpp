@@ -268,9 +268,9 @@ TEST_F(TimerPanelTest, TimerSetFromThePanelStartsAndEndsARunAndIsSaved) {
 
         StartTimerThread();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TimerPollCount < 300 && std::chrono::steady_clock::now() < giveUp)
+        while (TimerPollCount() < 300 && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_GE(TimerPollCount, 300);
+        EXPECT_GE(TimerPollCount(), 300);
         d.Click(40, 175);  // Power
     });
     ZawApplication app;

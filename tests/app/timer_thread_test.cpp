@@ -78,10 +78,10 @@ protected:
         testing_support::Clock().SetWallSeconds(wallSeconds);
         StartTimerThread();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TimerPollCount < polls && std::chrono::steady_clock::now() < giveUp)
+        while (TimerPollCount() < polls && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         StopTimerThread();
-        ASSERT_GE(TimerPollCount, polls);
+        ASSERT_GE(TimerPollCount(), polls);
     }
 
     std::shared_ptr<RecordingShellServices> shell_ = std::make_shared<RecordingShellServices>();
@@ -102,7 +102,8 @@ TEST_F(TimerThreadTest, StartsAtTheStartMinuteAndEndsTheRunAtTheStopMinute) {
     EXPECT_EQ(ends_.back().tm_min * 60 + ends_.back().tm_sec, 30 * 60 + 59);
     EXPECT_EQ(TheComposeWorker.tuneCount, 0);
     // Power saving is switched off on every 60th poll.
-    EXPECT_EQ(shell_->Count(RecordingShellServices::Kind::DisablePowerSaving), TimerPollCount / 60);
+    EXPECT_EQ(shell_->Count(RecordingShellServices::Kind::DisablePowerSaving),
+              TimerPollCount() / 60);
 }
 
 TEST_F(TimerThreadTest, NothingStartsWhenStopSharesTheMinuteOrTheTimerIsOff) {
