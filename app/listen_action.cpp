@@ -35,8 +35,8 @@ void StopResult() {
     const bool wave = PanelMode.load() != kPanelModeEdit &&
                       FormatOf(OutputType.load()).listen == ListenRoad::Wave;
     if (PanelMode.load() == kPanelModeEdit) OutputType = kGmSmfType;
-    if (wave && WavePlayer) {
-        WavePlayer->Stop();
+    if (wave && TheWaveListen.player) {
+        TheWaveListen.player->Stop();
         TheComposeWorker.composingActive = 0;
     }
     TheComposeWorker.playingActive = 0;
@@ -53,7 +53,7 @@ void StopResult() {
 void PlayMa1(const std::string& path) {
     StopRingtoneListen();
     TheComposeWorker.playingActive = 1;
-    if (PlayMa1File(path, MobileListenEnded, ListenMobileData) != 1)
+    if (PlayMa1File(path, MobileListenEnded, TheRingtoneListen.mobile) != 1)
         TheComposeWorker.playingActive = 0;
 }
 

@@ -698,7 +698,7 @@ TEST_F(PanelActionsTest, EditAfterAnMfiConversionSavesAndPlaysMidi) {
     EXPECT_TRUE(MidoReads(saved));
     EXPECT_EQ(LastOutputPath.Get(), saved);
     EXPECT_EQ(CurrentEditObject(), nullptr);
-    EXPECT_NE(ListenMidiData, nullptr);
+    EXPECT_NE(TheRingtoneListen.midi, nullptr);
     EXPECT_TRUE(PlayedAndStopped());
 }
 

@@ -201,9 +201,9 @@ TEST_F(RingtoneListen, AnEndedListensReleaseNeverReachesANewerOne) {
     // The release of the ended listen waits; a new listen starts first.
     auto fake = platform::SetClock(std::make_shared<platform::RealClock>());
     ASSERT_EQ(PlayMfiFile(files_[0], 4), 1);
-    const MobileData* playing = ListenMobileData.get();
+    const MobileData* playing = TheRingtoneListen.mobile.get();
     platform::ui::RunPosted();
-    EXPECT_EQ(ListenMobileData.get(), playing);
+    EXPECT_EQ(TheRingtoneListen.mobile.get(), playing);
     EXPECT_EQ(TheComposeWorker.playingActive.load(), 1);
     StopRingtoneListen();
     platform::SetClock(fake);

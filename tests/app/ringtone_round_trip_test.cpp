@@ -416,9 +416,9 @@ std::string ListenHeld() {
             events += m.EventCount(s);
         return std::string(kind) + " " + std::to_string(m.Count()) + "/" + std::to_string(events);
     };
-    if (ListenMultiTrackData) return model("multi", *ListenMultiTrackData);
-    if (ListenMobileData) return model("mobile", *ListenMobileData);
-    if (ListenMidiData) return "midi";
+    if (TheRingtoneListen.multiTrack) return model("multi", *TheRingtoneListen.multiTrack);
+    if (TheRingtoneListen.mobile) return model("mobile", *TheRingtoneListen.mobile);
+    if (TheRingtoneListen.midi) return "midi";
     return "none";
 }
 
