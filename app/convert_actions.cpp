@@ -350,7 +350,7 @@ std::optional<ConversionOutcome> ConvertChosen(const std::shared_ptr<const UserF
 namespace {
 
 bool MayConvert() {
-    if (PlayingActive.load() == 1) {
+    if (TheComposeWorker.playingActive.load() == 1) {
         ShowErrorMessage(kStopPlayingError);
         return false;
     }

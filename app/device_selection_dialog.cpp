@@ -8,15 +8,6 @@
 
 using namespace platform::ui;
 
-std::string PickerTitle;
-std::vector<std::string> PickerFirstTexts;
-int PickerFirstCount = 0;
-int PickerFirstIndex = 0;
-std::vector<std::string> PickerSecondTexts;
-std::vector<int> PickerSecondValues;
-int PickerSecondCount = 0;
-int PickerSecondValue = 0;
-
 namespace {
 
 constexpr int kOkStatic = 2067;
@@ -51,7 +42,7 @@ int DeviceSelection::DoModal() {
 void DeviceSelection::OnInitDialog() {
     InitSkin(1);
     Window& window = GetWindow();
-    window.SetTitle(PickerTitle);
+    window.SetTitle(lists.title);
     SetBackground(SkinImage(SkinId::SmallBackground), kSmallDialogWidth, kSmallDialogHeight);
     SetColumnSkinButton(Button(0), "OK", kSmallOkTop, AddButtonHolder(kOkStatic));
     const int captions[] = {0};
@@ -62,20 +53,20 @@ void DeviceSelection::OnInitDialog() {
     first_ = &window.AddControl(ControlKind::ComboBox,
                                 Rect::FromSize(kComboLeft, kFirstTop, kComboWidth, kComboHeight),
                                 kDeviceFirstCombo);
-    const int firstCount = ListCount(PickerFirstCount, PickerFirstTexts.size());
+    const int firstCount = ListCount(lists.firstCount, lists.firstTexts.size());
     for (int i = 0; i < firstCount; ++i)
-        first_->AddItem(PickerFirstTexts[i], i);
-    first_->SetSelection(PresetIndex(PickerFirstIndex, firstCount));
+        first_->AddItem(lists.firstTexts[i], i);
+    first_->SetSelection(PresetIndex(lists.firstIndex, firstCount));
 
     second_ = &window.AddControl(ControlKind::ComboBox,
                                  Rect::FromSize(kComboLeft, kSecondTop, kComboWidth, kComboHeight),
                                  kDeviceSecondCombo);
     if (mode == 2) {
-        const int count = ListCount(PickerSecondCount,
-                                    std::min(PickerSecondTexts.size(), PickerSecondValues.size()));
+        const int count = ListCount(lists.secondCount,
+                                    std::min(lists.secondTexts.size(), lists.secondValues.size()));
         for (int i = 0; i < count; ++i)
-            second_->AddItem(PickerSecondTexts[i], PickerSecondValues[i]);
-        second_->SetSelection(PresetIndex(PickerSecondValue, count));
+            second_->AddItem(lists.secondTexts[i], lists.secondValues[i]);
+        second_->SetSelection(PresetIndex(lists.secondValue, count));
     } else {
         second_->Show(false);
     }
@@ -98,7 +89,7 @@ void DeviceSelection::OnOk(Window& window) {
 }
 
 void DeviceSelection::StoreAndClose(Window& window) {
-    if (first_->Selection() >= 0) PickerFirstIndex = first_->Selection();
-    if (mode == 2 && second_->Selection() >= 0) PickerSecondValue = second_->SelectedValue();
+    if (first_->Selection() >= 0) lists.firstIndex = first_->Selection();
+    if (mode == 2 && second_->Selection() >= 0) lists.secondValue = second_->SelectedValue();
     window.EndModal(platform::kIdOk);
 }

@@ -1,7 +1,7 @@
-// A small picker of one or two lists. Its inputs and outputs are the
-// Picker... globals: the title, the first list's texts and selected index,
-// and the second list's texts, the value of each entry and the selected
-// index in (the chosen entry's value out). A preset index outside a list
+// A small picker of one or two lists. Its inputs and outputs are its lists:
+// the title, the first list's texts and selected index, and the second
+// list's texts, the value of each entry and the selected index in (the
+// chosen entry's value out). A preset index outside a list
 // selects its first entry; OK with nothing selected keeps the value.
 #pragma once
 
@@ -13,20 +13,24 @@
 constexpr int kDeviceFirstCombo = 2064;
 constexpr int kDeviceSecondCombo = 2065;
 
-extern std::string PickerTitle;
-extern std::vector<std::string> PickerFirstTexts;
-extern int PickerFirstCount;
-extern int PickerFirstIndex;
-extern std::vector<std::string> PickerSecondTexts;
-extern std::vector<int> PickerSecondValues;
-extern int PickerSecondCount;
-extern int PickerSecondValue;
+// What the picker shows, and what was picked.
+struct PickerLists {
+    std::string title;
+    std::vector<std::string> firstTexts;
+    int firstCount = 0;
+    int firstIndex = 0;
+    std::vector<std::string> secondTexts;
+    std::vector<int> secondValues;
+    int secondCount = 0;
+    int secondValue = 0;
+};
 
 class DeviceSelection : public ZAWDialog {
 public:
     explicit DeviceSelection(platform::ui::Window* parent = nullptr);
 
     int mode = 1;  // 1 one list, 2 two lists
+    PickerLists lists;
 
     int DoModal();
     void OnLeftUp(platform::ui::Window& window, platform::ui::Point p) override;

@@ -5,16 +5,16 @@
 #include "core/settings.h"
 
 void PickFontSize(platform::ui::Window* parent) {
-    PickerTitle = "Font Size";
-    PickerFirstTexts = {"Standard", "Large"};
-    PickerFirstCount = 2;
-    PickerFirstIndex = AppSettings.LargeFont;
     DeviceSelection picker(parent);
+    picker.lists.title = "Font Size";
+    picker.lists.firstTexts = {"Standard", "Large"};
+    picker.lists.firstCount = 2;
+    picker.lists.firstIndex = AppSettings.LargeFont;
     picker.mode = 1;
     // Left through Esc or the close box, the size stays and nothing is said.
     if (picker.DoModal() != platform::kIdOk) return;
-    const bool anew = AppSettings.LargeFont != 1 && PickerFirstIndex == 1;
-    AppSettings.LargeFont = PickerFirstIndex == 1 ? 1 : 0;
+    const bool anew = AppSettings.LargeFont != 1 && picker.lists.firstIndex == 1;
+    AppSettings.LargeFont = picker.lists.firstIndex == 1 ? 1 : 0;
     // The warning goes with a change to the large font, not a keeping of it.
     if (anew) ShowInfoBox("Text may not fit into display area with large font.");
 }

@@ -117,7 +117,7 @@ void MoveDelayTrack(MidiF1Data& song) {
 }
 
 void EditTune() {
-    if (PlayingActive.load() == 1) {
+    if (TheComposeWorker.playingActive.load() == 1) {
         ShowErrorMessage(kStopPlayingError);
         return;
     }

@@ -35,11 +35,11 @@ void StopResult() {
     const bool wave = PanelMode.load() != kPanelModeEdit &&
                       FormatOf(OutputType.load()).listen == ListenRoad::Wave;
     if (PanelMode.load() == kPanelModeEdit) OutputType = kGmSmfType;
-    if (wave && WavePlayer) {
-        WavePlayer->Stop();
-        ComposingActive = 0;
+    if (wave && TheWaveListen.player) {
+        TheWaveListen.player->Stop();
+        TheComposeWorker.composingActive = 0;
     }
-    PlayingActive = 0;
+    TheComposeWorker.playingActive = 0;
     GetShellServices()->Pause(kStopWaitMs);
     if (!wave) {
         const bool smf = FormatOf(OutputType.load()).family == FormatFamily::Smf;
@@ -52,8 +52,9 @@ void StopResult() {
 
 void PlayMa1(const std::string& path) {
     StopRingtoneListen();
-    PlayingActive = 1;
-    if (PlayMa1File(path, MobileListenEnded, ListenMobileData) != 1) PlayingActive = 0;
+    TheComposeWorker.playingActive = 1;
+    if (PlayMa1File(path, MobileListenEnded, TheRingtoneListen.mobile) != 1)
+        TheComposeWorker.playingActive = 0;
 }
 
 void RepaintAfter(ErrorCode code) {
@@ -108,7 +109,7 @@ void PlayOrStopResult() {
         return;
     }
     GetShellServices()->RedrawPanel();
-    if (PlayingActive.load() == 1)
+    if (TheComposeWorker.playingActive.load() == 1)
         StopResult();
     else
         PlayResult(path);

@@ -240,7 +240,7 @@ void MainDlg::OnInitDialog() {
     LayoutPanel();
     pressedRegion_ = kRegionNone;
     PanelMode = kPanelModeCompose;
-    ComposingActive = 0;
+    TheComposeWorker.composingActive = 0;
     UpdateFaces();
     window_->Move(Point{320, 240});
     window_->SetClientSize(Size{kPanelWidth, kPanelHeight});
@@ -332,13 +332,13 @@ std::int64_t MainDlg::Seconds() const {
 }
 
 bool MainDlg::StopFirst() {
-    if (TuneInProgress.load() == 1 || PlayingActive.load() == 1) {
+    if (TheComposeWorker.tuneInProgress.load() == 1 || TheComposeWorker.playingActive.load() == 1) {
         RequestStop();
         return false;
     }
-    if (ComposingActive.load() == 1) {
+    if (TheComposeWorker.composingActive.load() == 1) {
         ClearComposingFlag();
-        TuneCount = 0;
+        TheComposeWorker.tuneCount = 0;
         WaitCursor wait;
         PumpFor(1000);
     }
@@ -400,7 +400,7 @@ void MainDlg::ShowHelp() {
 }
 
 void MainDlg::CycleMode() {
-    if (PlayingActive.load() == 1) {
+    if (TheComposeWorker.playingActive.load() == 1) {
         ShowErrorMessage(kStopPlayingFirst);
         return;
     }
@@ -451,7 +451,7 @@ void MainDlg::OnCommand(int id) {
             HideToTray(*window_, tray_);
             break;
         case kCommandQuit:
-            if (PlayingActive.load() == 1) {
+            if (TheComposeWorker.playingActive.load() == 1) {
                 ShowErrorMessage(kCantStopWhilePlaying);
             } else {
                 StopAndClose();
@@ -490,7 +490,7 @@ void StopWorkerServingTheUi() {
 }
 
 void MainDlg::StopAndClose() {
-    if (PlayingActive.load() == 1) {
+    if (TheComposeWorker.playingActive.load() == 1) {
         ShowErrorMessage(kCantStopWhilePlaying);
         return;
     }
@@ -504,7 +504,10 @@ bool MainDlg::QuitProgram() {
     WaitCursor wait;
     ClearComposingFlag();
     ComposeStopRequest = 1;
-    auto busy = [] { return TuneInProgress.load() == 1 || PlayingActive.load() == 1; };
+    auto busy = [] {
+        return TheComposeWorker.tuneInProgress.load() == 1 ||
+               TheComposeWorker.playingActive.load() == 1;
+    };
     // Up to eleven tenths of a second for the tune in hand, serving the
     // panel meanwhile so the worker's posts and boxes are answered.
     for (int waits = 0; busy(); ++waits) {
@@ -519,7 +522,7 @@ bool MainDlg::QuitProgram() {
     auto settled = [&busy] { return !busy() && !ComposeWorkerBusy(); };
     PumpFor(100, settled);
     PumpFor(1500, settled);
-    if (busy() || ComposingActive.load() == 1) PumpFor(1000, settled);
+    if (busy() || TheComposeWorker.composingActive.load() == 1) PumpFor(1000, settled);
     // Nothing may run on once the panel is gone. The timer goes first: it
     // may start a run until it is stopped.
     StopTimerThreadSeam();
@@ -618,11 +621,13 @@ bool MainDlg::UpdateFaces() {
     const int mode = PanelMode.load();
     SkinBlit(SkinImage(SkinId::PanelBackground), holders_[0]);
     if (mode == kPanelModeCompose) {
-        SkinBlit(SkinImage(ComposingActive.load() == 1 ? SkinId::PanelComposeRunning
-                                                       : SkinId::PanelComposeIdle),
-                 holders_[kRegionPlay]);
+        SkinBlit(
+            SkinImage(TheComposeWorker.composingActive.load() == 1 ? SkinId::PanelComposeRunning
+                                                                   : SkinId::PanelComposeIdle),
+            holders_[kRegionPlay]);
     } else {
-        SkinBlit(SkinImage(PlayingActive.load() == 1 ? SkinId::PanelPlaying : SkinId::PanelPlay),
+        SkinBlit(SkinImage(TheComposeWorker.playingActive.load() == 1 ? SkinId::PanelPlaying
+                                                                      : SkinId::PanelPlay),
                  holders_[kRegionPlay]);
         if (pressedRegion_ != kRegionAction) ShowFace(kRegionAction, false);
     }
@@ -692,7 +697,7 @@ void MainDlg::OnLeftDown(Window& window, Point p) {
 
 void MainDlg::ActOnLeftDown(Point p) {
     const std::int64_t now = Seconds();
-    if (StopPending.load() == 1 && ComposingActive.load() == 1) {
+    if (StopPending.load() == 1 && TheComposeWorker.composingActive.load() == 1) {
         ComposeStopRequest = 1;
         return;
     }
@@ -726,7 +731,7 @@ void MainDlg::ActOnLeftDown(Point p) {
             break;
         case kRegionPower:
             ShowFace(kRegionPower, true);
-            if (PlayingActive.load() == 1) {
+            if (TheComposeWorker.playingActive.load() == 1) {
                 ShowErrorMessage(kCantStopWhilePlaying);
                 ShowFace(kRegionPower, false);
                 window_->Invalidate(false);

@@ -29,9 +29,9 @@ constexpr DeviceResultText kDeviceResultTexts[] = {
 // Devices listed at most (a system that reports more is cut).
 constexpr int kMaxListedDevices = 256;
 
-void FillDeviceList() {
-    PickerSecondTexts = {platform::kMidiMapperName};
-    PickerSecondValues = {platform::kMidiMapper};
+void FillDeviceList(PickerLists& lists) {
+    lists.secondTexts = {platform::kMidiMapperName};
+    lists.secondValues = {platform::kMidiMapper};
     const int count = std::min(platform::MidiOutGetNumDevs(), kMaxListedDevices);
     for (int id = 0; id < count; ++id) {
         std::string name;
@@ -40,10 +40,10 @@ void FillDeviceList() {
             ShowErrorBox(MidiDeviceErrorText(result));
             break;
         }
-        PickerSecondTexts.push_back(name);
-        PickerSecondValues.push_back(id);
+        lists.secondTexts.push_back(name);
+        lists.secondValues.push_back(id);
     }
-    PickerSecondCount = static_cast<int>(PickerSecondTexts.size());
+    lists.secondCount = static_cast<int>(lists.secondTexts.size());
 }
 
 }  // namespace
@@ -55,23 +55,23 @@ const char* MidiDeviceErrorText(MidiOutResult result) {
 }
 
 void SelectMidiDevice(platform::ui::Window* owner) {
-    PickerTitle = "Device Selection";
-    PickerFirstTexts.clear();
+    DeviceSelection picker(owner);
+    PickerLists& lists = picker.lists;
+    lists.title = "Device Selection";
     for (int row = 0; row < kChoosableTypeListRows; ++row)
-        PickerFirstTexts.push_back(FormatOf(TypeOfTypeListRow(row)).typeListText);
-    PickerFirstCount = kChoosableTypeListRows;
+        lists.firstTexts.push_back(FormatOf(TypeOfTypeListRow(row)).typeListText);
+    lists.firstCount = kChoosableTypeListRows;
     // A type the picker cannot show starts on "MIDI GM (.mid)".
     const int listIndex = FormatOf(AppSettings.ComposeOutputType).typeListRow;
-    PickerFirstIndex = listIndex >= 0 && listIndex < kChoosableTypeListRows ? listIndex : 0;
-    FillDeviceList();
-    PickerSecondValue = MidiOutDeviceId.load() + 1;
+    lists.firstIndex = listIndex >= 0 && listIndex < kChoosableTypeListRows ? listIndex : 0;
+    FillDeviceList(lists);
+    lists.secondValue = TheComposeWorker.midiOutDeviceId.load() + 1;
 
-    DeviceSelection picker(owner);
     picker.mode = 2;
     picker.DoModal();
 
-    MidiOutDeviceId = PickerSecondValue;
-    const int outputType = TypeOfTypeListRow(PickerFirstIndex);
+    TheComposeWorker.midiOutDeviceId = lists.secondValue;
+    const int outputType = TypeOfTypeListRow(lists.firstIndex);
     if (outputType >= 0) {
         AppSettings.ComposeOutputType = outputType;
         ComposeOutputType = outputType;

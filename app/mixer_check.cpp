@@ -31,8 +31,12 @@ constexpr MixerCheck kMixerChecks[] = {
     {MixerLine::Wave, Query::Mute, kWaveZero},           // wave-out muted
 };
 
-std::mutex g_factoryMutex;
-std::function<std::unique_ptr<platform::Mixer>()> g_factory;
+// The mixer the check reads; the system's when none is installed.
+struct MixerFactory {
+    std::mutex mutex;
+    std::function<std::unique_ptr<platform::Mixer>()> make;
+};
+MixerFactory g_mixerFactory;
 
 }  // namespace
 
@@ -51,15 +55,15 @@ void CheckMixer(platform::Mixer& mixer) {
 }
 
 void SetMixerFactory(std::function<std::unique_ptr<platform::Mixer>()> factory) {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_factory = std::move(factory);
+    std::lock_guard<std::mutex> lock(g_mixerFactory.mutex);
+    g_mixerFactory.make = std::move(factory);
 }
 
 void CheckSystemMixer() {
     std::function<std::unique_ptr<platform::Mixer>()> factory;
     {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        factory = g_factory;
+        std::lock_guard<std::mutex> lock(g_mixerFactory.mutex);
+        factory = g_mixerFactory.make;
     }
     std::unique_ptr<platform::Mixer> mixer = factory ? factory() : platform::MakeAlsaMixer();
     if (mixer) CheckMixer(*mixer);

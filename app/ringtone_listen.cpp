@@ -18,9 +18,7 @@
 #include "midi/smf_reader.h"
 #include "platform/ui/ui.h"
 
-std::unique_ptr<MobileData> ListenMobileData;
-std::unique_ptr<MultiMobileTrackData> ListenMultiTrackData;
-std::unique_ptr<MidiF0Data> ListenMidiData;
+RingtoneListening TheRingtoneListen;
 
 namespace {
 
@@ -28,32 +26,27 @@ constexpr int kEndedWaitCursorMs = 1000;
 
 enum class ListenKind { Mobile, MultiTrack, Midi };
 
-// Counts the listens freed. A release posted by an end callback applies
-// only while no listen has been freed since, so it never reaches a newer
-// listen's object.
-std::atomic<unsigned> g_listenGeneration{0};
-
 // Stops the object's play (the play thread may still be finishing) and
 // frees it.
 void FreeListen(ListenKind kind) {
     switch (kind) {
         case ListenKind::Mobile:
-            if (ListenMobileData) ListenMobileData->StopPlaying();
-            ListenMobileData.reset();
+            if (TheRingtoneListen.mobile) TheRingtoneListen.mobile->StopPlaying();
+            TheRingtoneListen.mobile.reset();
             break;
         case ListenKind::MultiTrack:
-            if (ListenMultiTrackData) ListenMultiTrackData->StopPlaying();
-            ListenMultiTrackData.reset();
+            if (TheRingtoneListen.multiTrack) TheRingtoneListen.multiTrack->StopPlaying();
+            TheRingtoneListen.multiTrack.reset();
             break;
         case ListenKind::Midi:
             // The play copy's slot stops the copy before it is deleted.
-            ListenMidiData.reset();
+            TheRingtoneListen.midi.reset();
             break;
     }
 }
 
 void ReleaseEndedListen(ListenKind kind, unsigned generation) {
-    if (generation != g_listenGeneration.load()) return;
+    if (generation != TheRingtoneListen.generation.load()) return;
     FreeListen(kind);
     GetShellServices()->SetWaitCursor(true);
     GetShellServices()->Pause(kEndedWaitCursorMs);
@@ -62,9 +55,9 @@ void ReleaseEndedListen(ListenKind kind, unsigned generation) {
 
 int ListenEnded(ListenKind kind) {
     // On the play thread: flags, a posted release and a posted repaint.
-    PlayingActive = 0;
+    TheComposeWorker.playingActive = 0;
     ProgressDotsText.Clear();
-    const unsigned generation = g_listenGeneration.load();
+    const unsigned generation = TheRingtoneListen.generation.load();
     platform::ui::PostToUi([kind, generation] { ReleaseEndedListen(kind, generation); });
     GetShellServices()->BroadcastPaint();
     return 0;
@@ -74,7 +67,7 @@ int ListenEnded(ListenKind kind) {
 // reported (one whose play has ended only waits for its release), then
 // every listen stops and goes.
 void MakeRoom(bool sameKindHeld, std::uint32_t code) {
-    if (sameKindHeld && PlayingActive.load() == 1) ShowErrorMessage(code);
+    if (sameKindHeld && TheComposeWorker.playingActive.load() == 1) ShowErrorMessage(code);
     StopRingtoneListen();
 }
 
@@ -86,23 +79,23 @@ void ShowNothingToPlay() {
 
 template <typename Model>
 int StartModel(Model& model, PlayEndCallback ended) {
-    PlayingActive = 1;
+    TheComposeWorker.playingActive = 1;
     const int started = model.Play(ended);
-    if (started != 1) PlayingActive = 0;
+    if (started != 1) TheComposeWorker.playingActive = 0;
     return started == 1 ? 1 : 0;
 }
 
-// The model read from a file's image into ListenMobileData and played.
+// The model read from a file's image into the mobile listen and played.
 template <typename Image>
 int ListenMobileImage(const Image& image) {
     if (image.Length() <= 0) {
         ShowNothingToPlay();
         return 0;
     }
-    MakeRoom(ListenMobileData != nullptr, listen_code::kMobileDataWrong);
-    ListenMobileData = std::make_unique<MobileData>(kMobileModelCapacity);
-    image.ToMobileData(*ListenMobileData);
-    return StartModel(*ListenMobileData, MobileListenEnded);
+    MakeRoom(TheRingtoneListen.mobile != nullptr, listen_code::kMobileDataWrong);
+    TheRingtoneListen.mobile = std::make_unique<MobileData>(kMobileModelCapacity);
+    image.ToMobileData(*TheRingtoneListen.mobile);
+    return StartModel(*TheRingtoneListen.mobile, MobileListenEnded);
 }
 
 }  // namespace
@@ -125,12 +118,13 @@ void StopRingtoneListen() {
     FreeListen(ListenKind::Midi);
     // No play of the freed objects runs now, so no end callback of theirs
     // can read the new count.
-    ++g_listenGeneration;
-    PlayingActive = 0;
+    ++TheRingtoneListen.generation;
+    TheComposeWorker.playingActive = 0;
 }
 
 int RingtoneListenHeld() {
-    return ListenMobileData || ListenMultiTrackData || ListenMidiData ? 1 : 0;
+    return TheRingtoneListen.mobile || TheRingtoneListen.multiTrack || TheRingtoneListen.midi ? 1
+                                                                                              : 0;
 }
 
 int PlayMfiFile(const std::string& path, int mfiType) {
@@ -159,26 +153,26 @@ int PlayMultiMfiFile(const std::string& path, int mfiType) {
         ShowNothingToPlay();
         return 0;
     }
-    MakeRoom(ListenMultiTrackData != nullptr, listen_code::kMobileDataWrong);
-    ListenMultiTrackData = std::make_unique<MultiMobileTrackData>();
-    mfi.ToMultiMobileTrackData(*ListenMultiTrackData);
-    return StartModel(*ListenMultiTrackData, MultiTrackListenEnded);
+    MakeRoom(TheRingtoneListen.multiTrack != nullptr, listen_code::kMobileDataWrong);
+    TheRingtoneListen.multiTrack = std::make_unique<MultiMobileTrackData>();
+    mfi.ToMultiMobileTrackData(*TheRingtoneListen.multiTrack);
+    return StartModel(*TheRingtoneListen.multiTrack, MultiTrackListenEnded);
 }
 
 int ListenSmafData(const SmafData& smaf) {
     std::unique_ptr<MobileData> model = smaf.ToMobileData();
     if (!model) return 0;
-    MakeRoom(ListenMobileData != nullptr, listen_code::kMobileDataWrong);
-    ListenMobileData = std::move(model);
-    return StartModel(*ListenMobileData, MobileListenEnded);
+    MakeRoom(TheRingtoneListen.mobile != nullptr, listen_code::kMobileDataWrong);
+    TheRingtoneListen.mobile = std::move(model);
+    return StartModel(*TheRingtoneListen.mobile, MobileListenEnded);
 }
 
 int ListenSmafMa3Data(const SmafMa3Data& smaf) {
     std::unique_ptr<MultiMobileTrackData> model = smaf.ToMultiMobileTrackData();
     if (!model) return 0;
-    MakeRoom(ListenMultiTrackData != nullptr, listen_code::kMobileDataWrong);
-    ListenMultiTrackData = std::move(model);
-    return StartModel(*ListenMultiTrackData, MultiTrackListenEnded);
+    MakeRoom(TheRingtoneListen.multiTrack != nullptr, listen_code::kMobileDataWrong);
+    TheRingtoneListen.multiTrack = std::move(model);
+    return StartModel(*TheRingtoneListen.multiTrack, MultiTrackListenEnded);
 }
 
 int PlaySmafFile(const std::string& path) {
@@ -207,11 +201,11 @@ int PlaySmfFile(const std::string& path) {
     const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, capacity);
     if (!tune || tune->TrackCount() == 0) return 0;
     const MidiF1Data& song = *tune;
-    MakeRoom(ListenMidiData != nullptr, listen_code::kMidiDataError);
-    ListenMidiData = std::make_unique<MidiF0Data>(note_mode::kLength, song.division);
-    song.MergeTracksInto(*ListenMidiData);
-    PlayingActive = 1;
-    const int started = ListenMidiData->PlayCopy(MidiListenEnded);
-    if (started != 1) PlayingActive = 0;
+    MakeRoom(TheRingtoneListen.midi != nullptr, listen_code::kMidiDataError);
+    TheRingtoneListen.midi = std::make_unique<MidiF0Data>(note_mode::kLength, song.division);
+    song.MergeTracksInto(*TheRingtoneListen.midi);
+    TheComposeWorker.playingActive = 1;
+    const int started = TheRingtoneListen.midi->PlayCopy(MidiListenEnded);
+    if (started != 1) TheComposeWorker.playingActive = 0;
     return started == 1 ? 1 : 0;
 }

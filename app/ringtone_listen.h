@@ -1,12 +1,13 @@
 // Listening to converted files: a ringtone file is read back into the
 // ringtone model and played, a Standard MIDI File played as it is. One
-// listen runs at a time; its object lives in one of the Listen... globals
-// (touched on the UI thread only) until the listen is stopped or has ended.
+// listen runs at a time; its object lives in one of the members of
+// TheRingtoneListen (touched on the UI thread only) until the listen is stopped or has ended.
 // When play ends by itself the end callback, on the play thread, clears the
 // panel's flags and posts the object's release to the UI thread, which
 // frees it there, once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,9 +18,17 @@ class MidiF0Data;
 class SmafData;
 class SmafMa3Data;
 
-extern std::unique_ptr<MobileData> ListenMobileData;
-extern std::unique_ptr<MultiMobileTrackData> ListenMultiTrackData;
-extern std::unique_ptr<MidiF0Data> ListenMidiData;
+// The listen in hand: at most one of its objects is held.
+struct RingtoneListening {
+    std::unique_ptr<MobileData> mobile;
+    std::unique_ptr<MultiMobileTrackData> multiTrack;
+    std::unique_ptr<MidiF0Data> midi;
+    // Counts the listens freed. A release posted by an end callback applies
+    // only while no listen has been freed since, so it never reaches a
+    // newer listen's object.
+    std::atomic<unsigned> generation{0};
+};
+extern RingtoneListening TheRingtoneListen;
 
 namespace listen_code {
 constexpr std::uint32_t kMidiDataError = 0xFF010050u;   // "Error in MIDI Data!"
@@ -48,7 +57,7 @@ int MultiTrackListenEnded();
 int MidiListenEnded();
 
 // Stops the listen that plays and frees every listen object (UI thread; at
-// the panel's Stop and at exit). PlayingActive is 0 afterwards.
+// the panel's Stop and at exit). TheComposeWorker.playingActive is 0 afterwards.
 void StopRingtoneListen();
 // 1 while a listen object is held.
 int RingtoneListenHeld();

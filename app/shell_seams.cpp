@@ -18,8 +18,11 @@ constexpr std::chrono::milliseconds kStyleEditorWorkerWait{5000};
 
 // The synth that stands for the media layer: the export renders tunes with
 // the same soundfont, so the export types are offered when it loads.
-std::mutex g_mediaMutex;
-std::unique_ptr<platform::SoftwareSynth> g_mediaSynth;
+struct MediaLayer {
+    std::mutex mutex;
+    std::unique_ptr<platform::SoftwareSynth> synth;
+};
+MediaLayer g_media;
 
 }  // namespace
 
@@ -28,15 +31,15 @@ int StartQuickTime() {
 }
 
 int StartQuickTimeWith(const std::string& soundFont) {
-    std::lock_guard<std::mutex> lock(g_mediaMutex);
-    if (!g_mediaSynth) g_mediaSynth = platform::SoftwareSynth::Create(soundFont, {});
-    if (g_mediaSynth && !g_mediaSynth->HasSoundFont()) g_mediaSynth.reset();
-    return g_mediaSynth ? 1 : 0;
+    std::lock_guard<std::mutex> lock(g_media.mutex);
+    if (!g_media.synth) g_media.synth = platform::SoftwareSynth::Create(soundFont, {});
+    if (g_media.synth && !g_media.synth->HasSoundFont()) g_media.synth.reset();
+    return g_media.synth ? 1 : 0;
 }
 
 void StopQuickTime() {
-    std::lock_guard<std::mutex> lock(g_mediaMutex);
-    g_mediaSynth.reset();
+    std::lock_guard<std::mutex> lock(g_media.mutex);
+    g_media.synth.reset();
 }
 
 // The export draws its progress through the shell services, not a window.
@@ -59,23 +62,27 @@ void OpenTimerDialog(platform::ui::Window* owner) {
 
 namespace {
 
-std::mutex g_timerMutex;
-std::function<void()> g_timerStart;
-std::function<void()> g_timerStop;
+// What starts and stops the timer thread, installed by the application.
+struct TimerHooks {
+    std::mutex mutex;
+    std::function<void()> start;
+    std::function<void()> stop;
+};
+TimerHooks g_timerHooks;
 
 }  // namespace
 
 void SetTimerThreadHooks(std::function<void()> start, std::function<void()> stop) {
-    std::lock_guard<std::mutex> lock(g_timerMutex);
-    g_timerStart = std::move(start);
-    g_timerStop = std::move(stop);
+    std::lock_guard<std::mutex> lock(g_timerHooks.mutex);
+    g_timerHooks.start = std::move(start);
+    g_timerHooks.stop = std::move(stop);
 }
 
 void StartTimerThreadSeam() {
     std::function<void()> start;
     {
-        std::lock_guard<std::mutex> lock(g_timerMutex);
-        start = g_timerStart;
+        std::lock_guard<std::mutex> lock(g_timerHooks.mutex);
+        start = g_timerHooks.start;
     }
     if (start) start();
 }
@@ -83,8 +90,8 @@ void StartTimerThreadSeam() {
 void StopTimerThreadSeam() {
     std::function<void()> stop;
     {
-        std::lock_guard<std::mutex> lock(g_timerMutex);
-        stop = g_timerStop;
+        std::lock_guard<std::mutex> lock(g_timerHooks.mutex);
+        stop = g_timerHooks.stop;
     }
     if (stop) stop();
 }

@@ -13,9 +13,6 @@
 
 using namespace platform::ui;
 
-std::string TextInputText;
-std::string TextInputCaption;
-
 namespace {
 
 constexpr int kOkStatic = 2067;
@@ -40,7 +37,7 @@ void TextInput::OnInitDialog() {
     built_ = true;
     InitSkin(2);
     Window& window = GetWindow();
-    window.SetTitle(TextInputCaption);
+    window.SetTitle(caption);
     SetBackground(SkinImage(SkinId::SmallBackground), kSmallDialogWidth, kSmallDialogHeight);
     SetColumnSkinButton(Button(kTextInputOkButton), "OK", kSmallOkTop, AddButtonHolder(kOkStatic));
     SkinButton& plate = Button(kTextInputCaptionButton);
@@ -48,7 +45,7 @@ void TextInput::OnInitDialog() {
     plate.x2 = kCaptionPlate.right;
     plate.y1 = kCaptionPlate.top;
     plate.y2 = kCaptionPlate.bottom;
-    plate.caption = TextInputCaption;
+    plate.caption = caption;
     plate.control = AddButtonHolder(kCaptionStatic);
     plate.normal = &SkinImage(SkinId::Toggle1);
     plate.pressed = &SkinImage(SkinId::Toggle1Pressed);
@@ -59,7 +56,7 @@ void TextInput::OnInitDialog() {
     // Read-only for the user: the text is shown, never edited.
     edit_ = &window.AddControl(ControlKind::TextView, kEditPlace, kTextInputEdit);
     // Line ends show as breaks; the clipboard gets the text as it is.
-    std::string shown = TextInputText;
+    std::string shown = text;
     std::erase(shown, '\r');
     edit_->SetText(shown);
     edit_->Enable(false);
@@ -68,7 +65,7 @@ void TextInput::OnInitDialog() {
 
 void TextInput::CopyAndClose() {
     // The whole text, whatever part of it is selected.
-    SetClipboardText(TextInputText);
+    SetClipboardText(text);
     ShowErrorMessage(kTextCopied);
     GetWindow().EndModal(platform::kIdOk);
 }
@@ -102,8 +99,8 @@ void ShowMelodyMailText(const std::string& path, Window* owner) {
     const FileRead read = ReadWholeFile(path, bytes.data(), &count, bytes.size());
     TellWholeFileRead(path, read);
     if (read != FileRead::kRead) return;
-    TextInputText.assign(reinterpret_cast<const char*>(bytes.data()), count);
-    TextInputCaption = kMelodyMailCaption;
     TextInput dialog(owner);
+    dialog.text.assign(reinterpret_cast<const char*>(bytes.data()), count);
+    dialog.caption = kMelodyMailCaption;
     dialog.DoModal();
 }

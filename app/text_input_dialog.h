@@ -1,7 +1,7 @@
 // The read-only text box of melody mail: the text of a mail under a caption
 // plate, and OK, which copies the whole text to the clipboard and closes.
-// The text and the caption are handed over in TextInputText and
-// TextInputCaption before the dialog runs.
+// The text and the caption are handed over in its text and caption before
+// the dialog runs.
 #pragma once
 
 #include <string>
@@ -15,12 +15,12 @@ constexpr int kTextInputEdit = 1601;
 inline constexpr const char* kMelodyMailCaption = "メロディメールのテキスト";
 constexpr std::uint32_t kTextCopied = 0xFF010154u;  // "Text is copied to clip board."
 
-extern std::string TextInputText;
-extern std::string TextInputCaption;
-
 class TextInput : public ZAWDialog {
 public:
     explicit TextInput(platform::ui::Window* parent = nullptr);
+
+    std::string text;
+    std::string caption;
 
     int DoModal();
     void OnInitDialog();

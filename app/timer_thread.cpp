@@ -15,8 +15,6 @@
 #include "platform/clock.h"
 #include "platform/ui/ui.h"
 
-std::atomic<int> TimerPollCount{0};
-
 namespace {
 
 constexpr int kTunesPerTimedRun = 100;
@@ -44,35 +42,53 @@ bool DefaultStartRun() {
     return StartComposeRun(kTunesPerTimedRun, true);
 }
 void DefaultEndRun() {
-    TuneCount = 0;
+    TheComposeWorker.tuneCount = 0;
 }
 
-std::mutex g_actionsMutex;
-TimerRunActions g_actions{DefaultStartRun, DefaultEndRun};
+// The timer thread: the thread, its stop request and the wait it is woken
+// from, the actions it takes and what it has done.
+class TimerThread {
+public:
+    void SetActions(TimerRunActions actions);
+    void Start();
+    void Stop();
+    bool Running();
+    // The thread's body.
+    void Run();
+    int Polls() const { return pollCount_.load(); }
 
-TimerRunActions CurrentActions() {
-    std::lock_guard<std::mutex> lock(g_actionsMutex);
-    return g_actions;
+private:
+    TimerRunActions CurrentActions();
+    void Poll(platform::Clock& clock);
+
+    std::atomic<int> pollCount_{0};
+    std::mutex actionsMutex_;
+    TimerRunActions actions_{DefaultStartRun, DefaultEndRun};
+    std::mutex threadMutex_;  // Start / Stop
+    std::thread thread_;
+    std::mutex waitMutex_;
+    std::condition_variable wake_;
+    bool stopRequested_ = false;  // guarded by waitMutex_
+    std::atomic<bool> threadEnded_{true};
+    // Date and minute of the last start asked for; only the timer thread
+    // uses it.
+    std::int64_t lastStartMinute_ = -1;
+};
+
+TimerThread TheTimerThread;
+
+TimerRunActions TimerThread::CurrentActions() {
+    std::lock_guard<std::mutex> lock(actionsMutex_);
+    return actions_;
 }
-
-// The thread, its stop request and the wait it is woken from.
-std::mutex g_threadMutex;  // StartTimerThread / StopTimerThread
-std::thread g_thread;
-std::mutex g_waitMutex;
-std::condition_variable g_wake;
-bool g_stopRequested = false;  // guarded by g_waitMutex
-std::atomic<bool> g_threadEnded{true};
-
-// Date and minute of the last start asked for; only the timer thread uses it.
-std::int64_t g_lastStartMinute = -1;
 
 std::int64_t MinuteOfDate(const std::tm& t) {
     const std::int64_t day = (static_cast<std::int64_t>(t.tm_year) + 1900) * 366 + t.tm_yday;
     return day * 24 * 60 + t.tm_hour * 60 + t.tm_min;
 }
 
-void Poll(platform::Clock& clock) {
-    const int polls = ++TimerPollCount;
+void TimerThread::Poll(platform::Clock& clock) {
+    const int polls = ++pollCount_;
     if (polls % kPollsPerPowerSwitch == 0) DisablePowerSaving();
 
     const std::tm now = clock.LocalTime();
@@ -82,17 +98,17 @@ void Poll(platform::Clock& clock) {
 
     if (!TimerIsEnabled()) return;
     if (stop) {
-        if (ComposingActive == 1) CurrentActions().endRun();
+        if (TheComposeWorker.composingActive == 1) CurrentActions().endRun();
         return;
     }
-    if (start && ComposingActive == 0) {
+    if (start && TheComposeWorker.composingActive == 0) {
         // While a style editor holds the working style the start waits, and
         // the minute is not marked: the first poll after the editor closes
         // inside the start minute still starts the run.
         if (StyleEditHeld()) return;
         const std::int64_t minute = MinuteOfDate(now);
-        if (minute == g_lastStartMinute) return;
-        g_lastStartMinute = minute;
+        if (minute == lastStartMinute_) return;
+        lastStartMinute_ = minute;
         CurrentActions().startRun();
     }
 }
@@ -126,67 +142,91 @@ void SetTimerEnabled(int on) {
     StoreField(AppSettings.TimerEnabled, on ? 1 : 0);
 }
 
-void SetTimerRunActions(TimerRunActions actions) {
+void TimerThread::SetActions(TimerRunActions actions) {
     if (!actions.startRun) actions.startRun = DefaultStartRun;
     if (!actions.endRun) actions.endRun = DefaultEndRun;
-    std::lock_guard<std::mutex> lock(g_actionsMutex);
-    g_actions = std::move(actions);
+    std::lock_guard<std::mutex> lock(actionsMutex_);
+    actions_ = std::move(actions);
 }
 
-void TimerThreadProc() {
-    std::unique_lock<std::mutex> lock(g_waitMutex);
-    while (!g_stopRequested) {
+void TimerThread::Run() {
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    while (!stopRequested_) {
         std::shared_ptr<platform::Clock> clock = platform::GetClock();
         const platform::Nanoseconds deadline = clock->Now() + kPollInterval;
         // Early wake-ups are a stop request or spurious; each wait ends at
         // the deadline at the latest.
-        while (!g_stopRequested && !clock->WaitUntil(lock, g_wake, deadline)) {
+        while (!stopRequested_ && !clock->WaitUntil(lock, wake_, deadline)) {
         }
-        if (g_stopRequested) break;
+        if (stopRequested_) break;
         lock.unlock();
         Poll(*clock);
         lock.lock();
     }
 }
 
-void StartTimerThread() {
-    std::lock_guard<std::mutex> guard(g_threadMutex);
+void TimerThread::Start() {
+    std::lock_guard<std::mutex> guard(threadMutex_);
     // Running, or still on its way out of a stop.
-    if (g_thread.joinable() || !g_threadEnded.load()) return;
+    if (thread_.joinable() || !threadEnded_.load()) return;
     {
-        std::lock_guard<std::mutex> lock(g_waitMutex);
-        g_stopRequested = false;
+        std::lock_guard<std::mutex> lock(waitMutex_);
+        stopRequested_ = false;
     }
-    TimerPollCount = 0;
-    g_threadEnded = false;
-    g_thread = std::thread([] {
-        TimerThreadProc();
-        g_threadEnded = true;
+    pollCount_ = 0;
+    threadEnded_ = false;
+    thread_ = std::thread([this] {
+        Run();
+        threadEnded_ = true;
     });
 }
 
-void StopTimerThread() {
+void TimerThread::Stop() {
     std::thread thread;
     {
-        std::lock_guard<std::mutex> guard(g_threadMutex);
-        if (!g_thread.joinable()) return;
+        std::lock_guard<std::mutex> guard(threadMutex_);
+        if (!thread_.joinable()) return;
         {
-            std::lock_guard<std::mutex> lock(g_waitMutex);
-            g_stopRequested = true;
+            std::lock_guard<std::mutex> lock(waitMutex_);
+            stopRequested_ = true;
         }
-        thread = std::move(g_thread);
+        thread = std::move(thread_);
     }
-    g_wake.notify_all();
+    wake_.notify_all();
     // A start the thread is making may wait for a box on the UI thread: a
     // stop asked for there serves the UI until the thread has ended. The
     // handle is taken out first, so a stop asked for while serving returns
     // at once.
     if (platform::ui::IsUiThread() && platform::ui::HasBackend())
-        platform::ui::PumpWhile([] { return !g_threadEnded.load(); });
+        platform::ui::PumpWhile([this] { return !threadEnded_.load(); });
     thread.join();
 }
 
+bool TimerThread::Running() {
+    std::lock_guard<std::mutex> guard(threadMutex_);
+    return thread_.joinable() || !threadEnded_.load();
+}
+
+void SetTimerRunActions(TimerRunActions actions) {
+    TheTimerThread.SetActions(std::move(actions));
+}
+
+void TimerThreadProc() {
+    TheTimerThread.Run();
+}
+
+void StartTimerThread() {
+    TheTimerThread.Start();
+}
+
+void StopTimerThread() {
+    TheTimerThread.Stop();
+}
+
 bool TimerThreadRunning() {
-    std::lock_guard<std::mutex> guard(g_threadMutex);
-    return g_thread.joinable() || !g_threadEnded.load();
+    return TheTimerThread.Running();
+}
+
+int TimerPollCount() {
+    return TheTimerThread.Polls();
 }

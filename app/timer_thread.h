@@ -8,7 +8,7 @@
 #include <functional>
 
 // Polls the running timer thread has made since it started.
-extern std::atomic<int> TimerPollCount;
+int TimerPollCount();
 
 // The timer's times of day from the settings.
 struct TimerTimes {
@@ -36,7 +36,7 @@ struct TimerRunActions {
     std::function<void()> endRun;
 };
 // Installs the actions; an empty member restores its default: a run of 100
-// tunes from tune 0 through StartComposeRun, and TuneCount set to 0.
+// tunes from tune 0 through StartComposeRun, and TheComposeWorker.tuneCount set to 0.
 void SetTimerRunActions(TimerRunActions actions);
 
 // Starts the timer thread (nothing when it runs already); the poll count

@@ -4,15 +4,14 @@
 #include "core/reporters.h"
 #include "core/shell_services.h"
 
-std::unique_ptr<CWavePlay> WavePlayer;
-std::unique_ptr<WaveFile> ListenWaveFile;
+WaveListening TheWaveListen;
 
 namespace {
 
 // Frees the panel after a listen that did not start or has ended.
 void ClearListenFlags() {
-    ComposingActive = 0;
-    PlayingActive = 0;
+    TheComposeWorker.composingActive = 0;
+    TheComposeWorker.playingActive = 0;
 }
 
 bool IsPlayable16BitPcm(const WaveFile& wave) {
@@ -31,34 +30,34 @@ std::int64_t WaveListenEnded(std::int64_t total, std::int64_t position) {
 }
 
 void ReleaseWavePlayer() {
-    WavePlayer.reset();
-    ListenWaveFile.reset();
+    TheWaveListen.player.reset();
+    TheWaveListen.file.reset();
 }
 
 void PlayWaveFile(const std::string& path, platform::ui::Window*) {
-    if (ComposingActive) {
+    if (TheComposeWorker.composingActive) {
         ShowErrorBox(kUnknownErrorText);
         return;
     }
-    ComposingActive = 1;
-    PlayingActive = 1;
+    TheComposeWorker.composingActive = 1;
+    TheComposeWorker.playingActive = 1;
     // The old player stops and joins its worker before its samples go.
     ReleaseWavePlayer();
-    ListenWaveFile = std::make_unique<WaveFile>(path);
-    ListenWaveFile->Log().ShowAll();
+    TheWaveListen.file = std::make_unique<WaveFile>(path);
+    TheWaveListen.file->Log().ShowAll();
     bool started = false;
-    if (ListenWaveFile->HasData() && !IsPlayable16BitPcm(*ListenWaveFile)) {
+    if (TheWaveListen.file->HasData() && !IsPlayable16BitPcm(*TheWaveListen.file)) {
         ShowErrorBox(wavefile::StatusText(wavefile::kDifferentFormat));
-    } else if (ListenWaveFile->HasData()) {
+    } else if (TheWaveListen.file->HasData()) {
         PlayFormat format;
-        format.channels = ListenWaveFile->Channels();
-        format.sampleRate = ListenWaveFile->SampleRate();
-        const std::span<const std::uint8_t> data = ListenWaveFile->Data();
-        WavePlayer = std::make_unique<CWavePlay>(
+        format.channels = TheWaveListen.file->Channels();
+        format.sampleRate = TheWaveListen.file->SampleRate();
+        const std::span<const std::uint8_t> data = TheWaveListen.file->Data();
+        TheWaveListen.player = std::make_unique<CWavePlay>(
             platform::MakePcmOut(), format, data,
             static_cast<std::int64_t>(data.size() / format.BlockAlign()), kListenBufferSize,
             kListenBufferCount, kListenEndDelayMs, kListenWorkerSleepMs, WaveListenEnded);
-        started = WavePlayer->Start() == 1;
+        started = TheWaveListen.player->Start() == 1;
     }
     if (!started) {
         ClearListenFlags();

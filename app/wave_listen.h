@@ -12,10 +12,13 @@ namespace platform::ui {
 class Window;
 }
 
-// The player and the file it plays (its samples are borrowed by the player).
-// Touched on the UI thread only.
-extern std::unique_ptr<CWavePlay> WavePlayer;
-extern std::unique_ptr<WaveFile> ListenWaveFile;
+// The listen of a WAV file: the player and the file it plays (its samples
+// are borrowed by the player). Touched on the UI thread only.
+struct WaveListening {
+    std::unique_ptr<CWavePlay> player;
+    std::unique_ptr<WaveFile> file;
+};
+extern WaveListening TheWaveListen;
 
 // The listen road's ring and timing: 8 buffers of 4096 bytes, an end delay
 // of 100 ms and a worker sleep of 10 ms.

@@ -52,26 +52,29 @@ void BM_LoadKnowledgeBase(benchmark::State& state) {
     SetUpStyle();
     long long failed = 0;
     for (auto _ : state) {
-        PatternText[0] = '\0';
-        failed += LoadKnowledgeBase() != 1 || PatternText[0] == '\0' || TimeChartText[0] == '\0';
+        TheKnowledgeBase.patternText[0] = '\0';
+        failed += LoadKnowledgeBase() != 1 || TheKnowledgeBase.patternText[0] == '\0' ||
+                  TheKnowledgeBase.timeChartText[0] == '\0';
         benchmark::ClobberMemory();
     }
-    Finish(state, failed == 0 && TransitionCountScale >= 8);
+    Finish(state, failed == 0 && TheKnowledgeBase.transitionCountScale >= 8);
 }
 
 // Part of the load: the texts from memory, the count scale and the table.
 void BM_LoadKnowledgeTexts_FromMemory(benchmark::State& state) {
     SetUpStyle();
     if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
-    const std::string pattern = PatternText, cadence = CadenceText, chart = TimeChartText,
-                      cadenceChart = CadenceTimeChartText;
-    const int scale = TransitionCountScale;
+    const std::string pattern = TheKnowledgeBase.patternText,
+                      cadence = TheKnowledgeBase.cadenceText,
+                      chart = TheKnowledgeBase.timeChartText,
+                      cadenceChart = TheKnowledgeBase.cadenceTimeChartText;
+    const int scale = TheKnowledgeBase.transitionCountScale;
     long long wrong = 0;
     ReadLog log;
     for (auto _ : state) {
-        TransitionCountScale = 0;
+        TheKnowledgeBase.transitionCountScale = 0;
         LoadKnowledgeTexts(pattern, cadence, chart, cadenceChart, log);
-        wrong += TransitionCountScale != scale;
+        wrong += TheKnowledgeBase.transitionCountScale != scale;
     }
     Finish(state, wrong == 0);
 }
@@ -96,7 +99,7 @@ void BM_ReadTimeChart(benchmark::State& state) {
     long long lengths = 0, empty = 0;
     ReadLog log;
     for (auto _ : state) {
-        int n = ReadTimeChart(chart, TimeChartText, log);
+        int n = ReadTimeChart(chart, TheKnowledgeBase.timeChartText, log);
         lengths += n;
         empty += n < 1 || chart[0] == 0;
     }
@@ -114,7 +117,8 @@ void BM_PickCountedEntry(benchmark::State& state) {
     long long none = 0;
     for (auto _ : state) {
         int length = 0;
-        none += PickCountedEntry(TimeChartText, entry, sizeof entry, length) < 1 || length == 0;
+        none += PickCountedEntry(TheKnowledgeBase.timeChartText, entry, sizeof entry, length) < 1 ||
+                length == 0;
         benchmark::DoNotOptimize(entry);
     }
     Finish(state, none == 0);

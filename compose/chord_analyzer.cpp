@@ -229,7 +229,7 @@ void AnalyzeSongStructure(const MidiF1Data& song, TuneStructure& structure) {
 }
 
 int TuneMelodyChannel(const MidiF1Data& song) {
-    if (ComposingActive.load() == 1) return kPartKindMelody;
+    if (TheComposeWorker.composingActive.load() == 1) return kPartKindMelody;
     TuneStructure structure;
     AnalyzeSongStructure(song, structure);
     const int channel = structure.FindChannelByRole(tune_role::kMelody);

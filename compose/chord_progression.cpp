@@ -262,7 +262,7 @@ void BuildBlockChords(NoteList& chords, int* chart) {
         GenerateTimeChart(chart);
     } else {
         ReadLog log;
-        ReadTimeChart(chart, TimeChartText, log);
+        ReadTimeChart(chart, TheKnowledgeBase.timeChartText, log);
         log.ShowAll();  // the generator tells what the chart held
     }
 
@@ -350,7 +350,7 @@ void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4]) {
         GenerateTimeChart(chart);
     } else {
         ReadLog log;
-        ReadTimeChart(chart, CadenceTimeChartText, log);
+        ReadTimeChart(chart, TheKnowledgeBase.cadenceTimeChartText, log);
         log.ShowAll();  // the generator tells what the chart held
     }
     int count = 0;
@@ -377,7 +377,7 @@ void PickCadenceEntry(const char previous[4], int count, char* run) {
     // entries are read once up front, so a text without a fitting entry
     // costs its 4000 draws and no rescans. The token holds any entry whole,
     // so its length is never cut to a false chord count.
-    const int entries = CountedEntryCount(CadenceText);
+    const int entries = CountedEntryCount(TheKnowledgeBase.cadenceText);
     struct Entry {
         int start, length;
         bool avoid;  // starts on the previous chord
@@ -385,10 +385,12 @@ void PickCadenceEntry(const char previous[4], int count, char* run) {
     auto entry = std::make_unique<char[]>(kKnowledgeTextSize + 1);
     auto table = std::make_unique<Entry[]>(static_cast<std::size_t>(std::max(entries, 1)));
     int position = 0, length = 0;
-    ReadKnowledgeToken(CadenceText, entry.get(), kKnowledgeTextSize + 1, length, position);
+    ReadKnowledgeToken(TheKnowledgeBase.cadenceText, entry.get(), kKnowledgeTextSize + 1, length,
+                       position);
     for (int k = 0; k < entries; ++k) {
         const int start = position;
-        ReadKnowledgeToken(CadenceText, entry.get(), kKnowledgeTextSize + 1, length, position);
+        ReadKnowledgeToken(TheKnowledgeBase.cadenceText, entry.get(), kKnowledgeTextSize + 1,
+                           length, position);
         table[k] = {start, length, length >= 4 && SameChordCode(entry.get(), previous)};
     }
 
@@ -397,7 +399,8 @@ void PickCadenceEntry(const char previous[4], int count, char* run) {
         if (picked.length / 4 != count) continue;
         if (count > 0 && picked.avoid && tries < kCadenceAvoidTries) continue;
         position = picked.start;
-        ReadKnowledgeToken(CadenceText, entry.get(), kKnowledgeTextSize + 1, length, position);
+        ReadKnowledgeToken(TheKnowledgeBase.cadenceText, entry.get(), kKnowledgeTextSize + 1,
+                           length, position);
         std::memcpy(run, entry.get(), 4 * static_cast<std::size_t>(count));
         return;
     }
@@ -500,7 +503,8 @@ void NextChordFromPatterns(const char current[4], char out[4]) {
     char token[kPatternEntrySize + 1];
     int length = 0, position = 0;
     for (bool atEnd = false; !atEnd && count < kNextChordSlots;) {
-        atEnd = ReadKnowledgeToken(PatternText, token, sizeof token, length, position);
+        atEnd =
+            ReadKnowledgeToken(TheKnowledgeBase.patternText, token, sizeof token, length, position);
         if (length < 4 || !SameChordCode(token, current)) continue;
         // A to-code cut short by the token's end keeps NULs in its place.
         char to[4] = {};

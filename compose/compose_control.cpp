@@ -28,11 +28,7 @@
 #include "style/random_style.h"
 #include "style/style_table.h"
 
-std::atomic<int> ComposingActive{0};
-std::atomic<int> TuneCount{100};
-std::atomic<int> TuneInProgress{0};
-std::atomic<int> PlayingActive{0};
-std::atomic<int> MidiOutDeviceId{-1};
+ComposeWorker TheComposeWorker;
 
 namespace {
 
@@ -49,26 +45,6 @@ constexpr std::size_t kProgressDotLimit = 20;
 // Draws of ChooseTuneStyle before it gives up. With one entry of 216 selected
 // the chance of reaching it is below 1 in 10^600.
 constexpr long kMaxStyleDraws = 1'000'000;
-
-ServiceSlot<ComposeSteps, ComposeSteps> g_steps;
-
-// Category and slot of the last pick.
-std::atomic<int> g_previousCategory{-1};
-std::atomic<int> g_previousSlot{-1};
-
-// The player of the composed tune in hand, so that a stop silences it at
-// once from the stopping thread; both sides hold the mutex.
-std::mutex g_playerMutex;
-MidiPlayer* g_workerPlayer = nullptr;
-
-// Ends the worker's play now: the chain cut and every channel silenced.
-// Under g_playerMutex.
-void SilenceWorkerPlayer() {
-    if (!g_workerPlayer || TheMusicPlayer.state.playing.load() == 0) return;
-    TheMusicPlayer.state.stopRequest = 1;
-    g_workerPlayer->Kill();
-    g_workerPlayer->AllNotesOff();
-}
 
 void Pause(int milliseconds) {
     GetShellServices()->Pause(milliseconds);
@@ -133,40 +109,86 @@ void SeedTune(std::unordered_set<std::int32_t>& used) {
     used.insert(RandomSeedValue());
 }
 
-// Runs that have ended, counted as each one ends.
-std::atomic<unsigned> g_runsEnded{0};
-
 // Ends a run: every flag of the run cleared and the windows repainted.
 void FinishRun() {
-    TuneInProgress = 0;
+    TheComposeWorker.tuneInProgress = 0;
     ComposeStopRequest = 0;
     StopPending = 0;
     // Counted first: whoever sees the flag down also sees the run counted.
-    ++g_runsEnded;
-    ComposingActive = 0;
+    TheComposeWorker.CountRunEnded();
+    TheComposeWorker.composingActive = 0;
     GetShellServices()->BroadcastPaint();
 }
 
 bool StopWanted() {
-    return ComposingActive.load() != 1 || ComposeStopRequest.load() != 0 ||
+    return TheComposeWorker.composingActive.load() != 1 || ComposeStopRequest.load() != 0 ||
            platform::QuitRequested();
 }
-
-// Set while the start of a run waits for the worker, which serves the panel.
-std::atomic<bool> g_startWaiting{false};
 
 // Pauses up to the given time while the run goes on: a run that ends by
 // itself or is stopped meanwhile ends the pause, so the panel hears the next
 // click.
 void PauseWhileComposing(int milliseconds) {
     constexpr int kStep = 100;
-    g_startWaiting = true;
-    for (int left = milliseconds; left > 0 && ComposingActive.load() == 1; left -= kStep)
+    TheComposeWorker.SetStartWaiting(true);
+    for (int left = milliseconds; left > 0 && TheComposeWorker.composingActive.load() == 1;
+         left -= kStep)
         Pause(std::min(left, kStep));
-    g_startWaiting = false;
+    TheComposeWorker.SetStartWaiting(false);
 }
 
 }  // namespace
+
+// ---- The worker's state ----
+
+std::shared_ptr<ComposeSteps> ComposeWorker::SetSteps(std::shared_ptr<ComposeSteps> steps) {
+    return steps_.Set(std::move(steps));
+}
+
+std::shared_ptr<ComposeSteps> ComposeWorker::Steps() {
+    return steps_.Get();
+}
+
+bool ComposeWorker::IsPreviousPick(int category, int slot) const {
+    return slot == previousSlot_.load() && category == previousCategory_.load();
+}
+
+void ComposeWorker::RememberPick(int category, int slot) {
+    previousCategory_ = category;
+    previousSlot_ = slot;
+}
+
+void ComposeWorker::AttachPlayer(MidiPlayer* player) {
+    std::lock_guard<std::mutex> lock(playerMutex_);
+    player_ = player;
+}
+
+void ComposeWorker::SilencePlayer(bool detach) {
+    std::lock_guard<std::mutex> lock(playerMutex_);
+    // The play ends now: the chain cut and every channel silenced.
+    if (player_ && TheMusicPlayer.state.playing.load() != 0) {
+        TheMusicPlayer.state.stopRequest = 1;
+        player_->Kill();
+        player_->AllNotesOff();
+    }
+    if (detach) player_ = nullptr;
+}
+
+void ComposeWorker::CountRunEnded() {
+    ++runsEnded_;
+}
+
+unsigned ComposeWorker::RunsEnded() const {
+    return runsEnded_.load();
+}
+
+void ComposeWorker::SetStartWaiting(bool waiting) {
+    startWaiting_ = waiting;
+}
+
+bool ComposeWorker::StartWaiting() const {
+    return startWaiting_.load();
+}
 
 // ---- Steps ----
 
@@ -179,17 +201,17 @@ MemoryBlock ComposeSteps::AllocWorkBuffer() {
 }
 
 std::shared_ptr<ComposeSteps> SetComposeSteps(std::shared_ptr<ComposeSteps> steps) {
-    return g_steps.Set(std::move(steps));
+    return TheComposeWorker.SetSteps(std::move(steps));
 }
 
 std::shared_ptr<ComposeSteps> GetComposeSteps() {
-    return g_steps.Get();
+    return TheComposeWorker.Steps();
 }
 
 // ---- Panel actions ----
 
 void ClearComposingFlag() {
-    ComposingActive = 0;
+    TheComposeWorker.composingActive = 0;
 }
 
 void OnPlayCompose(int seconds) {
@@ -209,8 +231,9 @@ void OnPlayCompose(int seconds) {
     if (mode == kPanelModeConvert) {
         // The conversion code of the panel reads the flag.
         int expected = 0;
-        if (ComposingActive.compare_exchange_strong(expected, 1)) return;
-        if (TuneInProgress.load() == 1 || PlayingActive.load() == 1) {
+        if (TheComposeWorker.composingActive.compare_exchange_strong(expected, 1)) return;
+        if (TheComposeWorker.tuneInProgress.load() == 1 ||
+            TheComposeWorker.playingActive.load() == 1) {
             RequestStop();
             return;
         }
@@ -221,7 +244,7 @@ void OnPlayCompose(int seconds) {
     } else {
         ToggleComposing();
     }
-    if (ComposingActive.load() != 1) {
+    if (TheComposeWorker.composingActive.load() != 1) {
         ResultText.Clear();
         if (PanelMode.load() == kPanelModeCompose) {
             StatusText.Set("To play the file again, switch to edit mode!");
@@ -235,14 +258,15 @@ void ToggleComposing() {
     std::shared_ptr<ShellServices> shell = GetShellServices();
     ComposeStopRequest = 0;
     shell->SetWaitCursor(true);
-    if (ComposingActive.load() != 0) {
+    if (TheComposeWorker.composingActive.load() != 0) {
         // The tune in hand is the one Play in edit mode plays again.
         LastOutputPath.Set(FolderSetting(FolderKind::Output) + OutputFileName.Get());
-        if (TuneInProgress.load() == 1 || PlayingActive.load() == 1) {
+        if (TheComposeWorker.tuneInProgress.load() == 1 ||
+            TheComposeWorker.playingActive.load() == 1) {
             RequestStop();
         } else {
             ClearComposingFlag();
-            TuneCount = 0;
+            TheComposeWorker.tuneCount = 0;
             TheMusicPlayer.state.WakeWaiters();
             Pause(1100);
             Pause(1000);
@@ -255,7 +279,7 @@ void ToggleComposing() {
 }
 
 bool StopRunWhileStarting() {
-    if (!g_startWaiting.load()) return false;
+    if (!TheComposeWorker.StartWaiting()) return false;
     StopComposeRun(false);
     return true;
 }
@@ -268,7 +292,7 @@ ComposeController::~ComposeController() {
 
 bool ComposeController::Start(int count, bool resetTuneNumber) {
     // After a quit was asked for, a press still on its way starts nothing.
-    if (ComposingActive.load() != 0 || platform::QuitRequested()) return false;
+    if (TheComposeWorker.composingActive.load() != 0 || platform::QuitRequested()) return false;
     const int outputType = SettingsValue(AppSettings.ComposeOutputType);
     // Recorded for the panel's Play, which plays the run's results by it.
     OutputType = outputType;
@@ -283,17 +307,17 @@ bool ComposeController::Start(int count, bool resetTuneNumber) {
     std::lock_guard<std::mutex> lock(mutex_);
     // A worker told to stop may still be on its way out, and it clears the
     // flag as it ends: it is joined before the flag is raised for the next.
-    if (worker_.joinable() && ComposingActive.load() == 0) worker_.join();
+    if (worker_.joinable() && TheComposeWorker.composingActive.load() == 0) worker_.join();
     int expected = 0;
-    if (!ComposingActive.compare_exchange_strong(expected, 1)) return false;
+    if (!TheComposeWorker.composingActive.compare_exchange_strong(expected, 1)) return false;
     if (worker_.joinable()) {
         // It ended between the test and the raise; its end cleared the flag.
         worker_.join();
-        ComposingActive = 1;
+        TheComposeWorker.composingActive = 1;
     }
     ComposeStopRequest = 0;
     StopPending = 0;
-    TuneCount = count;
+    TheComposeWorker.tuneCount = count;
     if (resetTuneNumber) TuneNumberRef().store(0);
     // The run composes for the type chosen now, whatever is chosen later;
     // the previous worker has been joined, so nobody reads it meanwhile.
@@ -310,7 +334,7 @@ bool ComposeController::Start(int count, bool resetTuneNumber) {
 
 void ComposeController::Stop(bool wait) {
     ClearComposingFlag();
-    TuneCount = 0;
+    TheComposeWorker.tuneCount = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!worker_.joinable()) return;
     if (finished_.load()) {
@@ -319,10 +343,7 @@ void ComposeController::Stop(bool wait) {
     }
     // Also ends a tune in the middle and a play in hand.
     ComposeStopRequest = 1;
-    {
-        std::lock_guard<std::mutex> playLock(g_playerMutex);
-        SilenceWorkerPlayer();
-    }
+    TheComposeWorker.SilencePlayer(false);
     TheMusicPlayer.state.WakeWaiters();
     WakePauses();
     if (wait && worker_.get_id() != std::this_thread::get_id()) {
@@ -365,7 +386,7 @@ bool ComposeWorkerBusy() {
 }
 
 unsigned ComposeRunsEnded() {
-    return g_runsEnded.load();
+    return TheComposeWorker.RunsEnded();
 }
 
 // ---- The worker ----
@@ -381,7 +402,7 @@ int ComposeThread() {
     }
     SeedRandom();
     std::unordered_set<std::int32_t> seedsUsed;
-    for (int done = 0; done < TuneCount.load();) {
+    for (int done = 0; done < TheComposeWorker.tuneCount.load();) {
         SavedStyleTuneNumber = -1;
         const int picked = ChooseTuneStyle();
         if (picked != kStylePicked) {
@@ -405,14 +426,14 @@ int ComposeThread() {
         shell->SetMainWindowTitle(title);
         SeedTune(seedsUsed);
 
-        TuneInProgress = 1;
+        TheComposeWorker.tuneInProgress = 1;
         std::size_t length = 0;
         const int ok = steps->ComposeTune(buffer.data(), &length);
         const int mode = PanelMode.load();
         // Only a saved tune takes its number: a tune that failed or was
         // stopped left no file, so the next tune is written under its number.
         if (mode == kPanelModeCompose && ok == 1) TuneNumberRef().store((number + 1) % 100);
-        TuneInProgress = 0;
+        TheComposeWorker.tuneInProgress = 0;
         ++done;
         if (!ok) break;
 
@@ -432,7 +453,8 @@ int ComposeThread() {
             WorkerPause(500);
             DisablePowerSaving();
         }
-        if (ComposingActive.load() == 0 || PanelMode.load() == kPanelModeEdit) break;
+        if (TheComposeWorker.composingActive.load() == 0 || PanelMode.load() == kPanelModeEdit)
+            break;
     }
     FinishRun();
     FreeBlock(buffer);
@@ -453,8 +475,7 @@ int ChooseTuneStyle() {
         slot = RandomInRange(0, kStyleSlots - 1);
         category = RandomInRange(0, kStyleCategories - 1);
         const int r = RandomInRange(1, 3);
-        if (r != 1 && slot == g_previousSlot.load() && category == g_previousCategory.load())
-            continue;
+        if (r != 1 && TheComposeWorker.IsPreviousPick(category, slot)) continue;
         if (IsSelected(table, category * kStyleSlots + slot) && !StyleEntryIsBlank(category, slot))
             break;
     }
@@ -473,14 +494,12 @@ int ChooseTuneStyle() {
             SetupMinorKey();
         }
     }
-    g_previousCategory = category;
-    g_previousSlot = slot;
+    TheComposeWorker.RememberPick(category, slot);
     return kStylePicked;
 }
 
 void ResetPreviousStylePick() {
-    g_previousCategory = -1;
-    g_previousSlot = -1;
+    TheComposeWorker.RememberPick(-1, -1);
 }
 
 void PlayComposedTune(const std::uint8_t* image, std::size_t length) {
@@ -490,19 +509,14 @@ void PlayComposedTune(const std::uint8_t* image, std::size_t length) {
     std::shared_ptr<platform::Clock> clock = platform::GetClock();
     {
         // Declared after the song, so the player goes first.
-        MidiPlayer player(TheMusicPlayer.state, song.get(), MidiOutDeviceId.load());
-        {
-            std::lock_guard<std::mutex> lock(g_playerMutex);
-            g_workerPlayer = &player;
-        }
+        MidiPlayer player(TheMusicPlayer.state, song.get(), TheComposeWorker.midiOutDeviceId.load());
+        TheComposeWorker.AttachPlayer(&player);
         while (TheMusicPlayer.state.playing.load() != 0 && !StopWanted())
             TheMusicPlayer.state.WaitForEnd(clock->Now() + kPlayPollStep);
         {
             // The chain may sleep up to a long note ahead: it is cut and
             // every channel silenced now rather than at its next event.
-            std::lock_guard<std::mutex> lock(g_playerMutex);
-            SilenceWorkerPlayer();
-            g_workerPlayer = nullptr;
+            TheComposeWorker.SilencePlayer(true);
         }
         for (int i = 0; i < kStopPollSteps && TheMusicPlayer.state.playing.load() != 0; ++i)
             TheMusicPlayer.state.WaitForEnd(clock->Now() + kPollStep);
@@ -515,71 +529,99 @@ void PlayComposedTune(const std::uint8_t* image, std::size_t length) {
 
 namespace {
 
-// Held by the UI thread's start and stop; never by the end callback, which
-// runs on the play thread that a stop waits for.
-std::mutex g_listenMutex;
-std::unique_ptr<MidiF0Data> g_listenSong;
-std::mutex g_handlerMutex;
-std::function<void()> g_listenEndHandler;
-// 1 while the preview's play has not ended by itself.
-std::atomic<int> g_listenPlaying{0};
+// The preview of one channel: the song it plays and who is told of its end.
+class ChannelListen {
+public:
+    void SetEndHandler(std::function<void()> handler) {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        endHandler_ = std::move(handler);
+    }
 
-// Releases the held preview; under the lock. Deleting the song stops its
-// play copy first (silenced) and deletes the copy only once play has ended.
-void ReleaseListenSong() {
-    g_listenPlaying = 0;
-    g_listenSong.reset();
-}
+    int Start(int channel, const MidiF0Data& song) {
+        std::lock_guard<std::mutex> lock(songMutex_);
+        if (song_) {
+            if (playing_.load() != 0) ShowErrorMessage(kListenMidiDataError);
+            ReleaseSong();
+        }
+        // Set after the old preview is released, whose end may clear it.
+        TheComposeWorker.playingActive = 1;
+        auto copy = std::make_unique<MidiF0Data>(song);
+        for (int ch = 0; ch < 16; ++ch)
+            if (ch != channel) copy->DeleteChannelEvents(ch);
+        copy->RemoveLeadingEmptyMeasures();
+        song_ = std::move(copy);
+        playing_ = 1;
+        const int started = song_->PlayCopy(OnChannelListenEnd);
+        if (!started) {
+            playing_ = 0;
+            TheComposeWorker.playingActive = 0;
+        }
+        return started;
+    }
+
+    void Stop() {
+        std::lock_guard<std::mutex> lock(songMutex_);
+        ReleaseSong();
+        TheComposeWorker.playingActive = 0;
+    }
+
+    int OnEnd() {
+        // On the play thread: nothing is released here, the owner does that.
+        if (playing_.exchange(0) == 0) return 0;
+        TheComposeWorker.playingActive = 0;
+        std::function<void()> handler;
+        {
+            std::lock_guard<std::mutex> lock(handlerMutex_);
+            handler = endHandler_;
+        }
+        if (handler) handler();
+        return 0;
+    }
+
+    const MidiF0Data* Song() {
+        std::lock_guard<std::mutex> lock(songMutex_);
+        return song_.get();
+    }
+
+private:
+    // Releases the held preview; under the lock. Deleting the song stops its
+    // play copy first (silenced) and deletes the copy only once play has
+    // ended.
+    void ReleaseSong() {
+        playing_ = 0;
+        song_.reset();
+    }
+
+    // Held by the UI thread's start and stop; never by the end callback,
+    // which runs on the play thread that a stop waits for.
+    std::mutex songMutex_;
+    std::unique_ptr<MidiF0Data> song_;
+    std::mutex handlerMutex_;
+    std::function<void()> endHandler_;
+    // 1 while the preview's play has not ended by itself.
+    std::atomic<int> playing_{0};
+};
+
+ChannelListen TheChannelListen;
 
 }  // namespace
 
 void SetChannelListenEndHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    g_listenEndHandler = std::move(handler);
+    TheChannelListen.SetEndHandler(std::move(handler));
 }
 
 int StartChannelListen(int channel, const MidiF0Data& song) {
-    std::lock_guard<std::mutex> lock(g_listenMutex);
-    if (g_listenSong) {
-        if (g_listenPlaying.load() != 0) ShowErrorMessage(kListenMidiDataError);
-        ReleaseListenSong();
-    }
-    // Set after the old preview is released, whose end may clear it.
-    PlayingActive = 1;
-    auto copy = std::make_unique<MidiF0Data>(song);
-    for (int ch = 0; ch < 16; ++ch)
-        if (ch != channel) copy->DeleteChannelEvents(ch);
-    copy->RemoveLeadingEmptyMeasures();
-    g_listenSong = std::move(copy);
-    g_listenPlaying = 1;
-    const int started = g_listenSong->PlayCopy(OnChannelListenEnd);
-    if (!started) {
-        g_listenPlaying = 0;
-        PlayingActive = 0;
-    }
-    return started;
+    return TheChannelListen.Start(channel, song);
 }
 
 void StopChannelListen() {
-    std::lock_guard<std::mutex> lock(g_listenMutex);
-    ReleaseListenSong();
-    PlayingActive = 0;
+    TheChannelListen.Stop();
 }
 
 int OnChannelListenEnd() {
-    // On the play thread: nothing is released here, the owner does that.
-    if (g_listenPlaying.exchange(0) == 0) return 0;
-    PlayingActive = 0;
-    std::function<void()> handler;
-    {
-        std::lock_guard<std::mutex> lock(g_handlerMutex);
-        handler = g_listenEndHandler;
-    }
-    if (handler) handler();
-    return 0;
+    return TheChannelListen.OnEnd();
 }
 
 const MidiF0Data* ChannelListenSong() {
-    std::lock_guard<std::mutex> lock(g_listenMutex);
-    return g_listenSong.get();
+    return TheChannelListen.Song();
 }

@@ -11,21 +11,65 @@
 #include <thread>
 
 #include "core/reporters.h"
+#include "core/service_slot.h"
 #include "core/utilities.h"
 
 class MidiF0Data;
+class MidiPlayer;
+class ComposeSteps;
 
-// 1 while a compose run is wanted.
-extern std::atomic<int> ComposingActive;
-// Tunes a run composes: 100 from Play or the timer, 1 for a conversion, 0 to
-// stop.
-extern std::atomic<int> TuneCount;
-// 1 while ComposeOneTune runs for a tune.
-extern std::atomic<int> TuneInProgress;
-// 1 while a result file or the listen preview plays.
-extern std::atomic<int> PlayingActive;
-// MIDI device of the current playback; -1 is the default device.
-extern std::atomic<int> MidiOutDeviceId;
+// The compose worker: the flags it shares with the panel, the timer and the
+// dialogs, and the state of its runs. The program has one, TheComposeWorker;
+// its thread is the controller's.
+class ComposeWorker {
+public:
+    // 1 while a compose run is wanted.
+    std::atomic<int> composingActive{0};
+    // Tunes a run composes: 100 from Play or the timer, 1 for a conversion,
+    // 0 to stop.
+    std::atomic<int> tuneCount{100};
+    // 1 while ComposeOneTune runs for a tune.
+    std::atomic<int> tuneInProgress{0};
+    // 1 while a result file or the listen preview plays.
+    std::atomic<int> playingActive{0};
+    // MIDI device of the current playback; -1 is the default device.
+    std::atomic<int> midiOutDeviceId{-1};
+
+    // The steps a run takes (see ComposeSteps).
+    std::shared_ptr<ComposeSteps> SetSteps(std::shared_ptr<ComposeSteps> steps);
+    std::shared_ptr<ComposeSteps> Steps();
+
+    // Category and slot of the last style pick (-1, -1 before any).
+    bool IsPreviousPick(int category, int slot) const;
+    void RememberPick(int category, int slot);
+
+    // The player of the composed tune in hand, so that a stop silences it at
+    // once from the stopping thread.
+    void AttachPlayer(MidiPlayer* player);
+    // Silences the attached player; with detach, forgets it as well.
+    void SilencePlayer(bool detach);
+
+    // Runs that have ended, counted as each one ends.
+    void CountRunEnded();
+    unsigned RunsEnded() const;
+
+    // Set while the start of a run waits for the worker, which serves the
+    // panel.
+    void SetStartWaiting(bool waiting);
+    bool StartWaiting() const;
+
+private:
+    ServiceSlot<ComposeSteps, ComposeSteps> steps_;
+    std::atomic<int> previousCategory_{-1};
+    std::atomic<int> previousSlot_{-1};
+    // Both the worker and a stopping thread hold it around the player.
+    std::mutex playerMutex_;
+    MidiPlayer* player_ = nullptr;
+    std::atomic<unsigned> runsEnded_{0};
+    std::atomic<bool> startWaiting_{false};
+};
+
+extern ComposeWorker TheComposeWorker;
 
 // Boxes of the compose control.
 constexpr ErrorCode kNoStylesSelected = 0xFF010046u;     // "no styles are selected!"
@@ -65,7 +109,7 @@ unsigned ComposeRunsEnded();
 // a stop is asked for. In compose mode each tune saved advances the tune
 // number; a tune that failed or was stopped saves nothing, keeps its number
 // for the next run and ends this one. Runs on the controller's thread, or
-// directly on the calling thread for a style conversion (ComposingActive set
+// directly on the calling thread for a style conversion (TheComposeWorker.composingActive set
 // by the caller).
 // Always 1.
 int ComposeThread();

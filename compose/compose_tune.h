@@ -50,7 +50,7 @@ using ProgressCallback = void (*)();
 // format-0 Standard MIDI File image with its size in *length. 1 on success;
 // 0 when stopped, when the knowledge base could not be loaded or when the
 // tune could not be written, copied or converted. A stopped tune leaves no
-// "temp.mid" of its own; a stop also clears ComposingActive.
+// "temp.mid" of its own; a stop also clears TheComposeWorker.composingActive.
 int ComposeOneTune(std::uint8_t* buffer, std::size_t* length);
 
 // Builds the tune from ComposeInfo and the working style and writes it to

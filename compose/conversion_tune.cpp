@@ -284,8 +284,8 @@ int ComposeInMidiStyle(const UserFile& file, int outputType, platform::ui::Windo
         std::shared_ptr<ShellServices> shell = GetShellServices();
         shell->RedrawPanel();
         if (result == 1) {
-            TuneCount = 1;
-            ComposingActive = 1;
+            TheComposeWorker.tuneCount = 1;
+            TheComposeWorker.composingActive = 1;
             result = ComposeThread();
         }
         ConversionRunning = 0;

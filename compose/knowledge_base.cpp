@@ -20,11 +20,7 @@
 const char* const kMissingKnowledgeFileText =
     " is not found in program folder! You might install ZAW agein.";
 
-char PatternText[kKnowledgeTextSize + 1];
-char CadenceText[kKnowledgeTextSize + 1];
-char TimeChartText[kKnowledgeTextSize + 1];
-char CadenceTimeChartText[kKnowledgeTextSize + 1];
-int TransitionCountScale = 1;
+KnowledgeBase TheKnowledgeBase;
 
 namespace {
 
@@ -191,11 +187,6 @@ std::uint32_t FaultOfText(KnowledgeFileKind kind, std::string_view bytes, bool w
     return sound ? kKnowledgeSound : kKnowledgeBadEntry;
 }
 
-// The whole file of each kind last found sound: the load before every tune
-// meets the same files again and again, and they need not be judged again.
-std::mutex g_soundMutex;
-std::string g_lastSound[kKnowledgeFileKinds];
-
 // Reads a file into bytes; its fault (kKnowledgeSound when it is sound).
 // error: the system's reason a file there could not be read.
 std::uint32_t ReadSoundFile(KnowledgeFileKind kind, const std::string& path, std::string& bytes,
@@ -203,12 +194,7 @@ std::uint32_t ReadSoundFile(KnowledgeFileKind kind, const std::string& path, std
     bool whole = true;
     if (!ReadKnowledgeFile(path, bytes, whole, error))
         return error == ENOENT || error == ENOTDIR ? kKnowledgeMissing : kKnowledgeUnreadable;
-    std::string& last = g_lastSound[static_cast<int>(kind)];
-    std::lock_guard lock(g_soundMutex);
-    if (whole && !bytes.empty() && bytes == last) return kKnowledgeSound;
-    const std::uint32_t fault = FaultOfText(kind, bytes, whole);
-    if (fault == kKnowledgeSound && whole) last = bytes;
-    return fault;
+    return TheKnowledgeBase.JudgeFile(kind, bytes, whole);
 }
 
 // The code each kind of file is reported under.
@@ -251,12 +237,6 @@ const ReporterWords kKnowledgeFileWords{
     },
     nullptr};
 
-// Files reported since the last ForgetKnowledgeFileReports, by path, fault
-// and contents: the load runs before every tune, and a file the tunes go on
-// without is told once.
-std::mutex g_reportedMutex;
-std::set<std::string> g_reported;
-
 void AddOnce(KnowledgeLoad& load, KnowledgeFileKind kind, const std::string& bytes,
              std::uint32_t fault) {
     std::string key = load.paths[static_cast<int>(kind)];
@@ -265,10 +245,9 @@ void AddOnce(KnowledgeLoad& load, KnowledgeFileKind kind, const std::string& byt
     if (fault == kKnowledgeUnreadable) key += std::strerror(load.errors[static_cast<int>(kind)]);
     key += '\n';
     key += std::to_string(std::hash<std::string>{}(bytes));
-    {
-        std::lock_guard lock(g_reportedMutex);
-        if (!g_reported.insert(key).second) return;
-    }
+    // The load runs before every tune, and a file the tunes go on without
+    // is told once.
+    if (!TheKnowledgeBase.FirstReport(key)) return;
     load.log.AddChunk(kKnowledgeFileWords, fault, static_cast<std::uint32_t>(kind));
 }
 
@@ -289,13 +268,15 @@ std::string KnowledgeFilePath(const std::string& name) {
 void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
                         std::string_view timeChart, std::string_view cadenceTimeChart,
                         ReadLog& log) {
-    StoreText(PatternText, pattern);
-    TransitionCountScale = ComputeTransitionCountScale(PatternText);
-    StoreText(CadenceText, cadence);
-    StoreText(TimeChartText, timeChart);
-    StoreText(CadenceTimeChartText, cadenceTimeChart);
+    StoreText(TheKnowledgeBase.patternText, pattern);
+    TheKnowledgeBase.transitionCountScale =
+        ComputeTransitionCountScale(TheKnowledgeBase.patternText);
+    StoreText(TheKnowledgeBase.cadenceText, cadence);
+    StoreText(TheKnowledgeBase.timeChartText, timeChart);
+    StoreText(TheKnowledgeBase.cadenceTimeChartText, cadenceTimeChart);
     BuildChordCodeTable();
-    for (const char* text : {CadenceText, TimeChartText, CadenceTimeChartText})
+    for (const char* text : {TheKnowledgeBase.cadenceText, TheKnowledgeBase.timeChartText,
+                             TheKnowledgeBase.cadenceTimeChartText})
         NoteOvercount(text, log);
 }
 
@@ -304,8 +285,28 @@ const char* KnowledgeTextFault(KnowledgeFileKind kind, std::string_view bytes, b
 }
 
 void ForgetKnowledgeFileReports() {
-    std::lock_guard lock(g_reportedMutex);
-    g_reported.clear();
+    TheKnowledgeBase.ForgetReports();
+}
+
+std::uint32_t KnowledgeBase::JudgeFile(KnowledgeFileKind kind, const std::string& bytes,
+                                       bool whole) {
+    std::string& last = lastSound_[static_cast<int>(kind)];
+    std::lock_guard lock(soundMutex_);
+    if (whole && !bytes.empty() && bytes == last) return kKnowledgeSound;
+    const std::uint32_t fault = FaultOfText(kind, bytes, whole);
+    if (fault == kKnowledgeSound && whole) last = bytes;
+    return fault;
+}
+
+// Files reported since the last ForgetReports, by path, fault and contents.
+bool KnowledgeBase::FirstReport(const std::string& key) {
+    std::lock_guard lock(reportedMutex_);
+    return reported_.insert(key).second;
+}
+
+void KnowledgeBase::ForgetReports() {
+    std::lock_guard lock(reportedMutex_);
+    reported_.clear();
 }
 
 KnowledgeLoad ReadKnowledgeBase() {
@@ -391,7 +392,7 @@ int ComputeTransitionCountScale(const char* patternText) {
 }
 
 int PatternEntryWeight(const char* token, int length) {
-    const int scale = std::max(1, TransitionCountScale);
+    const int scale = std::max(1, TheKnowledgeBase.transitionCountScale);
     return std::clamp(1 + PatternEntryCount(token, length) / scale, 1, 9);
 }
 

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,18 +37,39 @@ constexpr ErrorCode kTimeChartLengthError = 0xFF01003D;
 // Follows the path of a pattern file that is not there.
 extern const char* const kMissingKnowledgeFileText;
 
-// The raw texts, each ended by a NUL after the bytes read. They keep their
-// contents until the next load that finds the pattern file.
-extern char PatternText[kKnowledgeTextSize + 1];
-extern char CadenceText[kKnowledgeTextSize + 1];
-extern char TimeChartText[kKnowledgeTextSize + 1];
-extern char CadenceTimeChartText[kKnowledgeTextSize + 1];
-
-// The largest count of the pattern text divided by 8, at least 1.
-extern int TransitionCountScale;
-
 // The four files, in the order of KnowledgeFileKind.
 constexpr int kKnowledgeFileKinds = 4;
+
+// The loaded knowledge: the raw texts and the count scale, read-only while a
+// tune is composed, and what the loads remember of the files they met. The
+// program has one, TheKnowledgeBase.
+class KnowledgeBase {
+public:
+    // The raw texts, each ended by a NUL after the bytes read. They keep
+    // their contents until the next load that finds the pattern file.
+    char patternText[kKnowledgeTextSize + 1] = {};
+    char cadenceText[kKnowledgeTextSize + 1] = {};
+    char timeChartText[kKnowledgeTextSize + 1] = {};
+    char cadenceTimeChartText[kKnowledgeTextSize + 1] = {};
+    // The largest count of the pattern text divided by 8, at least 1.
+    int transitionCountScale = 1;
+
+    // The fault of a file's bytes (whole: all of the file); the whole file
+    // of each kind last found sound is remembered, since the load before
+    // every tune meets the same files again and again.
+    std::uint32_t JudgeFile(KnowledgeFileKind kind, const std::string& bytes, bool whole);
+    // True the first time a report key is met since ForgetReports.
+    bool FirstReport(const std::string& key);
+    void ForgetReports();
+
+private:
+    std::mutex soundMutex_;
+    std::string lastSound_[kKnowledgeFileKinds];
+    std::mutex reportedMutex_;
+    std::set<std::string> reported_;
+};
+
+extern KnowledgeBase TheKnowledgeBase;
 
 // What is wrong with a knowledge file: the code of its finding.
 enum KnowledgeFileFault : std::uint32_t {
@@ -116,7 +140,7 @@ int PatternEntryCount(const char* token, int length);
 // The largest count of the text divided by 8, at least 1, so that the
 // weights can always be computed.
 int ComputeTransitionCountScale(const char* patternText);
-// 1 + count / TransitionCountScale, kept to 1..9: the largest count weighs 9,
+// 1 + count / TheKnowledgeBase.transitionCountScale, kept to 1..9: the largest count weighs 9,
 // a count below an eighth of it 1.
 int PatternEntryWeight(const char* token, int length);
 

@@ -52,22 +52,25 @@ void ShellServices::Pause(int milliseconds) {
 namespace {
 // PauseUntil waits on this; a flag raised where nobody can notify (a signal
 // handler) is seen at the next step.
-std::mutex g_pauseMutex;
-std::condition_variable g_pauseWake;
+struct PauseWait {
+    std::mutex mutex;
+    std::condition_variable wake;
+};
+PauseWait g_pause;
 constexpr std::chrono::milliseconds kPauseTestStep{10};
 }  // namespace
 
 void ShellServices::PauseUntil(int milliseconds, const std::function<bool()>& done) {
     std::shared_ptr<platform::Clock> clock = platform::GetClock();
     const platform::Nanoseconds deadline = clock->Now() + std::chrono::milliseconds(milliseconds);
-    std::unique_lock<std::mutex> lock(g_pauseMutex);
+    std::unique_lock<std::mutex> lock(g_pause.mutex);
     while (!done() && clock->Now() < deadline)
-        clock->WaitUntil(lock, g_pauseWake, std::min(deadline, clock->Now() + kPauseTestStep));
+        clock->WaitUntil(lock, g_pause.wake, std::min(deadline, clock->Now() + kPauseTestStep));
 }
 
 void WakePauses() {
-    { std::lock_guard<std::mutex> lock(g_pauseMutex); }
-    g_pauseWake.notify_all();
+    { std::lock_guard<std::mutex> lock(g_pause.mutex); }
+    g_pause.wake.notify_all();
 }
 
 // ---- Recording services ----

@@ -37,7 +37,8 @@ void CheckPatterns() {
     char token[kPatternEntrySize + 1];
     int length = 0, position = 0;
     for (bool atEnd = false; !atEnd;) {
-        atEnd = ReadKnowledgeToken(PatternText, token, sizeof token, length, position);
+        atEnd =
+            ReadKnowledgeToken(TheKnowledgeBase.patternText, token, sizeof token, length, position);
         const int weight = PatternEntryWeight(token, length);
         if (weight < 1 || weight > 9) std::abort();
         ScaleString weights{};
@@ -48,10 +49,11 @@ void CheckPatterns() {
 
 void CheckCadencePicks() {
     auto entry = std::make_unique<char[]>(kKnowledgeTextSize + 1);
-    const int entries = CountedEntryCount(CadenceText);
+    const int entries = CountedEntryCount(TheKnowledgeBase.cadenceText);
     for (int i = 0; i < 8; ++i) {
         int length = -1;
-        const int k = PickCountedEntry(CadenceText, entry.get(), kKnowledgeTextSize + 1, length);
+        const int k = PickCountedEntry(TheKnowledgeBase.cadenceText, entry.get(),
+                                       kKnowledgeTextSize + 1, length);
         if (k < 0 || k > entries || (k == 0 && length != 0)) std::abort();
         if (length < 0 || std::strlen(entry.get()) != static_cast<std::size_t>(length))
             std::abort();
@@ -76,15 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReadLog log;
     LoadKnowledgeTexts(parts[0], parts[1], parts[2], parts[3], log);
-    if (TransitionCountScale < 1 ||
-        TransitionCountScale != ComputeTransitionCountScale(PatternText))
+    if (TheKnowledgeBase.transitionCountScale < 1 ||
+        TheKnowledgeBase.transitionCountScale !=
+            ComputeTransitionCountScale(TheKnowledgeBase.patternText))
         std::abort();
 
     CheckPatterns();
     CheckCadencePicks();
     for (int m : {kMetre44, kMetre34, kMetre78, metre}) {
-        CheckChart(TimeChartText, m);
-        CheckChart(CadenceTimeChartText, m);
+        CheckChart(TheKnowledgeBase.timeChartText, m);
+        CheckChart(TheKnowledgeBase.cadenceTimeChartText, m);
     }
     return 0;
 }

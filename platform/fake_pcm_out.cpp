@@ -6,23 +6,28 @@ namespace platform {
 
 namespace {
 
-std::mutex g_factoryMutex;
-PcmOutFactory g_factory;
+// The factory MakePcmOut uses; the ALSA default device when none is set.
+struct PcmOutMaker {
+    std::mutex mutex;
+    PcmOutFactory factory;
+};
+
+PcmOutMaker g_pcmOutMaker;
 
 }  // namespace
 
 std::unique_ptr<PcmOut> MakePcmOut() {
     PcmOutFactory factory;
     {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
-        factory = g_factory;
+        std::lock_guard<std::mutex> lock(g_pcmOutMaker.mutex);
+        factory = g_pcmOutMaker.factory;
     }
     return factory ? factory() : MakeAlsaPcmOut("default");
 }
 
 void SetPcmOutFactory(PcmOutFactory factory) {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
-    g_factory = std::move(factory);
+    std::lock_guard<std::mutex> lock(g_pcmOutMaker.mutex);
+    g_pcmOutMaker.factory = std::move(factory);
 }
 
 FakePcmOut::FakePcmOut(std::shared_ptr<Record> record, bool refuseOpen)

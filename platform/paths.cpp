@@ -16,9 +16,15 @@
 namespace platform {
 
 namespace {
-std::mutex g_pathMutex;
-std::string g_programDirOverride;
-std::atomic<BeforeReplaceHook> g_beforeReplace{nullptr};
+// What the program set of its paths: the program folder in place of the
+// executable's (guarded by the mutex), and the hook told before a replace.
+struct PathSettings {
+    std::mutex mutex;
+    std::string programDirOverride;
+    std::atomic<BeforeReplaceHook> beforeReplace{nullptr};
+};
+
+PathSettings g_paths;
 
 std::string ExecutableDirectory() {
     char buf[PATH_MAX + 1];
@@ -34,16 +40,16 @@ std::string ExecutableDirectory() {
 
 std::string ProgramDirectory() {
     {
-        std::lock_guard<std::mutex> lock(g_pathMutex);
-        if (!g_programDirOverride.empty()) return g_programDirOverride;
+        std::lock_guard<std::mutex> lock(g_paths.mutex);
+        if (!g_paths.programDirOverride.empty()) return g_paths.programDirOverride;
     }
     static const std::string dir = ExecutableDirectory();
     return dir;
 }
 
 void SetProgramDirectory(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(g_pathMutex);
-    g_programDirOverride = folder;
+    std::lock_guard<std::mutex> lock(g_paths.mutex);
+    g_paths.programDirOverride = folder;
 }
 
 bool IsFullPath(const std::string& name) {
@@ -152,7 +158,7 @@ bool AtomicFileWriter::Commit() {
         ok = false;
     }
     fd_ = -1;
-    BeforeReplaceHook hook = g_beforeReplace.load();
+    BeforeReplaceHook hook = g_paths.beforeReplace.load();
     if (ok && hook && !hook(path_)) {
         Fail(EIO);
         ok = false;
@@ -189,7 +195,7 @@ std::string FileErrorText(const std::string& path, int error) {
 }
 
 void SetBeforeReplaceHook(BeforeReplaceHook hook) {
-    g_beforeReplace.store(hook);
+    g_paths.beforeReplace.store(hook);
 }
 
 }  // namespace platform

@@ -16,32 +16,38 @@ constexpr int kQuitSignalCount = sizeof kQuitSignals / sizeof kQuitSignals[0];
 
 // Only lock-free atomics may be touched from a handler.
 static_assert(std::atomic<int>::is_always_lock_free);
-std::atomic<int> g_pending{0};
-std::atomic<int> g_requested{0};
-// The wake-up pipe: made by the install, closed by the restore.
-std::atomic<int> g_readFd{-1};
-std::atomic<int> g_writeFd{-1};
+// The quit request, the wake-up pipe and the handlers replaced: the
+// program's one set of quit signals.
+struct QuitSignals {
+    std::atomic<int> pending{0};
+    std::atomic<int> requested{0};
+    // The wake-up pipe: made by the install, closed by the restore.
+    std::atomic<int> readFd{-1};
+    std::atomic<int> writeFd{-1};
 
-bool g_installed = false;
-struct sigaction g_previous[kQuitSignalCount];
+    bool installed = false;
+    struct sigaction previous[kQuitSignalCount];
+};
+
+QuitSignals g_quit;
 
 extern "C" void OnQuitSignal(int) {
     RequestQuit();
 }
 
 void MakeWakePipe() {
-    if (g_readFd.load() >= 0) return;
+    if (g_quit.readFd.load() >= 0) return;
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    g_writeFd.store(fds[1]);
-    g_readFd.store(fds[0]);
+    g_quit.writeFd.store(fds[1]);
+    g_quit.readFd.store(fds[0]);
 }
 
 // Called once the handlers are back: only a RequestQuit of a thread still
 // running could write now, and by then the program's threads have ended.
 void ClosePipe() {
-    const int writeFd = g_writeFd.exchange(-1);
-    const int readFd = g_readFd.exchange(-1);
+    const int writeFd = g_quit.writeFd.exchange(-1);
+    const int readFd = g_quit.readFd.exchange(-1);
     if (writeFd >= 0) close(writeFd);
     if (readFd >= 0) close(readFd);
 }
@@ -49,7 +55,7 @@ void ClosePipe() {
 }  // namespace
 
 void InstallQuitSignalHandlers() {
-    if (g_installed) return;
+    if (g_quit.installed) return;
     MakeWakePipe();
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
@@ -57,24 +63,24 @@ void InstallQuitSignalHandlers() {
     // Calls the other threads are blocked in go on after the handler.
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < kQuitSignalCount; ++i)
-        sigaction(kQuitSignals[i], &action, &g_previous[i]);
-    g_installed = true;
+        sigaction(kQuitSignals[i], &action, &g_quit.previous[i]);
+    g_quit.installed = true;
 }
 
 void RestoreQuitSignalHandlers() {
-    if (!g_installed) return;
+    if (!g_quit.installed) return;
     for (int i = 0; i < kQuitSignalCount; ++i)
-        sigaction(kQuitSignals[i], &g_previous[i], nullptr);
-    g_installed = false;
-    g_pending.store(0);
-    g_requested.store(0);
+        sigaction(kQuitSignals[i], &g_quit.previous[i], nullptr);
+    g_quit.installed = false;
+    g_quit.pending.store(0);
+    g_quit.requested.store(0);
     ClosePipe();
 }
 
 void RequestQuit() {
-    g_requested.store(1);
-    g_pending.store(1);
-    const int fd = g_writeFd.load();
+    g_quit.requested.store(1);
+    g_quit.pending.store(1);
+    const int fd = g_quit.writeFd.load();
     if (fd < 0) return;
     // A full pipe already wakes its reader, so the byte may be dropped; the
     // interrupted code's errno is kept.
@@ -85,19 +91,19 @@ void RequestQuit() {
 }
 
 bool TakeQuitRequest() {
-    return g_pending.exchange(0) != 0;
+    return g_quit.pending.exchange(0) != 0;
 }
 
 bool QuitRequested() {
-    return g_requested.load() != 0;
+    return g_quit.requested.load() != 0;
 }
 
 int QuitRequestFd() {
-    return g_readFd.load();
+    return g_quit.readFd.load();
 }
 
 void DrainQuitRequestFd() {
-    const int fd = g_readFd.load();
+    const int fd = g_quit.readFd.load();
     if (fd < 0) return;
     char buffer[64];
     // Non-blocking: ends when the pipe is empty; bounded all the same.

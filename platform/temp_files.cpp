@@ -67,11 +67,16 @@ struct Noted {
     std::optional<Change> change;
 };
 
-std::mutex g_mutex;
-std::string g_ledger;                  // this run's ledger, empty when closed
-std::size_t g_ledgerBytes = 0;         // what this run wrote to it
-int g_ledgerFd = -1;  // kept open: a file being written is noted after each write
-std::map<std::string, Noted> g_live;  // path -> what is noted of each file
+// This run's ledger and what it knows; the mutex guards the rest.
+struct Ledger {
+    std::mutex mutex;
+    std::string path;                   // this run's ledger, empty when closed
+    std::size_t bytes = 0;              // what this run wrote to it
+    int fd = -1;                        // kept open: a file being written is noted after each write
+    std::map<std::string, Noted> live;  // path -> what is noted of each file
+};
+
+Ledger g_ledger;
 
 std::string FullPath(const std::string& path) {
     if (IsFullPath(path)) return path;
@@ -122,10 +127,10 @@ std::string NotedLines(const std::string& path, const Noted& noted) {
 // truncate starts the ledger again with it.
 // The ledger goes with nothing left in it; the next note starts it again.
 void DropLedgerFile() {
-    if (g_ledgerFd >= 0) ::close(g_ledgerFd);
-    g_ledgerFd = -1;
-    g_ledgerBytes = 0;
-    if (!g_ledger.empty()) ::unlink(g_ledger.c_str());
+    if (g_ledger.fd >= 0) ::close(g_ledger.fd);
+    g_ledger.fd = -1;
+    g_ledger.bytes = 0;
+    if (!g_ledger.path.empty()) ::unlink(g_ledger.path.c_str());
 }
 
 // The ledger is always a new regular file of this run: whatever else has
@@ -134,31 +139,32 @@ void DropLedgerFile() {
 // process id, it is removed first.
 int CreateLedger() {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(g_ledger.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::open(g_ledger.path.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
-        ::unlink(g_ledger.c_str());
+        ::unlink(g_ledger.path.c_str());
     }
     return -1;
 }
 
 void WriteLedger(const std::string& text, bool truncate) {
-    if (g_ledgerFd < 0) g_ledgerFd = CreateLedger();
-    const int fd = g_ledgerFd;
+    if (g_ledger.fd < 0) g_ledger.fd = CreateLedger();
+    const int fd = g_ledger.fd;
     if (fd < 0) return;
     if (truncate && ::ftruncate(fd, 0) != 0) return;
     ssize_t n;
     do {
         n = ::write(fd, text.data(), text.size());
     } while (n < 0 && errno == EINTR);
-    if (truncate) g_ledgerBytes = 0;
-    if (n > 0) g_ledgerBytes += static_cast<std::size_t>(n);
+    if (truncate) g_ledger.bytes = 0;
+    if (n > 0) g_ledger.bytes += static_cast<std::size_t>(n);
 }
 
 void AppendLine(const std::string& line) {
-    if (g_ledgerBytes + line.size() <= kLedgerCompactAt) return WriteLedger(line, false);
+    if (g_ledger.bytes + line.size() <= kLedgerCompactAt) return WriteLedger(line, false);
     std::string all;
-    for (const auto& [path, noted] : g_live)
+    for (const auto& [path, noted] : g_ledger.live)
         all += NotedLines(path, noted);
     WriteLedger(all, true);
 }
@@ -319,7 +325,7 @@ int SweepLedger(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int OpenTempFileLedger(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_ledger.mutex);
     int removed = 0;
     const std::string dirPath = folder.empty() ? CurrentDirectory() : folder;
     if (DIR* dir = ::opendir(dirPath.c_str())) {
@@ -328,26 +334,26 @@ int OpenTempFileLedger(const std::string& folder) {
         ::closedir(dir);
     }
     DropLedgerFile();
-    g_ledger =
+    g_ledger.path =
         FullPath(JoinPath(dirPath, kLedgerPrefix + std::to_string(::getpid()) + kLedgerSuffix));
-    g_live.clear();
+    g_ledger.live.clear();
     DropLedgerFile();
     return removed;
 }
 
 void CloseTempFileLedger() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_ledger.empty()) return;
-    for (const auto& [path, noted] : g_live)
+    std::lock_guard<std::mutex> lock(g_ledger.mutex);
+    if (g_ledger.path.empty()) return;
+    for (const auto& [path, noted] : g_ledger.live)
         RemoveIfSame(path, noted);
-    g_live.clear();
+    g_ledger.live.clear();
     DropLedgerFile();
-    g_ledger.clear();
+    g_ledger.path.clear();
 }
 
 void NoteTempFileChange(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_ledger.empty()) return;
+    std::lock_guard<std::mutex> lock(g_ledger.mutex);
+    if (g_ledger.path.empty()) return;
     const std::string full = LedgerPath(path);
     if (full.empty()) return;
     Change change;
@@ -359,33 +365,33 @@ void NoteTempFileChange(const std::string& path) {
     ::clock_gettime(CLOCK_REALTIME, &now);
     change.sec = now.tv_sec;
     change.nsec = now.tv_nsec;
-    g_live[full].change = change;
+    g_ledger.live[full].change = change;
     AppendLine(ChangeLine(full, change));
 }
 
 void NoteTempFile(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_ledger.empty()) return;
+    std::lock_guard<std::mutex> lock(g_ledger.mutex);
+    if (g_ledger.path.empty()) return;
     // A name the ledger's lines cannot hold is left out of it.
     const std::string full = LedgerPath(path);
     if (full.empty()) return;
     const std::optional<FileMark> mark = MarkOf(full);
     if (!mark) return;
     // A write still in the writer's buffer leaves the file as noted.
-    Noted& noted = g_live[full];
+    Noted& noted = g_ledger.live[full];
     if (noted.mark == mark && !noted.change) return;
     noted = Noted{mark, std::nullopt};
     AppendLine(NoteLine(full, *mark));
 }
 
 void ForgetTempFile(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_ledger.empty()) return;
+    std::lock_guard<std::mutex> lock(g_ledger.mutex);
+    if (g_ledger.path.empty()) return;
     const std::string full = FullPath(path);
-    if (g_live.erase(full) == 0) return;
+    if (g_ledger.live.erase(full) == 0) return;
     // With nothing left to list the ledger starts again, so it stays small
     // over a long run.
-    if (g_live.empty()) {
+    if (g_ledger.live.empty()) {
         DropLedgerFile();
         return;
     }

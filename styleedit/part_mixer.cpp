@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-std::array<int, kMixerColumns> MixerDisplayTracks{0, -1, -1, -1, -1, -1};
-std::array<int, kMixerRows> MixerDisplayItems{0, 1, 2, 3, 4, 5, 6, 7};
-std::uint8_t MixerScratchValue = 0;
+PartMixerView TheMixerView;
 
 namespace {
 
@@ -47,19 +45,19 @@ const char* MixerItemLabel(int code) {
 }
 
 void ResetMixerDisplayTracks(const MusicStyle& style) {
-    MixerDisplayTracks.fill(kMixerEmpty);
+    TheMixerView.tracks.fill(kMixerEmpty);
     std::size_t used = 0;
-    MixerDisplayTracks[used++] = kMixerMelodyTrack;
+    TheMixerView.tracks[used++] = kMixerMelodyTrack;
     // Track codes 1..5 always find a column; 6 and 7 only while one is left.
     for (int code = 1; code < kMixerTrackCodes && used < kMixerColumns; ++code) {
         if (style.voice[kMixerTracks[code].stylePart] != kVoiceNotUsed)
-            MixerDisplayTracks[used++] = code;
+            TheMixerView.tracks[used++] = code;
     }
 }
 
 void ResetMixerDisplayItems() {
     for (int row = 0; row < kMixerRows; ++row)
-        MixerDisplayItems[static_cast<std::size_t>(row)] = row;
+        TheMixerView.items[static_cast<std::size_t>(row)] = row;
 }
 
 void BuildMixerValueTable(MusicStyle& style, MixerValueTable& table) {
@@ -69,12 +67,12 @@ void BuildMixerValueTable(MusicStyle& style, MixerValueTable& table) {
         reported = true;
     };
     for (int row = 0; row < kMixerRows; ++row) {
-        const int item = MixerDisplayItems[static_cast<std::size_t>(row)];
+        const int item = TheMixerView.items[static_cast<std::size_t>(row)];
         if (item != kMixerEmpty && !ValidItem(item)) report();
         for (int column = 0; column < kMixerColumns; ++column) {
-            const int track = MixerDisplayTracks[static_cast<std::size_t>(column)];
+            const int track = TheMixerView.tracks[static_cast<std::size_t>(column)];
             if (row == 0 && track != kMixerEmpty && !ValidTrack(track)) report();
-            std::uint8_t* byte = &MixerScratchValue;
+            std::uint8_t* byte = &TheMixerView.scratchValue;
             if (ValidItem(item) && ValidTrack(track) &&
                 (item != kMixerPanItem || track == kMixerMelodyTrack)) {
                 MixBlock& block = style.mix[kMixerTracks[track].stylePart];
@@ -151,14 +149,14 @@ int DragMixerKnob(MusicStyle& style, MixerKnobs& knobs, int knob, int x, int y) 
         *table[static_cast<std::size_t>(knob)] =
             static_cast<std::uint8_t>(KnobValueFromAngle(angle));
     }
-    MixerScratchValue = 0;
+    TheMixerView.scratchValue = 0;
     return angle;
 }
 
 bool StoreDisplayTracks(std::span<const bool, kMixerTrackCodes> ticked) {
-    return StoreTicked(ticked, MixerDisplayTracks, kMixerTracksError);
+    return StoreTicked(ticked, TheMixerView.tracks, kMixerTracksError);
 }
 
 bool StoreDisplayItems(std::span<const bool, kMixerItemCodes> ticked) {
-    return StoreTicked(ticked, MixerDisplayItems, kMixerItemsError);
+    return StoreTicked(ticked, TheMixerView.items, kMixerItemsError);
 }

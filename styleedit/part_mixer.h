@@ -27,11 +27,15 @@ constexpr int kKnobDeadFirst = 119;  // the bottom of the knob, no angle
 constexpr int kKnobDeadLast = 225;
 constexpr int kNoKnobAngle = -1;
 
-// The track code of each column and the parameter code of each row.
-extern std::array<int, kMixerColumns> MixerDisplayTracks;
-extern std::array<int, kMixerRows> MixerDisplayItems;
-// The byte behind every knob that has no style byte; 0 after every move.
-extern std::uint8_t MixerScratchValue;
+// What the mixer shows, kept between its openings.
+struct PartMixerView {
+    // The track code of each column and the parameter code of each row.
+    std::array<int, kMixerColumns> tracks{0, -1, -1, -1, -1, -1};
+    std::array<int, kMixerRows> items{0, 1, 2, 3, 4, 5, 6, 7};
+    // The byte behind every knob that has no style byte; 0 after every move.
+    std::uint8_t scratchValue = 0;
+};
+extern PartMixerView TheMixerView;
 
 struct MixerTrack {
     const char* label;
@@ -77,7 +81,7 @@ void ResetMixerDisplayTracks(const MusicStyle& style);
 void ResetMixerDisplayItems();
 
 // The byte of each knob, row by row, from the two lists: the style byte of
-// (row's parameter, column's track), or MixerScratchValue for an empty cell
+// (row's parameter, column's track), or TheMixerView.scratchValue for an empty cell
 // and for "pan" outside the Melody column. A code outside the tables shows
 // "Error occured in mixer!" and its cell counts as empty.
 using MixerValueTable = std::array<std::uint8_t*, kMixerKnobs>;

@@ -22,10 +22,16 @@ namespace {
 
 constexpr int kCreateRhythmPattern = 27;
 
-std::unique_ptr<MidiF0Data> g_song;
-std::atomic<int> g_playing{0};
-std::mutex g_handlerMutex;
-std::function<void()> g_endHandler;
+// The preview in hand: its song, whether it plays, and who is told of its
+// end.
+struct PatternPreview {
+    std::unique_ptr<MidiF0Data> song;
+    std::atomic<int> playing{0};
+    std::mutex handlerMutex;
+    std::function<void()> endHandler;
+};
+
+PatternPreview g_preview;
 
 // Four chords of the code, each of the preview's length, owned by the list.
 class PreviewChords {
@@ -62,47 +68,47 @@ PreviewOutcome Play(const MidiTrackData& track) {
 }  // namespace
 
 const MidiF0Data* PreviewSong() {
-    return g_song.get();
+    return g_preview.song.get();
 }
 
 bool PreviewPlaying() {
-    return g_playing.load() != 0;
+    return g_preview.playing.load() != 0;
 }
 
 void SetPreviewEndHandler(std::function<void()> handler) {
-    std::lock_guard lock(g_handlerMutex);
-    g_endHandler = std::move(handler);
+    std::lock_guard lock(g_preview.handlerMutex);
+    g_preview.endHandler = std::move(handler);
 }
 
 int StartPreviewSong(const MidiTrackData& track) {
     StopPreview();
-    g_song = std::make_unique<MidiF0Data>(track, kPreviewDivision);
-    g_song->RemoveLeadingEmptyMeasures();
-    g_playing = 1;
-    if (g_song->PlayCopy(OnPreviewEnd)) return 1;
+    g_preview.song = std::make_unique<MidiF0Data>(track, kPreviewDivision);
+    g_preview.song->RemoveLeadingEmptyMeasures();
+    g_preview.playing = 1;
+    if (g_preview.song->PlayCopy(OnPreviewEnd)) return 1;
     StopPreview();
     return 0;
 }
 
 void StopPreview() {
-    g_playing = 0;
+    g_preview.playing = 0;
     // Deleting the song stops its copy's play and waits for the player.
-    g_song.reset();
+    g_preview.song.reset();
 }
 
 int OnPreviewEnd() {
-    if (g_playing.exchange(0) == 0) return 0;
+    if (g_preview.playing.exchange(0) == 0) return 0;
     std::function<void()> handler;
     {
-        std::lock_guard lock(g_handlerMutex);
-        handler = g_endHandler;
+        std::lock_guard lock(g_preview.handlerMutex);
+        handler = g_preview.endHandler;
     }
     if (handler) handler();
     return 0;
 }
 
 PreviewOutcome StartPatternPreview(int part) {
-    if (g_song) return PreviewOutcome::kAlreadyOn;
+    if (g_preview.song) return PreviewOutcome::kAlreadyOn;
     if (part != kPartBass && part != kPartHarmony && part != kPartSubHarmony && part != kPartDrum)
         return PreviewOutcome::kNoPreview;
     StyleEditGuard guard;

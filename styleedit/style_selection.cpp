@@ -8,8 +8,7 @@
 #include "core/reporters.h"
 #include "style/style_table.h"
 
-int StyleSelectionPage = 0;
-int SelectedStyleCount = 0;
+StyleSelectionView TheStyleSelectionView;
 
 namespace {
 
@@ -42,8 +41,8 @@ void LoadStyleButtonStates(int page, StyleButtonStates& states) {
 }
 
 int UpdateSelectedStyleCount() {
-    SelectedStyleCount = CountSelectedStyles();
-    return SelectedStyleCount;
+    TheStyleSelectionView.selectedCount = CountSelectedStyles();
+    return TheStyleSelectionView.selectedCount;
 }
 
 int TurnStylePage(int page, int step) {

@@ -15,11 +15,14 @@
 constexpr int kStyleButtonsPerPage = kStyleSlots;  // 24
 constexpr int kStylePageCount = kStyleCategories;  // 9
 
-// The page the dialog shows (0..8): 0 at start-up, kept between openings
-// within a run, never saved.
-extern int StyleSelectionPage;
-// The count OK found last.
-extern int SelectedStyleCount;
+// What the selection dialog keeps between its openings within a run.
+struct StyleSelectionView {
+    // The page the dialog shows (0..8): 0 at start-up, never saved.
+    int page = 0;
+    // The count OK found last.
+    int selectedCount = 0;
+};
+extern StyleSelectionView TheStyleSelectionView;
 
 using StyleButtonStates = std::array<int, kStyleButtonsPerPage>;
 
@@ -34,7 +37,7 @@ void SetStyleSelected(int page, int k, int value);
 // The 24 states of a page from the table of the current mode (0 where
 // there is no entry).
 void LoadStyleButtonStates(int page, StyleButtonStates& states);
-// CountSelectedStyles into SelectedStyleCount; returns it.
+// CountSelectedStyles into the view's selected count; returns it.
 int UpdateSelectedStyleCount();
 
 // The page one step (-1 or +1) from page, wrapping within 0..8.

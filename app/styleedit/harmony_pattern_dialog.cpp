@@ -222,22 +222,23 @@ bool ZaHarmonyPattern::PressGrid(int x, int y) {
 
 void ZaHarmonyPattern::PickRowName(int row) {
     const int slot = edit_.slot;
-    PickerTitle = slot == kSlotRhythm ? "ドラム" : "音高";
-    PickerFirstTexts.clear();
-    for (int t = 0; t < PatternToneCount(slot); ++t) PickerFirstTexts.push_back(PatternRowName(slot, t));
-    PickerFirstCount = PatternToneCount(slot);
+    DeviceSelection picker(&GetWindow());
+    PickerLists& lists = picker.lists;
+    lists.title = slot == kSlotRhythm ? "ドラム" : "音高";
+    for (int t = 0; t < PatternToneCount(slot); ++t)
+        lists.firstTexts.push_back(PatternRowName(slot, t));
+    lists.firstCount = PatternToneCount(slot);
     {
         std::lock_guard lock(StyleRecordMutex());
-        PickerFirstIndex = RowTone(WorkingStyle, slot, row);
+        lists.firstIndex = RowTone(WorkingStyle, slot, row);
     }
-    DeviceSelection picker(&GetWindow());
     picker.mode = 1;
     picker.DoModal();
     {
         std::lock_guard lock(StyleRecordMutex());
-        SetRowTone(WorkingStyle, slot, row, PickerFirstIndex);
+        SetRowTone(WorkingStyle, slot, row, lists.firstIndex);
     }
-    rowCaptions_[row] = PatternRowName(slot, PickerFirstIndex);
+    rowCaptions_[row] = PatternRowName(slot, lists.firstIndex);
     Redraw();
 }
 

@@ -78,21 +78,21 @@ public:
     bool ChooseFromPicker(const std::string& caption, std::span<ListChoice> lists) override {
         if (lists.empty()) return false;
         const bool two = lists.size() > 1;
-        PickerTitle = caption;
-        PickerFirstTexts = lists[0].texts;
-        PickerFirstCount = static_cast<int>(lists[0].texts.size());
-        PickerFirstIndex = lists[0].selection;
-        if (two) {
-            PickerSecondTexts = lists[1].texts;
-            PickerSecondValues = Positions(lists[1].texts.size());
-            PickerSecondCount = static_cast<int>(lists[1].texts.size());
-            PickerSecondValue = lists[1].selection;
-        }
         DeviceSelection picker(parent_);
+        picker.lists.title = caption;
+        picker.lists.firstTexts = lists[0].texts;
+        picker.lists.firstCount = static_cast<int>(lists[0].texts.size());
+        picker.lists.firstIndex = lists[0].selection;
+        if (two) {
+            picker.lists.secondTexts = lists[1].texts;
+            picker.lists.secondValues = Positions(lists[1].texts.size());
+            picker.lists.secondCount = static_cast<int>(lists[1].texts.size());
+            picker.lists.secondValue = lists[1].selection;
+        }
         picker.mode = two ? 2 : 1;
         if (picker.DoModal() != platform::kIdOk) return false;
-        lists[0].selection = PickerFirstIndex;
-        if (two) lists[1].selection = PickerSecondValue;
+        lists[0].selection = picker.lists.firstIndex;
+        if (two) lists[1].selection = picker.lists.secondValue;
         return true;
     }
 

@@ -134,9 +134,9 @@ Rect StyleSelection::CaptionArea(int index, int shift) const {
     return Rect{square.x2 + kCaptionMargin, b.y1, b.x2 - kCaptionMargin, b.y2};
 }
 
-// Captions, states and tools of the page StyleSelectionPage.
+// Captions, states and tools of the page TheStyleSelectionView.page.
 void StyleSelection::ShowPage() {
-    const int page = StyleSelectionPage;
+    const int page = TheStyleSelectionView.page;
     Button(kSelectionCategoryBar).caption = StyleCategoryName(page);
     for (int k = 1; k <= kStyleButtonsPerPage; ++k) {
         SkinButton& b = Button(kSelectionFirstButton + k - 1);
@@ -152,13 +152,13 @@ void StyleSelection::SyncStates() {
 }
 
 void StyleSelection::TurnPage(int step) {
-    StyleSelectionPage = TurnStylePage(StyleSelectionPage, step);
+    TheStyleSelectionView.page = TurnStylePage(TheStyleSelectionView.page, step);
     ShowPage();
     GetWindow().Invalidate(false);
 }
 
 void StyleSelection::Square(int j) {
-    const int page = StyleSelectionPage;
+    const int page = TheStyleSelectionView.page;
     const SquareOutcome outcome =
         ClickStyleSquare(page, j, states_, [this] { RunHub(owner); });
     SyncStates();
@@ -188,7 +188,7 @@ void StyleSelection::MakeTooltips() {
     tooltipsMade_ = true;
     // The buttons first, then the dialog's own tip under them.
     for (int k = 1; k <= kStyleButtonsPerPage; ++k)
-        Button(k).control->SetTooltip(StyleButtonTooltip(StyleSelectionPage, k));
+        Button(k).control->SetTooltip(StyleButtonTooltip(TheStyleSelectionView.page, k));
     face_->SetTooltip(kSelectionTip);
 }
 
@@ -252,7 +252,7 @@ void StyleSelection::OnLeftUp(Window&, Point p) {
     } else if (pressed >= kSelectionFirstButton && pressed < kSelectionFirstSquare &&
                released == pressed) {
         // A style button acts as a click on it: pressed and released there.
-        ClickStyleButton(StyleSelectionPage, pressed, states_, false);
+        ClickStyleButton(TheStyleSelectionView.page, pressed, states_, false);
         SyncStates();
         GetWindow().Invalidate(false);
     } else if (pressed >= kSelectionFirstSquare && pressed < kSelectionLeftArrow &&

@@ -43,7 +43,7 @@ public:
     explicit StyleSelection(platform::ui::Window* parent = nullptr);
 
     int DoModal();
-    // Builds the regions of StyleSelectionPage (done once; DoModal calls it).
+    // Builds the regions of TheStyleSelectionView.page (done once; DoModal calls it).
     void OnInitDialog();
 
     // Draws the whole face (background, buttons, squares, arrows, bars and

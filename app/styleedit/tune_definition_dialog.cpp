@@ -41,15 +41,16 @@ void RunTuneStructureEditor(Window* parent, int handOn) {
 
 std::optional<int> PickTuneChoice(Window& window, const std::string& title, const ChoiceRow& row,
                                   int value) {
-    PickerTitle = title;
-    PickerFirstTexts = ChoiceNames(row);
-    PickerFirstCount = static_cast<int>(PickerFirstTexts.size());
-    PickerFirstIndex = ChoicePosition(row, value);
     DeviceSelection chooser(&window);
+    PickerLists& lists = chooser.lists;
+    lists.title = title;
+    lists.firstTexts = ChoiceNames(row);
+    lists.firstCount = static_cast<int>(lists.firstTexts.size());
+    lists.firstIndex = ChoicePosition(row, value);
     chooser.mode = 1;
     if (chooser.DoModal() != platform::kIdOk) return std::nullopt;
-    if (PickerFirstIndex < 0 || PickerFirstIndex >= PickerFirstCount) return value;
-    return row.values[static_cast<std::size_t>(PickerFirstIndex)];
+    if (lists.firstIndex < 0 || lists.firstIndex >= lists.firstCount) return value;
+    return row.values[static_cast<std::size_t>(lists.firstIndex)];
 }
 
 TuneDifinition::TuneDifinition(Window* parent) : parent_(parent) {
@@ -266,11 +267,11 @@ void TuneDifinition::ChooseChordProgression(Window& window) {
 void TuneDifinition::ChooseBasicBeat(Window& window) {
     if (WorkingStyle.timeSignature == kTimeSignature78) {
         // 7/8 takes no triplet feel: the one entry stands for the plain beat.
-        PickerTitle = "Basic beat";
-        PickerFirstTexts = {"Prohibit"};
-        PickerFirstCount = 1;
-        PickerFirstIndex = 0;
         DeviceSelection chooser(&window);
+        chooser.lists.title = "Basic beat";
+        chooser.lists.firstTexts = {"Prohibit"};
+        chooser.lists.firstCount = 1;
+        chooser.lists.firstIndex = 0;
         chooser.mode = 1;
         if (chooser.DoModal() == platform::kIdOk) WorkingStyle.basicBeat = kBasicBeatPlain;
         return;

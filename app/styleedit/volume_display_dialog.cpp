@@ -57,7 +57,7 @@ std::array<bool, N> Ticked(const std::array<Control*, N>& boxes) {
 VolumeSelection::VolumeSelection(Window* parent) : ValueDialog(parent, kDisplayDialogHeight) {}
 
 void VolumeSelection::BuildControls(Window& window) {
-    BuildBoxes(*this, window, kTrackBoxes, kTrackBoxIds, MixerDisplayTracks, boxes_);
+    BuildBoxes(*this, window, kTrackBoxes, kTrackBoxIds, TheMixerView.tracks, boxes_);
 }
 
 bool VolumeSelection::Accept() {
@@ -68,7 +68,7 @@ bool VolumeSelection::Accept() {
 VolumeItem::VolumeItem(Window* parent) : ValueDialog(parent, kDisplayDialogHeight) {}
 
 void VolumeItem::BuildControls(Window& window) {
-    BuildBoxes(*this, window, kItemBoxes, kItemBoxIds, MixerDisplayItems, boxes_);
+    BuildBoxes(*this, window, kItemBoxes, kItemBoxIds, TheMixerView.items, boxes_);
 }
 
 bool VolumeItem::Accept() {

@@ -105,12 +105,12 @@ void VolumeMixer::DrawMixerFace(Canvas& canvas) {
     canvas.SetTextBackground(false, Rgb{0, 0, 0});
     canvas.SetTextColour(kMixerGreen);
     for (int c = 0; c < kMixerColumns; ++c)
-        canvas.DrawText(MixerTrackLabel(MixerDisplayTracks[static_cast<std::size_t>(c)]),
+        canvas.DrawText(MixerTrackLabel(TheMixerView.tracks[static_cast<std::size_t>(c)]),
                         Rect{40 + 104 * c, 55, 100 + 104 * c, 85}, TextLayout::CentredLine);
     canvas.SetTextColour(kMixerRowLabel);
     for (int i = 0; i < kMixerKnobs; ++i) {
         const MixerKnob& k = knobs_[static_cast<std::size_t>(i)];
-        const int item = MixerDisplayItems[static_cast<std::size_t>(i / kMixerColumns)];
+        const int item = TheMixerView.items[static_cast<std::size_t>(i / kMixerColumns)];
         canvas.DrawText(MixerItemLabel(item), Rect{k.x1 + 30, k.y1 - 10, k.x1 + 90, k.y1 + 20},
                         TextLayout::CentredLine);
     }
@@ -170,7 +170,7 @@ void VolumeMixer::EnterValue(int knob) {
     byte = values_[static_cast<std::size_t>(knob)];
     *byte = static_cast<std::uint8_t>(std::clamp(entry.value, 0, 127));
     knobs_[static_cast<std::size_t>(knob)].angle = KnobAngleFromValue(*byte);
-    MixerScratchValue = 0;
+    TheMixerView.scratchValue = 0;
     Redraw();
 }
 

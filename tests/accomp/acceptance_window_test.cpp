@@ -49,7 +49,7 @@ protected:
         TheComposerState.outputType = savedOutputType_;
         PanelMode = savedPanel_;
         LengthTolerance = savedTolerance_;
-        ComposingActive = 0;
+        TheComposeWorker.composingActive = 0;
         ComposeInfo.Reset();
         ComposeInfo.ClearChords();
     }
@@ -64,7 +64,7 @@ protected:
             SetWorkingStyle(*style);
             SeedRandomWith(seed);
             ResetComposerState();
-            ComposingActive = 1;
+            TheComposeWorker.composingActive = 1;
             std::size_t length = 0;
             EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << seed;
             bars.insert(ComposeInfo.barCount);

@@ -112,10 +112,12 @@ protected:
     }
     bool Saved(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
     void ExpectRunEnded() {
-        ASSERT_TRUE(WaitReal([] { return ComposingActive == 0; }));
+        ASSERT_TRUE(WaitReal([] { return TheComposeWorker.composingActive == 0; }));
         StopComposeRun(true);
         EXPECT_FALSE(ComposeWorkerRunning());
-        EXPECT_EQ(ComposingActive + TuneInProgress + ComposeStopRequest + StopPending, 0);
+        EXPECT_EQ(TheComposeWorker.composingActive + TheComposeWorker.tuneInProgress +
+                      ComposeStopRequest + StopPending,
+                  0);
         EXPECT_EQ(TheMusicPlayer.state.playing, 0);
         EXPECT_EQ(Midi().OpenCount(), 0);
         // The end of the run repainted the panel after the last tune.
@@ -190,11 +192,11 @@ TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     ResetComposerState();
     SeedRandomWith(seed);
     SetOutputFileNumber(98);
-    ComposingActive = 1;
+    TheComposeWorker.composingActive = 1;
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
     EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1);
-    ComposingActive = 0;
+    TheComposeWorker.composingActive = 0;
     EXPECT_TRUE(FileBytes(folder_ + "MYMIDI98.MID") == first);
 }
 
@@ -204,7 +206,7 @@ TEST_F(ComposeRun, HundredTunesWithPlayOffFromTheDefaultStylesAreAllDistinct) {
     AppSettings.TuneNumber = 0;
     ResetStyleSelections();
     ASSERT_TRUE(StartComposeRun(100, false));
-    ASSERT_TRUE(WaitReal([] { return ComposingActive == 0; }, 300s));
+    ASSERT_TRUE(WaitReal([] { return TheComposeWorker.composingActive == 0; }, 300s));
     ExpectRunEnded();
     std::set<std::vector<std::uint8_t>> tunes;
     for (int n = 0; n < 100; ++n) {
@@ -228,7 +230,7 @@ TEST_F(ComposeRun, PlayDuringATunesPlaySilencesWithinAHundredMillisecondsAndJoin
     AppSettings.TuneNumber = 20;
     ToggleComposing();  // Play
     ASSERT_TRUE(WaitReal([] { return NoteOns() > 5; }));
-    ASSERT_EQ(TuneInProgress, 0);
+    ASSERT_EQ(TheComposeWorker.tuneInProgress, 0);
     const platform::Nanoseconds stopAt = platform::GetClock()->Now();
     ToggleComposing();  // Play again
     ExpectRunEnded();
@@ -353,7 +355,7 @@ TEST_F(ComposeRun, EveryTuneOfARunCarriesItsMelodyInAtLeastHalfItsBars) {
         ClearStyleSelections();
         ComposeStyleSelection[index] = 1;
         ASSERT_TRUE(StartComposeRun(20, false));
-        ASSERT_TRUE(WaitReal([] { return ComposingActive == 0; }, 300s));
+        ASSERT_TRUE(WaitReal([] { return TheComposeWorker.composingActive == 0; }, 300s));
         ExpectRunEnded();
         for (int n = 0; n < 20; ++n) {
             char file[16];

@@ -60,7 +60,7 @@ protected:
         TheComposerState.outputType = 2;
         PanelMode = kPanelModeCompose;
         ComposeStopRequest = 0;
-        ComposingActive = 1;
+        TheComposeWorker.composingActive = 1;
         SetOutputFileNumber(7);
         buffer_.assign(WorkBufferSize, 0);
     }
@@ -71,7 +71,7 @@ protected:
         TheComposerState.outputType = savedOutputType_;
         PanelMode = savedPanel_;
         ComposeStopRequest = 0;
-        ComposingActive = 0;
+        TheComposeWorker.composingActive = 0;
         ComposeInfo.Reset();
         ComposeInfo.ClearChords();
     }
@@ -291,7 +291,7 @@ void StopAfterSomeParts() {
 TEST_F(ComposeTune, AStopBeforeTheFileIsWrittenLeavesNothingBehind) {
     ComposeStopRequest = 1;
     EXPECT_EQ(Compose(Acoustic(), 9), 0);
-    EXPECT_EQ(ComposingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.composingActive.load(), 0);
     EXPECT_FALSE(Exists(Temp()));
     EXPECT_FALSE(Exists(Numbered()));
 
@@ -319,7 +319,7 @@ TEST_F(ComposeTune, AStopWhileTheFileIsWrittenLeavesNoFileOfTheTune) {
     platform::SetBeforeReplaceHook(StopAsTempMidIsRenamed);
     EXPECT_EQ(Compose(Acoustic(), 9), 0);
     platform::SetBeforeReplaceHook(nullptr);
-    EXPECT_EQ(ComposingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.composingActive.load(), 0);
     EXPECT_EQ(length_, 0u);
     EXPECT_EQ(testing_support::FolderNames(folder_), std::vector<std::string>{});
 }

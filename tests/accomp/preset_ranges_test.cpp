@@ -94,10 +94,10 @@ void ComposeStyle(int category, int slot, int round, std::vector<std::uint8_t>& 
     SetWorkingStyle(*built);
     SeedRandomWith(4000 + category * 100 + slot + round * 100000);
     ResetComposerState();
-    ComposingActive = 1;
+    TheComposeWorker.composingActive = 1;
     std::size_t length = 0;
     EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << c.name;
-    ComposingActive = 0;
+    TheComposeWorker.composingActive = 0;
     ReadTune(std::string(AppSettings.WorkFolder) + "temp.mid", c);
 }
 

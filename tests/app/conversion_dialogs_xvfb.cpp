@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
         Check(Varied(shot, Rect{20, 150, 320, 176}) > 50, "the title box shows text");
     }
     {
-        TextInputText = "--B:M\r\nbWVsbwAAAKAAAgIAAHNvcmMBAABub3RlAgAAZXhzdAAAAHZlcnMABDA0MDAA";
-        TextInputCaption = kMelodyMailCaption;
         TextInput dialog;
+        dialog.text = "--B:M\r\nbWVsbwAAAKAAAgIAAHNvcmMBAABub3RlAgAAZXhzdAAAAHZlcnMABDA0MDAA";
+        dialog.caption = kMelodyMailCaption;
         dialog.OnInitDialog();
         const Image shot = Shoot(dialog.GetWindow(), folder + "/text_input_xvfb.png");
         Check(shot.Extent() == (Size{346, 144}), "the client area is 346 x 144");

@@ -141,7 +141,7 @@ TEST_F(HarmonyPatternDialogTest, RowNamePickerChangesOnlyItsSlot) {
     Session(kSlotBass, [&](HeadlessBackend& d, Window&) {
         d.Then([](HeadlessBackend& p) {
             Window& picker = *p.TopWindow();
-            EXPECT_EQ(PickerTitle, "音高");
+            EXPECT_EQ(picker.Title(), "音高");
             EXPECT_EQ(picker.FindControl(kDeviceFirstCombo)->Items().size(), 21u);
             EXPECT_EQ(picker.FindControl(kDeviceFirstCombo)->Items()[0].text, "Bass(1)");
             p.Select(kDeviceFirstCombo, 11);

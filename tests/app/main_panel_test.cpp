@@ -70,7 +70,7 @@ TEST_F(MainPanelTest, AUserSessionFromStartToPower) {
         Window& w = panel.GetWindow();
         panel.SetPlayComposeAction([&](int) {
             ++plays;
-            ComposingActive = 1;  // a run is wanted from here on
+            TheComposeWorker.composingActive = 1;  // a run is wanted from here on
         });
         EXPECT_EQ(w.Title(), "ZAW [00]");
         EXPECT_EQ(Lines(), "Compose Mode\nClick the icon on task bar\nto hide/show the window.");
@@ -93,8 +93,8 @@ TEST_F(MainPanelTest, AUserSessionFromStartToPower) {
 
         // Mode while a tune is being composed ends the run first.
         d.Click(40, 100);
-        EXPECT_EQ(ComposingActive.load(), 0);
-        EXPECT_EQ(TuneCount.load(), 0);
+        EXPECT_EQ(TheComposeWorker.composingActive.load(), 0);
+        EXPECT_EQ(TheComposeWorker.tuneCount.load(), 0);
         EXPECT_EQ(PanelMode.load(), kPanelModeEdit);
         EXPECT_EQ(Lines(), "Edit Mode\nPush edit button to edit saved tune.\n");
         d.Click(380, 180);  // no Next in edit mode
@@ -189,14 +189,16 @@ TEST_F(MainPanelTest, PlayComposesAndPlaysTunesAndModeEndsTheRun) {
 
         // Play composes and plays tune after tune; Play again stops the run.
         d.Click(200, 180);
-        EXPECT_EQ(ComposingActive.load(), 1);
+        EXPECT_EQ(TheComposeWorker.composingActive.load(), 1);
         ASSERT_TRUE(PumpUntil(d, [&] {
             return std::filesystem::exists(folder_ + "/MYMIDI04.MID") && OutputDigits() >= 5;
         }));
         EXPECT_TRUE(std::filesystem::exists(folder_ + "/MYMIDI03.MID"));
         EXPECT_GT(NoteOnsHeard(), 100);
         d.Click(200, 180);
-        ASSERT_TRUE(PumpUntil(d, [] { return ComposingActive == 0 && TuneInProgress == 0; }));
+        ASSERT_TRUE(PumpUntil(d, [] {
+            return TheComposeWorker.composingActive == 0 && TheComposeWorker.tuneInProgress == 0;
+        }));
         StopComposeRun(true);
         // The number is the next tune's: the tune before it is the last saved.
         EXPECT_TRUE(std::filesystem::exists(folder_ + "/MYMIDI0" +
@@ -211,11 +213,11 @@ TEST_F(MainPanelTest, PlayComposesAndPlaysTunesAndModeEndsTheRun) {
         auto fake = platform::SetClock(std::make_shared<platform::RealClock>());
         d.Click(200, 180);
         ASSERT_TRUE(PumpUntil(d, [] {
-            return TuneInProgress == 0 && TheMusicPlayer.state.playing == 1 && NoteOnsHeard() > 0;
+            return TheComposeWorker.tuneInProgress == 0 && TheMusicPlayer.state.playing == 1 && NoteOnsHeard() > 0;
         }));
         lastNumbered = OutputDigits();
         d.Click(40, 100);
-        EXPECT_EQ(ComposingActive.load(), 0);
+        EXPECT_EQ(TheComposeWorker.composingActive.load(), 0);
         EXPECT_EQ(TheMusicPlayer.state.playing.load(), 0);
         EXPECT_EQ(PanelMode.load(), kPanelModeEdit);
         EXPECT_EQ(Lines(), "Edit Mode\nPush edit button to edit saved tune.\n");
@@ -384,7 +386,7 @@ TEST_F(MainPanelTest, AClickAfterARunEndedByItselfActs) {
 TEST_F(MainPanelTest, PlayWhileARunStartsStopsIt) {
     struct TunesUntilAStop : ComposeSteps {
         int ComposeTune(std::uint8_t*, std::size_t* length) override {
-            for (*length = 0; ComposeStopRequest == 0 && ComposingActive == 1;)
+            for (*length = 0; ComposeStopRequest == 0 && TheComposeWorker.composingActive == 1;)
                 std::this_thread::yield();
             return 0;
         }
@@ -395,7 +397,7 @@ TEST_F(MainPanelTest, PlayWhileARunStartsStopsIt) {
         const int beeps = d.Beeps();
         d.Then([](HeadlessBackend& d) { d.Click(200, 180); });
         d.Click(200, 180);
-        EXPECT_EQ(ComposingActive.load(), 0);
+        EXPECT_EQ(TheComposeWorker.composingActive.load(), 0);
         EXPECT_EQ(d.Beeps(), beeps);
         StopComposeRun(true);
         d.Click(40, 175);
@@ -413,14 +415,14 @@ TEST_F(MainPanelTest, AClickAfterAStopRequestRepeatsItAndThePanelStaysAlive) {
             d.Click(340, 180);
             EXPECT_EQ(d.Beeps(), beeps + 1);
         });
-        ComposingActive = 1;
+        TheComposeWorker.composingActive = 1;
         StopPending = 1;
         d.Click(340, 180);
         EXPECT_EQ(ComposeStopRequest.load(), 1);
         EXPECT_EQ(AppSettings.TuneNumber, 0);
         EXPECT_FALSE(panel.ClickGuardSet());
         // The worker has stopped: clicks act again.
-        ComposingActive = 0;
+        TheComposeWorker.composingActive = 0;
         d.Click(340, 180);
         EXPECT_EQ(AppSettings.TuneNumber, 1);
         d.Click(200, 180);
@@ -433,7 +435,7 @@ TEST_F(MainPanelTest, AClickAfterAStopRequestRepeatsItAndThePanelStaysAlive) {
 TEST_F(MainPanelTest, QuitWaitsForTheWorkerWhileServingThePanel) {
     RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
         // A tune that never ends: the box shows and the panel stays open.
-        TuneInProgress = 1;
+        TheComposeWorker.tuneInProgress = 1;
         d.Click(40, 175);
         EXPECT_TRUE(BoxShown("Stop composing or playing first."));
         EXPECT_TRUE(panel.GetWindow().IsModal());
@@ -443,7 +445,7 @@ TEST_F(MainPanelTest, QuitWaitsForTheWorkerWhileServingThePanel) {
         // the post, and the panel closes at once, with no worker left to
         // wait for.
         Sink().Clear();
-        PostToUi([] { TuneInProgress = 0; });
+        PostToUi([] { TheComposeWorker.tuneInProgress = 0; });
         const platform::Nanoseconds from = testing_support::Clock().Now();
         d.Click(40, 175);
         EXPECT_EQ(Sink().Count(), 0u);
@@ -579,7 +581,7 @@ TEST_F(MainPanelTest, AQuitSignalEndsWhateverIsOpenAsPowerDoes) {
          }},
         {{}, false, [&](HeadlessBackend& d) {
              convert(d, "out.mid", 1);
-             EXPECT_EQ(PlayingActive.load(), 1);
+             EXPECT_EQ(TheComposeWorker.playingActive.load(), 1);
              std::raise(SIGTERM);
          }},
     };
@@ -596,7 +598,9 @@ TEST_F(MainPanelTest, AQuitSignalEndsWhateverIsOpenAsPowerDoes) {
         platform::RestoreQuitSignalHandlers();
         InstallBackend(backend_);  // shut-down over, for the next case
         EXPECT_EQ(dialogs->closedByQuit, c.armed);
-        EXPECT_EQ(dialogs->ModalStarvations() + PlayingActive.load() + RingtoneListenHeld(), 0);
+        EXPECT_EQ(dialogs->ModalStarvations() + TheComposeWorker.playingActive.load() +
+                      RingtoneListenHeld(),
+                  0);
         EXPECT_TRUE(MainWindow() == nullptr && timerStops_ >= 1 && !ComposeWorkerRunning());
         EXPECT_EQ(testing_support::ReadFileText(folder_ + "/zaw.ini").size(), 3132u);
         // The export's output and partial file are gone.
@@ -760,11 +764,11 @@ TEST_F(MainPanelTest, MenusHideShowHelpAndQuit) {
         EXPECT_TRUE(w.IsVisible());
         // Quit from the menu while a result plays is refused; then it quits
         // without asking.
-        PlayingActive = 1;
+        TheComposeWorker.playingActive = 1;
         panel.OnCommand(kCommandQuit);
         EXPECT_TRUE(BoxShown("Can't stop while playing!"));
         EXPECT_TRUE(w.IsModal());
-        PlayingActive = 0;
+        TheComposeWorker.playingActive = 0;
         Sink().Clear();
         panel.OnCommand(kCommandQuit);
         EXPECT_EQ(Sink().Count(), 0u);

@@ -139,7 +139,7 @@ protected:
         ConvertStyleSelection[0] = 1;
         PanelMode = kPanelModeConvert;
         OutputType = 2;
-        PlayingActive = 0;
+        TheComposeWorker.playingActive = 0;
         LastOutputPath.Clear();
         InstallOutputDispatcher();
         InstallTerminalTable();
@@ -166,9 +166,9 @@ protected:
     // Stops the listen that plays; true when one had started. The tests
     // that play run on the real clock throughout (RealClockScope).
     bool PlayedAndStopped() {
-        const bool playing = PlayingActive.load() == 1;
+        const bool playing = TheComposeWorker.playingActive.load() == 1;
         if (playing) PlayOrStopResult();
-        return playing && PlayingActive.load() == 0 && RingtoneListenHeld() == 0;
+        return playing && TheComposeWorker.playingActive.load() == 0 && RingtoneListenHeld() == 0;
     }
     void Convert(const std::string& input) { ConvertInput(input); }
     struct RealClockScope {
@@ -418,7 +418,7 @@ TEST_F(PanelActionsTest, WavInputsBecomeRingVoicesOnly) {
     ConvertInput(wav);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(Shown("変換を行いました。再生はできません。"));
-    EXPECT_EQ(PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
     bool written = false;
     for (const auto& name : testing_support::FolderNames(folder_))
         written = written || (name != "voice.wav" && name.ends_with(".mld"));
@@ -641,7 +641,7 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
             if (refused) {
                 EXPECT_FALSE(fs::exists(output));
                 EXPECT_FALSE(fs::exists(folder_ + "/edit_temp.mid"));
-                EXPECT_EQ(PlayingActive.load(), 0);
+                EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
                 // The answer a refusal left is not for the next case.
                 if (road != kEdit && c.byHeader) testing_support::Chooser().ChooseFile({});
             } else if (road == kFormat) {
@@ -698,7 +698,7 @@ TEST_F(PanelActionsTest, EditAfterAnMfiConversionSavesAndPlaysMidi) {
     EXPECT_TRUE(MidoReads(saved));
     EXPECT_EQ(LastOutputPath.Get(), saved);
     EXPECT_EQ(CurrentEditObject(), nullptr);
-    EXPECT_NE(ListenMidiData, nullptr);
+    EXPECT_NE(TheRingtoneListen.midi, nullptr);
     EXPECT_TRUE(PlayedAndStopped());
 }
 

@@ -30,9 +30,9 @@ protected:
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
         backend_ = std::make_shared<platform::ui::HeadlessBackend>();
         platform::ui::InstallBackend(backend_);
-        ComposingActive = 0;
-        TuneInProgress = 0;
-        PlayingActive = 0;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.tuneInProgress = 0;
+        TheComposeWorker.playingActive = 0;
         StopPending = 0;
         ComposeStopRequest = 0;
         SetTimerThreadHooks(std::move(timerStart), std::move(timerStop));

@@ -298,8 +298,8 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
         if (LoadKnowledgeBase() == 1) {
             int chart[kTimeChartSlots];
             ReadLog log;
-            ReadTimeChart(chart, TimeChartText, metre, log);
-            ReadTimeChart(chart, CadenceTimeChartText, metre, log);
+            ReadTimeChart(chart, TheKnowledgeBase.timeChartText, metre, log);
+            ReadTimeChart(chart, TheKnowledgeBase.cadenceTimeChartText, metre, log);
             log.ShowAll();
         }
         lines += Line(what);

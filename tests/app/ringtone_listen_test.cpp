@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 
 bool WaitForIdle() {
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!TheMusicPlayer.idle.load() || PlayingActive.load() != 0) {
+    while (!TheMusicPlayer.idle.load() || TheComposeWorker.playingActive.load() != 0) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(1ms);
     }
@@ -123,7 +123,7 @@ protected:
         platform::ui::RunPosted();
         platform::ui::InstallBackend(nullptr);
         AppSettings = saved_;
-        PlayingActive = 0;
+        TheComposeWorker.playingActive = 0;
     }
 
     AppSettingsRecord saved_{};
@@ -148,7 +148,7 @@ TEST_F(RingtoneListen, EveryReaderPlaysTheFilesNotesAndIsFreedOnTheUiThread) {
         ASSERT_TRUE(WaitForIdle()) << Readers()[r].name;
         EXPECT_EQ(PlayedKeys(), expected) << Readers()[r].name;
         // Ended: the flags are clear at once, the object goes on the UI thread.
-        EXPECT_EQ(PlayingActive.load(), 0);
+        EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
         EXPECT_EQ(RingtoneListenHeld(), 1) << Readers()[r].name;
         platform::ui::RunPosted();
         EXPECT_EQ(RingtoneListenHeld(), 0) << Readers()[r].name;
@@ -175,7 +175,7 @@ TEST_F(RingtoneListen, NothingToPlay) {
     ASSERT_GE(Sink().Count(), 1u);
     EXPECT_EQ(Sink().Texts().back(), "ZAWCFF01016B Loading SMAF has been failed!");
     EXPECT_EQ(RingtoneListenHeld(), 0);
-    EXPECT_EQ(PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
 }
 
 TEST_F(RingtoneListen, ASecondListenReportsAndFreesTheFirstOnce) {
@@ -187,10 +187,10 @@ TEST_F(RingtoneListen, ASecondListenReportsAndFreesTheFirstOnce) {
         ASSERT_EQ(Sink().Count(), 1u) << Readers()[r].name;
         EXPECT_EQ(Sink().Texts()[0], r == 5 ? "ZAWCFF010050 Error in MIDI Data!"
                                             : "ZAWCFF010170 Data for mobile phone is worng!");
-        EXPECT_EQ(PlayingActive.load(), 1);
+        EXPECT_EQ(TheComposeWorker.playingActive.load(), 1);
         StopRingtoneListen();
         EXPECT_EQ(RingtoneListenHeld(), 0);
-        EXPECT_EQ(PlayingActive.load(), 0);
+        EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
     }
     platform::SetClock(fake);
 }
@@ -201,10 +201,10 @@ TEST_F(RingtoneListen, AnEndedListensReleaseNeverReachesANewerOne) {
     // The release of the ended listen waits; a new listen starts first.
     auto fake = platform::SetClock(std::make_shared<platform::RealClock>());
     ASSERT_EQ(PlayMfiFile(files_[0], 4), 1);
-    const MobileData* playing = ListenMobileData.get();
+    const MobileData* playing = TheRingtoneListen.mobile.get();
     platform::ui::RunPosted();
-    EXPECT_EQ(ListenMobileData.get(), playing);
-    EXPECT_EQ(PlayingActive.load(), 1);
+    EXPECT_EQ(TheRingtoneListen.mobile.get(), playing);
+    EXPECT_EQ(TheComposeWorker.playingActive.load(), 1);
     StopRingtoneListen();
     platform::SetClock(fake);
     EXPECT_EQ(Sink().Count(), 0u);
@@ -224,7 +224,7 @@ TEST_F(RingtoneListen, RandomPlayAndStopCycles) {
     platform::ui::RunPosted();
     platform::SetClock(fake);
     EXPECT_EQ(RingtoneListenHeld(), 0);
-    EXPECT_EQ(PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
     EXPECT_TRUE(TheMusicPlayer.idle.load());
     for (const auto& text : Sink().Texts())
         EXPECT_TRUE(text.find("worng") != std::string::npos ||

@@ -62,7 +62,7 @@ Parts PartsOf(const std::string& path) {
 
 void WaitForListenEnd() {
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while ((!TheMusicPlayer.idle.load() || PlayingActive.load() != 0) &&
+    while ((!TheMusicPlayer.idle.load() || TheComposeWorker.playingActive.load() != 0) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(1ms);
     platform::ui::RunPosted();
@@ -416,9 +416,9 @@ std::string ListenHeld() {
             events += m.EventCount(s);
         return std::string(kind) + " " + std::to_string(m.Count()) + "/" + std::to_string(events);
     };
-    if (ListenMultiTrackData) return model("multi", *ListenMultiTrackData);
-    if (ListenMobileData) return model("mobile", *ListenMobileData);
-    if (ListenMidiData) return "midi";
+    if (TheRingtoneListen.multiTrack) return model("multi", *TheRingtoneListen.multiTrack);
+    if (TheRingtoneListen.mobile) return model("mobile", *TheRingtoneListen.mobile);
+    if (TheRingtoneListen.midi) return "midi";
     return "none";
 }
 

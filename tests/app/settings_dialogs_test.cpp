@@ -115,7 +115,7 @@ TEST_F(SettingsDialogsTest, RandomStyleLengthThroughTheHubs) {
 }
 
 TEST_F(SettingsDialogsTest, DeviceSelectionOpensCentredOverCommonSetting) {
-    const int device = MidiOutDeviceId.load();
+    const int device = TheComposeWorker.midiOutDeviceId.load();
     Window owner;
     owner.SetClientSize(Size{644, 464});
     owner.Move(Point{300, 200});
@@ -136,7 +136,7 @@ TEST_F(SettingsDialogsTest, DeviceSelectionOpensCentredOverCommonSetting) {
     OpenSystemSetting(&owner);
     EXPECT_EQ(page, centre(owner));
     EXPECT_EQ(backend_->PendingSteps(), 0u);
-    MidiOutDeviceId = device;
+    TheComposeWorker.midiOutDeviceId = device;
 }
 
 TEST_F(SettingsDialogsTest, RandomStyleLengthStopsAtItsEnds) {
@@ -299,22 +299,22 @@ TEST_F(SettingsDialogsTest, FontPickerLargeWarnsStandardAndEscDoNot) {
 }
 
 TEST_F(SettingsDialogsTest, OneListPickerLeavesTheSecondValueAndOutsidePresetsStartFirst) {
-    PickerTitle = "Pick";
-    PickerFirstTexts = {"a", "b", "c"};
-    PickerFirstCount = 3;
-    PickerFirstIndex = 7;
-    PickerSecondValue = 1234;
+    DeviceSelection picker;
+    picker.lists.title = "Pick";
+    picker.lists.firstTexts = {"a", "b", "c"};
+    picker.lists.firstCount = 3;
+    picker.lists.firstIndex = 7;
+    picker.lists.secondValue = 1234;
     Then([](HeadlessBackend& d) {
         EXPECT_EQ(d.TopWindow()->FindControl(kDeviceFirstCombo)->Selection(), 0);
         d.Select(kDeviceFirstCombo, 2);
         d.Key(Key::Enter);
     });
     const int beeps = backend_->Beeps();
-    DeviceSelection picker;
     picker.mode = 1;
     picker.DoModal();
-    EXPECT_EQ(PickerFirstIndex, 2);
-    EXPECT_EQ(PickerSecondValue, 1234);
+    EXPECT_EQ(picker.lists.firstIndex, 2);
+    EXPECT_EQ(picker.lists.secondValue, 1234);
     EXPECT_EQ(backend_->Beeps(), beeps);
     EXPECT_EQ(PresetIndex(3, 3), 0);
     EXPECT_EQ(PresetIndex(0, 0), -1);

@@ -122,15 +122,15 @@ void ShootValueDialogs(const std::string& out) {
         Shoot(d, "Tune Name", "tune_name", 144, out, [&] { d.DoModal(); });
     }
     {
-        PickerTitle = "Device Selection";
-        PickerFirstTexts = {"MIDI GM (.mid)", "MIDI GS (.mid)", "MIDI XG (.mid)"};
-        PickerFirstCount = 3;
-        PickerFirstIndex = 0;
-        PickerSecondTexts = {"MIDI MAPPER", "Software synthesizer"};
-        PickerSecondValues = {-1, 0};
-        PickerSecondCount = 2;
-        PickerSecondValue = 0;
         DeviceSelection d;
+        d.lists = {"Device Selection",
+                   {"MIDI GM (.mid)", "MIDI GS (.mid)", "MIDI XG (.mid)"},
+                   3,
+                   0,
+                   {"MIDI MAPPER", "Software synthesizer"},
+                   {-1, 0},
+                   2,
+                   0};
         d.mode = 2;
         Shoot(d, "Device Selection", "device_selection", 144, out, [&] { d.DoModal(); });
     }

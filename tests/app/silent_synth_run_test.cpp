@@ -39,7 +39,7 @@ TEST(SilentSynthRun, ThreePlayedTunesCompleteWhileNobodyAnswersTheNotice) {
     SetFieldText(AppSettings.WorkFolder, folder);
     AppSettings.ComposeOutputType = 2;
     AppSettings.DontPlay = 0;
-    MidiOutDeviceId = platform::kMidiMapper;
+    TheComposeWorker.midiOutDeviceId = platform::kMidiMapper;
     AppSettings.TuneNumber = 0;
     ClearStyleSelections();
     ComposeStyleSelection[1] = 1;
@@ -48,11 +48,11 @@ TEST(SilentSynthRun, ThreePlayedTunesCompleteWhileNobodyAnswersTheNotice) {
     ASSERT_TRUE(StartComposeRun(3, true));
     // Real time passes while the test thread, the UI thread, serves nothing.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ComposingActive.load() != 0 && std::chrono::steady_clock::now() < until)
+    while (TheComposeWorker.composingActive.load() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(ComposingActive.load(), 0) << "the run waited for the UI";
+    EXPECT_EQ(TheComposeWorker.composingActive.load(), 0) << "the run waited for the UI";
     // Whatever was left waiting is released before the worker is joined.
-    platform::ui::PumpWhile([] { return ComposingActive.load() != 0; });
+    platform::ui::PumpWhile([] { return TheComposeWorker.composingActive.load() != 0; });
     StopComposeRun(true);
     for (const char* name : {"MYMIDI00.MID", "MYMIDI01.MID", "MYMIDI02.MID"})
         EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;

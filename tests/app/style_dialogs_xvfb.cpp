@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         PanelMode = kPanelModeConvert;
         ClearConvertStyleSelection();
         ConvertStyleSelection[3 * 24 + 5] = 1;
-        StyleSelectionPage = 3;
+        TheStyleSelectionView.page = 3;
         AppSettings.PopupGuide = 0;
         StyleSelection dialog;
         const Image shot = Shoot(dialog, "Music Style Selection",
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     for (int page = 0; page < kStylePageCount; ++page) {
         ClearStyleSelections();
         ComposeStyleSelection[page * kStyleButtonsPerPage + 20 + page % 4] = 1;
-        StyleSelectionPage = page;
+        TheStyleSelectionView.page = page;
         StyleSelection dialog;
         const std::string name = "page " + std::to_string(page);
         const Image shot = window_shots::ShootModal(

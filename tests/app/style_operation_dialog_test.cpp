@@ -84,7 +84,7 @@ protected:
         platform::SetFileChooser(chooser_);
         SetShellServices(shell_);
         folder_ = testing_support::ScratchDir();
-        StyleSelectionPage = 0;
+        TheStyleSelectionView.page = 0;
         testing_support::Sink().Clear();
     }
     void TearDown() override {
@@ -99,7 +99,7 @@ protected:
         std::copy(std::begin(compose_), std::end(compose_), ComposeStyleSelection);
         WorkingStyle = working_;
         StyleClipboard = clipboard_;
-        StyleSelectionPage = 0;
+        TheStyleSelectionView.page = 0;
     }
     // Runs the operations dialog with one scripted session.
     void Operate(const std::function<void(HeadlessBackend&, StyleOperation&)>& session) {

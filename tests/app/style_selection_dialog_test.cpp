@@ -63,7 +63,7 @@ public:
         std::copy(std::begin(ConvertStyleSelection), std::end(ConvertStyleSelection), convert_);
         catalogue_.assign(StyleTable, StyleTable + kStyleEntries);
         working_ = WorkingStyle;
-        StyleSelectionPage = 0;
+        TheStyleSelectionView.page = 0;
         testing_support::Sink().Clear();
     }
     ~SelectionState() {
@@ -74,7 +74,7 @@ public:
         std::copy(std::begin(convert_), std::end(convert_), ConvertStyleSelection);
         std::copy(catalogue_.begin(), catalogue_.end(), StyleTable);
         WorkingStyle = working_;
-        StyleSelectionPage = 0;
+        TheStyleSelectionView.page = 0;
     }
 
 private:
@@ -126,7 +126,7 @@ TEST_F(StyleSelectionPanelTest, ComposeSelectionsAcrossPagesAreCountedAndSaved) 
             for (int region : {kSelectionRightArrow, kSelectionRightArrow, kSelectionLeftArrow,
                                kSelectionLeftArrow, kSelectionLeftArrow})
                 Press(s, dialog, region);
-            EXPECT_EQ(StyleSelectionPage, 8);
+            EXPECT_EQ(TheStyleSelectionView.page, 8);
             EXPECT_EQ(dialog.Button(kSelectionCategoryBar).caption, "Techno");
             EXPECT_EQ(dialog.Button(1).caption, "Random Techno");
             Press(s, dialog, 3);
@@ -142,7 +142,7 @@ TEST_F(StyleSelectionPanelTest, ComposeSelectionsAcrossPagesAreCountedAndSaved) 
         d.Click(40, 130);  // Style
         EXPECT_TRUE(shown);
         EXPECT_EQ(StatusText.Get(), "3 styles are selected.");
-        EXPECT_EQ(SelectedStyleCount, 3);
+        EXPECT_EQ(TheStyleSelectionView.selectedCount, 3);
         d.Click(40, 175);  // Power
     }));
     const std::string ini = testing_support::ReadFileText(platform::JoinPath(folder_, "zaw.ini"));
@@ -154,7 +154,7 @@ TEST_F(StyleSelectionPanelTest, ComposeSelectionsAcrossPagesAreCountedAndSaved) 
     EXPECT_EQ(compose[8 * 24 + 2], 1);
     EXPECT_EQ(compose[8 * 24 + 4], 1);
     EXPECT_EQ(compose[7 * 24 + 1], 1);
-    EXPECT_EQ(StyleSelectionPage, 7);  // kept for the next opening
+    EXPECT_EQ(TheStyleSelectionView.page, 7);  // kept for the next opening
 }
 
 // Time that moves for the timer thread only when the test lets one poll
@@ -277,21 +277,21 @@ TEST_F(StyleSelectionDialogTest, ConvertModeKeepsOneChoiceAndFormatChangeIsShare
         EXPECT_EQ(ConvertStyleSelection[0], 1);
         for (int i = 0; i < 3; ++i) {
             Press(d, dialog, kSelectionRightArrow);
-            EXPECT_EQ(dialog.Button(1).state, 1) << "page " << StyleSelectionPage;
+            EXPECT_EQ(dialog.Button(1).state, 1) << "page " << TheStyleSelectionView.page;
             EXPECT_EQ(dialog.Button(1).caption, "Format Change");
         }
-        EXPECT_EQ(StyleSelectionPage, 7);
+        EXPECT_EQ(TheStyleSelectionView.page, 7);
         Press(d, dialog, 6);
         for (int page = 0; page < kStylePageCount; ++page) {
             Press(d, dialog, kSelectionRightArrow);
-            EXPECT_EQ(dialog.Button(1).state, 0) << "page " << StyleSelectionPage;
+            EXPECT_EQ(dialog.Button(1).state, 0) << "page " << TheStyleSelectionView.page;
         }
         EXPECT_EQ(Ones(ConvertStyleSelection), 1);
         EXPECT_EQ(ConvertStyleSelection[7 * 24 + 5], 1);
         Press(d, dialog, kSelectionOk);
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
-    EXPECT_EQ(SelectedStyleCount, 1);
+    EXPECT_EQ(TheStyleSelectionView.selectedCount, 1);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -337,7 +337,7 @@ TEST_F(StyleSelectionDialogTest, OkRefusesAnEmptySelectionAndSlotZeroCannotBeEdi
 TEST_F(StyleSelectionDialogTest, AnEditedEntryShowsItsTitleAndDescriptionAtOnce) {
     PanelMode = kPanelModeCompose;
     AppSettings.PopupGuide = 1;
-    StyleSelectionPage = 2;
+    TheStyleSelectionView.page = 2;
     const MusicStyle before = StyleTable[2 * 24 + 6];
     Window* ownerSeen = nullptr;
     SetStyleHubRunner([&ownerSeen](Window* owner) {

@@ -187,7 +187,7 @@ TEST_F(TempoDeviceTest, TypedNumbersAreTakenInRangeOrRefusedWithOneBox) {
 TEST_F(TempoDeviceTest, DeviceChoiceStoresTypeAndDevice) {
     testing_support::Midi().SetDevices({"Synth A", "Port B"});
     AppSettings.ComposeOutputType = 2;
-    MidiOutDeviceId = -1;
+    TheComposeWorker.midiOutDeviceId = -1;
     backend_->Then([](HeadlessBackend& d) {
         Window* w = d.TopWindow();
         EXPECT_EQ(w->Title(), "Device Selection");
@@ -203,8 +203,8 @@ TEST_F(TempoDeviceTest, DeviceChoiceStoresTypeAndDevice) {
     SelectMidiDevice();
     EXPECT_EQ(AppSettings.ComposeOutputType, 0);
     EXPECT_EQ(ComposeOutputType.load(), 0);
-    EXPECT_EQ(MidiOutDeviceId.load(), 1);
-    MidiOutDeviceId = -1;
+    EXPECT_EQ(TheComposeWorker.midiOutDeviceId.load(), 1);
+    TheComposeWorker.midiOutDeviceId = -1;
 }
 
 TEST_F(TempoDeviceTest, OtherStoredTypesStartOnGm) {
@@ -221,7 +221,7 @@ TEST_F(TempoDeviceTest, OtherStoredTypesStartOnGm) {
     EXPECT_EQ(TypeOfTypeListRow(-1), -1);
     EXPECT_EQ(TypeOfTypeListRow(3), -1);
     EXPECT_EQ(FormatOf(24).typeListRow, 10);
-    MidiOutDeviceId = -1;
+    TheComposeWorker.midiOutDeviceId = -1;
 }
 
 TEST_F(TempoDeviceTest, AFailingDeviceNameShowsItsTextAndEndsTheList) {
@@ -244,5 +244,5 @@ TEST_F(TempoDeviceTest, AFailingDeviceNameShowsItsTextAndEndsTheList) {
     platform::SetMidiOutSystem(previous);
     EXPECT_EQ(testing_support::Sink().Count(), 1u);  // device 1 fails too
     EXPECT_STREQ(MidiDeviceErrorText(platform::MidiOutResult::Error), "");
-    MidiOutDeviceId = -1;
+    TheComposeWorker.midiOutDeviceId = -1;
 }

@@ -194,12 +194,12 @@ protected:
         folder_ = testing_support::ScratchDir();
         platform::SetProgramDirectory(folder_);
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-        ComposingActive = 0;
-        TuneInProgress = 0;
-        PlayingActive = 0;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.tuneInProgress = 0;
+        TheComposeWorker.playingActive = 0;
         StopPending = 0;
         ComposeStopRequest = 0;
-        TuneCount = 0;
+        TheComposeWorker.tuneCount = 0;
         // The panel's start of the thread is held back until the timer is
         // set, so the fake time stands still while the user works; the quit
         // protocol stops and joins it.
@@ -211,23 +211,23 @@ protected:
         SetTimerRunActions({[this, now] {
                                 std::lock_guard<std::mutex> lock(mutex_);
                                 starts_.push_back(now());
-                                ComposingActive = 1;
-                                TuneCount = 100;
+                                TheComposeWorker.composingActive = 1;
+                                TheComposeWorker.tuneCount = 100;
                                 return true;
                             },
                             [this, now] {
                                 std::lock_guard<std::mutex> lock(mutex_);
                                 ends_.push_back(now());
-                                TuneCount = 0;
-                                ComposingActive = 0;  // the tune in hand ends
+                                TheComposeWorker.tuneCount = 0;
+                                TheComposeWorker.composingActive = 0;  // the tune in hand ends
                             }});
     }
     void TearDown() override {
         StopTimerThread();
         SetTimerRunActions({});
         SetTimerThreadHooks(nullptr, nullptr);
-        ComposingActive = 0;
-        TuneCount = 0;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.tuneCount = 0;
         platform::SetProgramDirectory("");
         TimerDialogTest::TearDown();
     }
@@ -268,9 +268,9 @@ TEST_F(TimerPanelTest, TimerSetFromThePanelStartsAndEndsARunAndIsSaved) {
 
         StartTimerThread();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TimerPollCount < 300 && std::chrono::steady_clock::now() < giveUp)
+        while (TimerPollCount() < 300 && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_GE(TimerPollCount, 300);
+        EXPECT_GE(TimerPollCount(), 300);
         d.Click(40, 175);  // Power
     });
     ZawApplication app;

@@ -40,28 +40,28 @@ protected:
     void SetUp() override {
         saved_ = AppSettings;
         SetShellServices(shell_);
-        ComposingActive = 0;
-        TuneCount = 100;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.tuneCount = 100;
         auto record = [this](std::vector<std::tm>& into) {
             std::lock_guard<std::mutex> lock(mutex_);
             into.push_back(testing_support::Clock().LocalTime());
         };
         SetTimerRunActions({[this, record] {
                                 record(starts_);
-                                if (!runsEndAtOnce_) ComposingActive = 1;
+                                if (!runsEndAtOnce_) TheComposeWorker.composingActive = 1;
                                 return true;
                             },
                             [this, record] {
                                 record(ends_);
-                                TuneCount = 0;
+                                TheComposeWorker.tuneCount = 0;
                             }});
     }
     void TearDown() override {
         StopTimerThread();
         SetTimerRunActions({});
         SetShellServices(nullptr);
-        ComposingActive = 0;
-        TuneCount = 100;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.tuneCount = 100;
         AppSettings = saved_;
     }
 
@@ -78,10 +78,10 @@ protected:
         testing_support::Clock().SetWallSeconds(wallSeconds);
         StartTimerThread();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TimerPollCount < polls && std::chrono::steady_clock::now() < giveUp)
+        while (TimerPollCount() < polls && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         StopTimerThread();
-        ASSERT_GE(TimerPollCount, polls);
+        ASSERT_GE(TimerPollCount(), polls);
     }
 
     std::shared_ptr<RecordingShellServices> shell_ = std::make_shared<RecordingShellServices>();
@@ -100,9 +100,10 @@ TEST_F(TimerThreadTest, StartsAtTheStartMinuteAndEndsTheRunAtTheStopMinute) {
     ASSERT_EQ(ends_.size(), 60u);
     EXPECT_EQ(ends_.front().tm_min * 60 + ends_.front().tm_sec, 30 * 60);
     EXPECT_EQ(ends_.back().tm_min * 60 + ends_.back().tm_sec, 30 * 60 + 59);
-    EXPECT_EQ(TuneCount, 0);
+    EXPECT_EQ(TheComposeWorker.tuneCount, 0);
     // Power saving is switched off on every 60th poll.
-    EXPECT_EQ(shell_->Count(RecordingShellServices::Kind::DisablePowerSaving), TimerPollCount / 60);
+    EXPECT_EQ(shell_->Count(RecordingShellServices::Kind::DisablePowerSaving),
+              TimerPollCount() / 60);
 }
 
 TEST_F(TimerThreadTest, NothingStartsWhenStopSharesTheMinuteOrTheTimerIsOff) {
@@ -110,7 +111,7 @@ TEST_F(TimerThreadTest, NothingStartsWhenStopSharesTheMinuteOrTheTimerIsOff) {
     RunPolls(Utc(10, 8, 59, 0), 180);
     SetTimer(2, 9, 0, 9, 30);  // only 1 is on
     RunPolls(Utc(11, 8, 59, 0), 180);
-    ComposingActive = 1;
+    TheComposeWorker.composingActive = 1;
     SetTimer(0, 9, 0, 9, 30);
     RunPolls(Utc(12, 9, 29, 0), 180);
     EXPECT_TRUE(starts_.empty());
@@ -162,7 +163,7 @@ TEST_F(TimerThreadTest, AnOpenStyleEditorDefersTheStartWithinItsMinute) {
     RunPolls(Utc(21, 9, 1, 30), 5);
     EXPECT_EQ(starts_.size(), 1u);
 
-    ComposingActive = 1;
+    TheComposeWorker.composingActive = 1;
     {
         StyleEditGuard editing;
         RunPolls(Utc(22, 9, 29, 58), 5);

@@ -74,13 +74,14 @@ TEST(MediaLayer, ExportedWavPlaysOnTheFakeDevice) {
 
     auto record = std::make_shared<platform::FakePcmOut::Record>();
     platform::SetPcmOutFactory([record] { return std::make_unique<platform::FakePcmOut>(record); });
-    ComposingActive = 0;
-    PlayingActive = 0;
+    TheComposeWorker.composingActive = 0;
+    TheComposeWorker.playingActive = 0;
     shell->Clear();
     PlayWaveFile(wavPath);
-    for (int i = 0; i < 20000 && (ComposingActive || PlayingActive); ++i)
+    for (int i = 0;
+         i < 20000 && (TheComposeWorker.composingActive || TheComposeWorker.playingActive); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(ComposingActive.load() + PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.composingActive.load() + TheComposeWorker.playingActive.load(), 0);
     WaveFile wave(wavPath);
     wave.Log().ShowAll();
     ReleaseWavePlayer();

@@ -90,7 +90,7 @@ TEST_F(VolumeMixerTest, DragTypeAndChooseTracks) {
             PressSmallOk(d);
         });
         Press(b, mixer, kMixerTrackButton);
-        EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{0, 1, 2, 4, 5, 6}));
+        EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{0, 1, 2, 4, 5, 6}));
         // Angles follow the bytes of the new columns.
         EXPECT_EQ(mixer.Knobs()[3].angle, 2 * WorkingStyle.mix[kPartBass].volume - 135);
         Press(b, mixer, kMixerOk);
@@ -102,7 +102,7 @@ TEST_F(VolumeMixerTest, DragTypeAndChooseTracks) {
 // "Display Item" opens on the rows shown, refuses nine and keeps its
 // rows; no track ticked is six empty columns reading "---" and 000.
 TEST_F(VolumeMixerTest, DisplayDialogsAndEmptyColumns) {
-    MixerDisplayItems = {0, 1, 2, 3, 4, 5, 6, 7};
+    TheMixerView.items = {0, 1, 2, 3, 4, 5, 6, 7};
     VolumeItem items;
     B().Then([](HeadlessBackend& b) {
         Window* w = b.TopWindow();
@@ -118,9 +118,9 @@ TEST_F(VolumeMixerTest, DisplayDialogsAndEmptyColumns) {
         PressSmallOk(b);
     });
     items.DoModal();
-    EXPECT_EQ(MixerDisplayItems, (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 9}));
+    EXPECT_EQ(TheMixerView.items, (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 9}));
 
-    MixerDisplayTracks = {0, 1, -1, -1, -1, -1};
+    TheMixerView.tracks = {0, 1, -1, -1, -1, -1};
     VolumeSelection tracks;
     B().Then([](HeadlessBackend& b) {
         b.TopWindow()->FindControl(kTrackBoxIds[0])->UserClick();
@@ -128,10 +128,10 @@ TEST_F(VolumeMixerTest, DisplayDialogsAndEmptyColumns) {
         PressSmallOk(b);
     });
     tracks.DoModal();
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{-1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{-1, -1, -1, -1, -1, -1}));
     VolumeMixer mixer;
     mixer.OnInitDialog();
-    MixerDisplayTracks.fill(-1);
+    TheMixerView.tracks.fill(-1);
     RasterCanvas canvas(644, 464);
     mixer.DrawMixerFace(canvas);
     const std::vector<std::string> texts = canvas.Texts();
@@ -157,11 +157,11 @@ TEST_F(VolumeMixerTest, FacePaintsEveryCell) {
         ASSERT_EQ(texts.size(), 6u + 48u + 48u);
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(texts[static_cast<std::size_t>(c)],
-                      MixerTrackLabel(MixerDisplayTracks[static_cast<std::size_t>(c)]));
+                      MixerTrackLabel(TheMixerView.tracks[static_cast<std::size_t>(c)]));
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&WorkingStyle);
         for (int i = 0; i < 48; ++i) {
             EXPECT_EQ(texts[static_cast<std::size_t>(6 + i)],
-                      MixerItemLabel(MixerDisplayItems[static_cast<std::size_t>(i / 6)]));
+                      MixerItemLabel(TheMixerView.items[static_cast<std::size_t>(i / 6)]));
             const long offset = CellOffset(i / 6, i % 6);
             char expected[8];
             std::snprintf(expected, sizeof expected, "%03d", offset < 0 ? 0 : bytes[offset]);

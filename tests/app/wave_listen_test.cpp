@@ -23,16 +23,16 @@ protected:
     void SetUp() override {
         shell_ = std::make_shared<RecordingShellServices>();
         SetShellServices(shell_);
-        ComposingActive = 0;
-        PlayingActive = 0;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.playingActive = 0;
         UseDevice(false);
     }
     void TearDown() override {
         ReleaseWavePlayer();
         platform::SetPcmOutFactory(nullptr);
         SetShellServices(nullptr);
-        ComposingActive = 0;
-        PlayingActive = 0;
+        TheComposeWorker.composingActive = 0;
+        TheComposeWorker.playingActive = 0;
     }
     // Every new player gets a fresh fake device; the last one's record is
     // kept here.
@@ -53,9 +53,10 @@ protected:
         return path;
     }
     static bool WaitForFlags() {
-        for (int i = 0; i < 20000 && (ComposingActive || PlayingActive); ++i)
+        for (int i = 0;
+             i < 20000 && (TheComposeWorker.composingActive || TheComposeWorker.playingActive); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return !ComposingActive && !PlayingActive;
+        return !TheComposeWorker.composingActive && !TheComposeWorker.playingActive;
     }
 
     std::shared_ptr<RecordingShellServices> shell_;
@@ -85,8 +86,8 @@ TEST_F(WaveListen, FailedStartFreesThePanel) {
     UseDevice(true);
     ProgressDotsText.Set("***");
     PlayWaveFile(path);
-    EXPECT_EQ(ComposingActive.load(), 0);
-    EXPECT_EQ(PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.composingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
     EXPECT_EQ(ProgressDotsText.Get(), "");
     EXPECT_EQ(shell_->Count(RecordingShellServices::Kind::BroadcastPaint), 1);
     EXPECT_EQ(Sink().Count(), 1u);
@@ -101,13 +102,13 @@ TEST_F(WaveListen, FailedStartFreesThePanel) {
 TEST_F(WaveListen, RefusesWhatIsNot16BitPcmAndWhileComposing) {
     PlayWaveFile(WriteWave(1, 8000, 100, 8));
     EXPECT_EQ(Sink().Texts(), std::vector<std::string>{"file is different format"});
-    EXPECT_EQ(ComposingActive.load() + PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.composingActive.load() + TheComposeWorker.playingActive.load(), 0);
     EXPECT_EQ(record_, nullptr);
     Sink().Clear();
-    ComposingActive = 1;
+    TheComposeWorker.composingActive = 1;
     PlayWaveFile(WriteWave(2, 44100, 100));
     EXPECT_EQ(Sink().Count(), 1u);
-    EXPECT_EQ(PlayingActive.load(), 0);
+    EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
     EXPECT_EQ(record_, nullptr);
 }
 

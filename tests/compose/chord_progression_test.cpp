@@ -193,7 +193,7 @@ std::string ReferenceCadence(const char previous[4], int count) {
     std::vector<char> entry(kKnowledgeTextSize + 1);
     for (int tries = 1; tries <= 4000; ++tries) {
         int length = 0;
-        PickCountedEntry(CadenceText, entry.data(), entry.size(), length);
+        PickCountedEntry(TheKnowledgeBase.cadenceText, entry.data(), entry.size(), length);
         if (length / 4 != count) continue;
         if (count > 0 && std::string(entry.data(), 4) == std::string(previous, 4) && tries < 2000)
             continue;

@@ -63,7 +63,7 @@ struct FakeSteps : ComposeSteps {
         tunes.push_back(seen);
         if (call == stopAtCall) RequestStop();
         if (call == clearSelectionAtCall) ClearStyleSelections();
-        while (hold && ComposeStopRequest == 0 && ComposingActive == 1)
+        while (hold && ComposeStopRequest == 0 && TheComposeWorker.composingActive == 1)
             std::this_thread::yield();
         while (gate)
             std::this_thread::yield();
@@ -167,12 +167,14 @@ protected:
     }
     // Waits for the run to end by itself, then joins the worker.
     void FinishRun() {
-        ASSERT_TRUE(WaitReal([] { return ComposingActive == 0; }));
+        ASSERT_TRUE(WaitReal([] { return TheComposeWorker.composingActive == 0; }));
         StopComposeRun(true);
         EXPECT_FALSE(ComposeWorkerRunning());
     }
     void ExpectFlagsClear() {
-        EXPECT_EQ(ComposingActive + TuneInProgress + ComposeStopRequest + StopPending, 0);
+        EXPECT_EQ(TheComposeWorker.composingActive + TheComposeWorker.tuneInProgress +
+                      ComposeStopRequest + StopPending,
+                  0);
         EXPECT_EQ(TheMusicPlayer.state.playing, 0);
         EXPECT_EQ(shell_->Requests().back().kind, Kind::BroadcastPaint);
     }
@@ -353,15 +355,15 @@ TEST_F(ComposeControl, RunsThatEndEarlyClearEveryFlag) {
     EXPECT_EQ(AppSettings.TuneNumber, 11);
     ExpectFlagsClear();
     // Edit mode reached after the start: nothing to pick, no box.
-    ComposingActive = 1;
+    TheComposeWorker.composingActive = 1;
     PanelMode = kPanelModeEdit;
     EXPECT_EQ(ComposeThread(), 1);
     EXPECT_EQ(Sink().Count(), 0u);
     // The selection emptied during the run: the tune in hand ends it.
     PanelMode = kPanelModeCompose;
     steps_->clearSelectionAtCall = 2;
-    ComposingActive = 1;
-    TuneCount = 100;
+    TheComposeWorker.composingActive = 1;
+    TheComposeWorker.tuneCount = 100;
     EXPECT_EQ(ComposeThread(), 1);
     EXPECT_EQ(steps_->calls, 3);
     EXPECT_EQ(Sink().Texts(), Texts{"ZAWCFF010046 no styles are selected!"});
@@ -480,7 +482,7 @@ TEST_F(ComposeControl, StartWhileAStoppedWorkerEndsGivesAFullRun) {
 TEST_F(ComposeControl, PanelToggleAndPlayRoad) {
     // Play starts a run under the wait cursor; a second press stops it.
     ToggleComposing();
-    EXPECT_EQ(TuneCount, 100);
+    EXPECT_EQ(TheComposeWorker.tuneCount, 100);
     ASSERT_TRUE(WaitReal([this] { return steps_->calls >= 2; }));
     ToggleComposing();
     FinishRun();
@@ -502,10 +504,10 @@ TEST_F(ComposeControl, PanelToggleAndPlayRoad) {
     shell_->Clear();
     OnPlayCompose(1);
     EXPECT_EQ(shell_->Count(Kind::Pause), 10);
-    EXPECT_EQ(ComposingActive, 1);
+    EXPECT_EQ(TheComposeWorker.composingActive, 1);
     EXPECT_FALSE(ComposeWorkerRunning());
     OnPlayCompose(5);
-    EXPECT_EQ(ComposingActive, 0);
+    EXPECT_EQ(TheComposeWorker.composingActive, 0);
     EXPECT_EQ(StatusText.Get(), "");
 }
 
@@ -520,7 +522,7 @@ TEST_F(ComposeControl, ListenPreviewPlaysOneChannelAndReleasesEachSongOnce) {
     song.Track()->MergeTrack(*late.Track());
     ASSERT_EQ(StartChannelListen(2, song), 1);
     ASSERT_TRUE(WaitReal([] { return g_listenEnds == 1; }));
-    EXPECT_EQ(PlayingActive, 0);
+    EXPECT_EQ(TheComposeWorker.playingActive, 0);
     ASSERT_NE(ChannelListenSong(), nullptr);
     EXPECT_LT(ChannelListenSong()->PlayCopyData()->GetTicksBeforeFirstNote(), 384);
     int notes = 0;
@@ -538,10 +540,10 @@ TEST_F(ComposeControl, ListenPreviewPlaysOneChannelAndReleasesEachSongOnce) {
     ASSERT_EQ(StartChannelListen(2, longSong), 1);
     ASSERT_EQ(StartChannelListen(2, longSong), 1);
     EXPECT_EQ(Sink().Texts(), Texts{"ZAWCFF010050 Error in MIDI Data!"});
-    EXPECT_EQ(PlayingActive, 1);
+    EXPECT_EQ(TheComposeWorker.playingActive, 1);
     StopChannelListen();
     EXPECT_EQ(ChannelListenSong(), nullptr);
-    EXPECT_EQ(PlayingActive, 0);
+    EXPECT_EQ(TheComposeWorker.playingActive, 0);
     EXPECT_EQ(g_listenEnds, 1);
     EXPECT_EQ(TheMusicPlayer.idle, 1);
     SetChannelListenEndHandler(nullptr);

@@ -87,10 +87,10 @@ protected:
     }
     static void ExpectTexts(const char* pattern, const char* cadence, const char* chart,
                             const char* cadenceChart) {
-        EXPECT_STREQ(PatternText, pattern);
-        EXPECT_STREQ(CadenceText, cadence);
-        EXPECT_STREQ(TimeChartText, chart);
-        EXPECT_STREQ(CadenceTimeChartText, cadenceChart);
+        EXPECT_STREQ(TheKnowledgeBase.patternText, pattern);
+        EXPECT_STREQ(TheKnowledgeBase.cadenceText, cadence);
+        EXPECT_STREQ(TheKnowledgeBase.timeChartText, chart);
+        EXPECT_STREQ(TheKnowledgeBase.cadenceTimeChartText, cadenceChart);
     }
     void WriteAll(const std::string& dir) {
         WriteFileText(dir + "/PATTERN.DB", kPattern);
@@ -119,7 +119,7 @@ TEST_F(KnowledgeBase, PatternWeightsFollowTheLargestCount) {
     // has no count field.
     EXPECT_EQ(ComputeTransitionCountScale("CMPS GMPs\r\n1\r\n20|\r\n\r\nCMPSFMPs0999|CMPSGMPs99|"),
               15);
-    TransitionCountScale = 15;
+    TheKnowledgeBase.transitionCountScale = 15;
     const std::pair<const char*, int> weights[] = {
         {"CMPSGMPs120", 9}, {"CMPSGMPs060", 5}, {"CMPSGMPs014", 1}, {"CMPSGMPs99", 1}};
     for (auto [token, weight] : weights)
@@ -129,7 +129,7 @@ TEST_F(KnowledgeBase, PatternWeightsFollowTheLargestCount) {
     // weight stays a digit 1..9.
     for (const char* text : {"CMPSGMPs005|", "", "CMPSGMPsabc|CMPSGMPs-50|"})
         EXPECT_EQ(ComputeTransitionCountScale(text), 1) << text;
-    TransitionCountScale = 1;
+    TheKnowledgeBase.transitionCountScale = 1;
     EXPECT_EQ(PatternEntryWeight("CMPSGMPs005", 11), 6);
     EXPECT_EQ(PatternEntryWeight("CMPSGMPs015", 11), 9);
     EXPECT_EQ(PatternEntryWeight("CMPSGMPs-50", 11), 1);
@@ -244,7 +244,7 @@ TEST_F(KnowledgeBase, FilesAreFoundInTheProgramFolderOrByTheirFullPath) {
     UseNames("PATTERN.DB", "RESOLUT.DB");
     ASSERT_EQ(LoadKnowledgeBase(), 1);
     ExpectTexts(kPattern, kCadence, kChart, kCadenceChart);
-    EXPECT_EQ(TransitionCountScale, 15);
+    EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 15);
 
     // Full paths are taken as they stand. The style's name fields need no
     // NUL: all 128 characters make the name.
@@ -264,7 +264,7 @@ TEST_F(KnowledgeBase, FilesAreFoundInTheProgramFolderOrByTheirFullPath) {
     ASSERT_EQ(LoadKnowledgeBase(), 1);
     ExpectTexts("CMPSFMPS800|", "1|CMPS|", big.substr(0, kKnowledgeTextSize).c_str(),
                 kCadenceChart);
-    EXPECT_EQ(TransitionCountScale, 100);
+    EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 100);
     EXPECT_EQ(Sink().Count(), 0u);
 }
 
@@ -284,7 +284,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
                             "/PATTERN.DB2 is not found in program folder! You might "
                             "install ZAW agein.");
     ExpectTexts(kPattern, kCadence, kChart, kCadenceChart);
-    EXPECT_EQ(TransitionCountScale, 15);
+    EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 15);
     EXPECT_EQ(ChordWeightTable[0], 'x');
 
     // A folder of that name, or an empty name (the program folder itself),
@@ -301,7 +301,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
                   std::string::npos)
             << Sink().Texts()[0];
     }
-    EXPECT_STREQ(PatternText, kPattern);
+    EXPECT_STREQ(TheKnowledgeBase.patternText, kPattern);
 }
 
 TEST_F(KnowledgeBase, OtherMissingFilesAreReportedAndTheLoadGoesOn) {
@@ -317,13 +317,14 @@ TEST_F(KnowledgeBase, OtherMissingFilesAreReportedAndTheLoadGoesOn) {
         ASSERT_EQ(LoadKnowledgeBase(), 1) << file;
         ASSERT_EQ(Sink().Count(), 1u) << file;
         EXPECT_TRUE(Reported(words)) << file;
-        EXPECT_EQ(std::string(CadenceText).empty() + std::string(TimeChartText).empty() +
-                      std::string(CadenceTimeChartText).empty(),
+        EXPECT_EQ(std::string(TheKnowledgeBase.cadenceText).empty() +
+                      std::string(TheKnowledgeBase.timeChartText).empty() +
+                      std::string(TheKnowledgeBase.cadenceTimeChartText).empty(),
                   1);
-        EXPECT_STREQ(PatternText, kPattern);
+        EXPECT_STREQ(TheKnowledgeBase.patternText, kPattern);
     }
     // The missing time chart still gives every block a bar.
-    EXPECT_EQ(ReadChart(CadenceTimeChartText, kMetre44), (Chart{384}));
+    EXPECT_EQ(ReadChart(TheKnowledgeBase.cadenceTimeChartText, kMetre44), (Chart{384}));
 
     // A count the text does not hold is reported once, at the load.
     WriteAll(folder_);
@@ -355,14 +356,15 @@ TEST_F(KnowledgeBase, ShippedFilesLoadUnderEveryKeySetup) {
         WorkingStyle.timeSignature = s.metre;
         UseNames(s.pattern, s.cadence, s.minor);
         ASSERT_EQ(LoadKnowledgeBase(), 1) << s.pattern << " " << TimeChartFileName;
-        EXPECT_GE(TransitionCountScale, 8);
+        EXPECT_GE(TheKnowledgeBase.transitionCountScale, 8);
         for (int i = 0; i < 100; ++i) {
             Chart chart;
-            ReadTimeChart(chart.data(), TimeChartText, g_found);
-            ReadTimeChart(chart.data(), CadenceTimeChartText, g_found);
+            ReadTimeChart(chart.data(), TheKnowledgeBase.timeChartText, g_found);
+            ReadTimeChart(chart.data(), TheKnowledgeBase.cadenceTimeChartText, g_found);
             char entry[64];
             int length = 0;
-            EXPECT_GE(PickCountedEntry(CadenceText, entry, sizeof entry, length), 1);
+            EXPECT_GE(PickCountedEntry(TheKnowledgeBase.cadenceText, entry, sizeof entry, length),
+                      1);
         }
         ASSERT_EQ(Sink().Count(), 0u)
             << s.pattern << " " << TimeChartFileName << " " << Sink().Texts()[0];

@@ -61,10 +61,10 @@ inline std::vector<Tune> Compose(const std::string& folder, int count = 6, int s
         SetWorkingStyle(*style);
         SeedRandomWith(7000 + k);
         ResetComposerState();
-        ComposingActive = 1;
+        TheComposeWorker.composingActive = 1;
         std::size_t length = 0;
         const int ok = ComposeOneTune(buffer.data(), &length);
-        ComposingActive = 0;
+        TheComposeWorker.composingActive = 0;
         if (ok != 1) continue;
         const std::string name = "composed " + std::to_string(category) + "/" + std::to_string(slot);
         auto bytes = ReadBytes(folder + "/temp.mid");

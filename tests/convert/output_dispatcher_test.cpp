@@ -393,9 +393,9 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         SetOutputFileNumber(7);
         std::vector<std::uint8_t> buffer(WorkBufferSize);
         std::size_t length = 0;
-        ComposingActive = 1;
+        TheComposeWorker.composingActive = 1;
         EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1);
-        ComposingActive = 0;
+        TheComposeWorker.composingActive = 0;
     }
     SetConversionServices(nullptr);
     EXPECT_EQ(LastOutputPath.Get(), out + "MYMIDI07.mld");

@@ -14,8 +14,8 @@ constexpr int kItemByte[11] = {0, 2, 1, 3, 7, 4, 5, 6, 9, 8, 10};
 
 // The style offset the cell edits under the display lists, -1 for none.
 inline long CellOffset(int row, int column) {
-    const int item = MixerDisplayItems[static_cast<std::size_t>(row)];
-    const int track = MixerDisplayTracks[static_cast<std::size_t>(column)];
+    const int item = TheMixerView.items[static_cast<std::size_t>(row)];
+    const int track = TheMixerView.tracks[static_cast<std::size_t>(column)];
     if (item < 0 || item > 10 || track < 0 || track > 7 || (item == 9 && track != 0)) return -1;
     return static_cast<long>(offsetof(MusicStyle, mix)) + 16 * kTrackPart[track] + kItemByte[item];
 }

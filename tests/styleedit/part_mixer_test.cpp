@@ -71,28 +71,28 @@ TEST(PartMixer, DefaultColumnsFollowThePartsInUse) {
     style.voice[kPartSubHarmony] = kVoiceNotUsed;
     style.voice[kPartEnvironment] = kVoiceNotUsed;
     ResetMixerDisplayTracks(style);
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{0, 2, 4, 5, 6, -1}));
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{0, 2, 4, 5, 6, -1}));
     ResetMixerDisplayTracks(AllPartsUsed());
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
     MusicStyle none{};
     for (int& v : none.voice)
         v = kVoiceNotUsed;
     ResetMixerDisplayTracks(none);
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{0, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{0, -1, -1, -1, -1, -1}));
     none.voice[kPartEnvironment] = 5;
     ResetMixerDisplayTracks(none);
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{0, 7, -1, -1, -1, -1}));
-    MixerDisplayItems.fill(-1);
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{0, 7, -1, -1, -1, -1}));
+    TheMixerView.items.fill(-1);
     ResetMixerDisplayItems();
-    EXPECT_EQ(MixerDisplayItems, (std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(TheMixerView.items, (std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 // A code outside the tables is reported once per build and its cell has
 // no style byte; its label is "---".
 TEST(PartMixer, UnknownCodesAreEmptyCells) {
     MusicStyle style{};
-    MixerDisplayTracks = {0, 8, -1, -1, -1, -1};
-    MixerDisplayItems = {0, 11, -1, -1, -1, -1, -1, -1};
+    TheMixerView.tracks = {0, 8, -1, -1, -1, -1};
+    TheMixerView.items = {0, 11, -1, -1, -1, -1, -1, -1};
     MixerValueTable table{};
     testing_support::Sink().Clear();
     BuildMixerValueTable(style, table);
@@ -100,8 +100,8 @@ TEST(PartMixer, UnknownCodesAreEmptyCells) {
     EXPECT_NE(testing_support::Sink().Texts()[0].find("Error occured in mixer!"),
               std::string::npos);
     EXPECT_EQ(table[0], &style.mix[kPartMelody].volume);
-    EXPECT_EQ(table[1], &MixerScratchValue);
-    EXPECT_EQ(table[6], &MixerScratchValue);
+    EXPECT_EQ(table[1], &TheMixerView.scratchValue);
+    EXPECT_EQ(table[6], &TheMixerView.scratchValue);
     EXPECT_STREQ(MixerTrackLabel(8), "---");
     EXPECT_STREQ(MixerItemLabel(-1), "---");
 }
@@ -109,31 +109,31 @@ TEST(PartMixer, UnknownCodesAreEmptyCells) {
 // Ticked boxes fill the slots in code order, the rest empty; one too many
 // refuses with its box and leaves the lists as they were.
 TEST(PartMixer, DisplayListsCountBeforeStoring) {
-    MixerDisplayTracks = {3, 1, -1, -1, -1, -1};
+    TheMixerView.tracks = {3, 1, -1, -1, -1, -1};
     std::array<bool, 8> tracks{};
     ASSERT_TRUE(StoreDisplayTracks(tracks));
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{-1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{-1, -1, -1, -1, -1, -1}));
     tracks = {true, false, true, false, false, true, true, true};
     ASSERT_TRUE(StoreDisplayTracks(tracks));
-    EXPECT_EQ(MixerDisplayTracks, (std::array<int, 6>{0, 2, 5, 6, 7, -1}));
-    const auto tracksBefore = MixerDisplayTracks;
+    EXPECT_EQ(TheMixerView.tracks, (std::array<int, 6>{0, 2, 5, 6, 7, -1}));
+    const auto tracksBefore = TheMixerView.tracks;
     tracks = {true, true, true, true, true, true, true, false};
     testing_support::Sink().Clear();
     EXPECT_FALSE(StoreDisplayTracks(tracks));
-    EXPECT_EQ(MixerDisplayTracks, tracksBefore);
+    EXPECT_EQ(TheMixerView.tracks, tracksBefore);
     ASSERT_EQ(testing_support::Sink().Count(), 1u);
     EXPECT_NE(testing_support::Sink().Texts()[0].find("Too many tracks"), std::string::npos);
 
     std::array<bool, 11> items{};
     items.fill(true);
     items[4] = items[7] = false;
-    const auto itemsBefore = MixerDisplayItems;
+    const auto itemsBefore = TheMixerView.items;
     EXPECT_FALSE(StoreDisplayItems(items));
-    EXPECT_EQ(MixerDisplayItems, itemsBefore);
+    EXPECT_EQ(TheMixerView.items, itemsBefore);
     EXPECT_NE(testing_support::Sink().Texts()[1].find("Too many items"), std::string::npos);
     items[9] = false;
     ASSERT_TRUE(StoreDisplayItems(items));
-    EXPECT_EQ(MixerDisplayItems, (std::array<int, 8>{0, 1, 2, 3, 5, 6, 8, 10}));
+    EXPECT_EQ(TheMixerView.items, (std::array<int, 8>{0, 1, 2, 3, 5, 6, 8, 10}));
 }
 
 // Over random lists (empty cells and "pan" rows among them) and random
@@ -151,12 +151,12 @@ TEST(PartMixer, DragsTouchOnlyTheirOwnByte) {
         for (std::size_t i = 0; i < sizeof style; ++i)
             bytes[i] = static_cast<std::uint8_t>(random() % 128);
         // Codes run one past each table, so unknown codes are among them.
-        for (int& t : MixerDisplayTracks)
+        for (int& t : TheMixerView.tracks)
             t = static_cast<int>(random() % 10) - 1;
-        for (int& t : MixerDisplayItems)
+        for (int& t : TheMixerView.items)
             t = static_cast<int>(random() % 13) - 1;
-        MixerDisplayTracks[0] = 0;
-        MixerDisplayItems[0] = kMixerPanItem;
+        TheMixerView.tracks[0] = 0;
+        TheMixerView.items[0] = kMixerPanItem;
         for (int knob = 0; knob < kMixerKnobs; ++knob) {
             const MixerKnob& k = knobs[static_cast<std::size_t>(knob)];
             const int cx = (k.x1 + k.x2) / 2;
@@ -170,10 +170,10 @@ TEST(PartMixer, DragsTouchOnlyTheirOwnByte) {
                 const int y =
                     step == 72 ? cy : cy - static_cast<int>(std::lround(radius * std::cos(t)));
                 const MusicStyle before = style;
-                MixerScratchValue = 55;
+                TheMixerView.scratchValue = 55;
                 const int angle = DragMixerKnob(style, knobs, knob, x, y);
                 ASSERT_EQ(angle, KnobAngleFromPoint(x, y, cx, cy));
-                ASSERT_EQ(MixerScratchValue, 0);
+                ASSERT_EQ(TheMixerView.scratchValue, 0);
                 const auto* a = reinterpret_cast<const std::uint8_t*>(&before);
                 // Every other byte as it was: the style with the cell's own
                 // byte put back equals the style before.

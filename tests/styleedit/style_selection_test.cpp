@@ -37,7 +37,7 @@ protected:
         std::copy(std::begin(convert_), std::end(convert_), ConvertStyleSelection);
         std::copy(catalogue_.begin(), catalogue_.end(), StyleTable);
         WorkingStyle = working_;
-        StyleSelectionPage = 0;
+        TheStyleSelectionView.page = 0;
     }
 
     int savedMode_ = 0;
@@ -184,7 +184,8 @@ TEST_F(StyleSelectionModel, SeededRandomClicksKeepTheRules) {
             }
         }
         EXPECT_EQ(UpdateSelectedStyleCount(), CountSelectedStyles());
-        EXPECT_EQ(SelectedStyleCount, mode == kPanelModeConvert ? 1 : Ones(ComposeStyleSelection));
+        EXPECT_EQ(TheStyleSelectionView.selectedCount,
+                  mode == kPanelModeConvert ? 1 : Ones(ComposeStyleSelection));
     }
 }
 
