@@ -10,27 +10,22 @@
 #include "compose/chord_progression.h"
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/style_check.h"
 #include "style/style_table.h"
 
-std::uint8_t ChordEditBuffer[kHarmonyStructureBytes];
-char ChordEditTranspose[kMaxChordEntries][2];
-int ChordStepCount = 0;
-ScaleString TuneScaleMask = {{'x', 'x', 'x', 'x', '9', '0', '9', '0', '9', '9', '0', '9', '0', '9',
-                              '0', '9'}};
-
 namespace {
 
 constexpr int kEntryBytes = static_cast<int>(sizeof(HarmonyStructureEntry));
 
 void ClearChordLists() {
-    ClearNoteListArray(ComposeInfo.blockChords);
-    ComposeInfo.blockCount = 0;
-    ComposeInfo.blockSequenceLength = 0;
-    ChordStepCount = 0;
+    ClearNoteListArray(TheComposition.info.blockChords);
+    TheComposition.info.blockCount = 0;
+    TheComposition.info.blockSequenceLength = 0;
+    TheComposition.chordBuffer.stepCount = 0;
 }
 
 bool LengthIsZero(const std::uint8_t* structure, int i) {
@@ -47,21 +42,22 @@ HarmonyStructureEntry EntryAt(const std::uint8_t* structure, int i) {
 // table is full.
 int AppendChordToLists(int index, const ChordRecord& chord) {
     if (index % kChordsPerBlock == 0) {
-        if (ComposeInfo.blockCount >= kMaxBlocks ||
-            ComposeInfo.blockSequenceLength >= kMaxBlockSequence)
+        if (TheComposition.info.blockCount >= kMaxBlocks ||
+            TheComposition.info.blockSequenceLength >= kMaxBlockSequence)
             return 0;
-        ++ComposeInfo.blockCount;
-        ComposeInfo.blockSequence[ComposeInfo.blockSequenceLength++] = ComposeInfo.blockCount;
+        ++TheComposition.info.blockCount;
+        TheComposition.info.blockSequence[TheComposition.info.blockSequenceLength++] =
+            TheComposition.info.blockCount;
     }
-    NoteList* list = ComposeInfo.blockChords[ComposeInfo.blockCount - 1];
+    NoteList* list = TheComposition.info.blockChords[TheComposition.info.blockCount - 1];
     if (list) list->AppendChord(&chord);
-    ChordStepCount += chord.length / kStepTicks;
+    TheComposition.chordBuffer.stepCount += chord.length / kStepTicks;
     return 1;
 }
 
 // The on-bass text of an entry: none while it is blank.
 const char* TransposeText(int i) {
-    const char* t = ChordEditTranspose[i];
+    const char* t = TheComposition.chordBuffer.editTranspose[i];
     return (t[0] == ' ' || t[0] == '\0') && (t[1] == ' ' || t[1] == '\0') ? nullptr : t;
 }
 
@@ -88,9 +84,10 @@ int BuildChordListsFromStyle() {
 int RebuildChordListsFromBuffer() {
     ClearChordLists();
     for (int i = 0; i <= kMaxChordEntries; ++i) {
-        if (LengthIsZero(ChordEditBuffer, i)) return 1;
+        if (LengthIsZero(TheComposition.chordBuffer.editBuffer, i)) return 1;
         if (i == kMaxChordEntries) break;
-        const ChordRecord chord(EntryAt(ChordEditBuffer, i), TransposeText(i));
+        const ChordRecord chord(EntryAt(TheComposition.chordBuffer.editBuffer, i),
+                                TransposeText(i));
         if (!AppendChordToLists(i, chord)) return 1;
     }
     ShowErrorMessage(kInitializeEditingError);
@@ -98,23 +95,24 @@ int RebuildChordListsFromBuffer() {
 }
 
 void LoadChordBufferFromStyle() {
-    std::memcpy(ChordEditBuffer, WorkingStyle.harmonyStructure, sizeof ChordEditBuffer);
-    for (auto& text : ChordEditTranspose) {
+    std::memcpy(TheComposition.chordBuffer.editBuffer, WorkingStyle.harmonyStructure,
+                sizeof TheComposition.chordBuffer.editBuffer);
+    for (auto& text : TheComposition.chordBuffer.editTranspose) {
         text[0] = ' ';
         text[1] = ' ';
     }
     // Custom chords carry no key changes.
     for (int point = 0; point < 2; ++point) {
-        KeyChangeBlocks[point] = -1;
-        KeyChangeShift[point] = 0;
+        TheComposition.keyChanges.blocks[point] = -1;
+        TheComposition.keyChanges.shift[point] = 0;
     }
     RebuildChordListsFromBuffer();
 }
 
 std::vector<NoteEvent> ChordProgression() {
     std::vector<NoteEvent> chords;
-    for (int b = 0; b < ComposeInfo.blockCount && b < kMaxBlocks; ++b) {
-        const NoteList* list = ComposeInfo.blockChords[b];
+    for (int b = 0; b < TheComposition.info.blockCount && b < kMaxBlocks; ++b) {
+        const NoteList* list = TheComposition.info.blockChords[b];
         if (!list) continue;
         for (int i = 0; i < list->Count(); ++i)
             chords.push_back(*list->Event(i));
@@ -130,12 +128,13 @@ int SetChordProgression(const std::vector<NoteEvent>& chords) {
     ClearChordLists();
     for (std::size_t i = 0; i < chords.size(); ++i) {
         if (i % kChordsPerBlock == 0) {
-            ++ComposeInfo.blockCount;
-            ComposeInfo.blockSequence[ComposeInfo.blockSequenceLength++] = ComposeInfo.blockCount;
+            ++TheComposition.info.blockCount;
+            TheComposition.info.blockSequence[TheComposition.info.blockSequenceLength++] =
+                TheComposition.info.blockCount;
         }
-        NoteList* list = ComposeInfo.blockChords[ComposeInfo.blockCount - 1];
+        NoteList* list = TheComposition.info.blockChords[TheComposition.info.blockCount - 1];
         if (list) list->AppendCopy(chords[i]);
-        ChordStepCount += chords[i].length / kStepTicks;
+        TheComposition.chordBuffer.stepCount += chords[i].length / kStepTicks;
     }
     return 1;
 }
@@ -161,9 +160,11 @@ int WriteChordEntriesToStyle(MusicStyle& style) {
 
 int WriteChordListsToStyle(MusicStyle& style, int beatsPerBar) {
     if (!WriteChordEntriesToStyle(style)) return 0;
-    std::memcpy(TuneScaleMask.text, kMajorScaleNotes, sizeof TuneScaleMask.text);
+    std::memcpy(TheComposition.chordBuffer.scaleMask.text, kMajorScaleNotes,
+                sizeof TheComposition.chordBuffer.scaleMask.text);
     const int beats = std::max(1, beatsPerBar);
-    style.tuneLength = ChordStepCount / beats + (ChordStepCount % beats ? 1 : 0);
+    style.tuneLength = TheComposition.chordBuffer.stepCount / beats +
+                       (TheComposition.chordBuffer.stepCount % beats ? 1 : 0);
     return 1;
 }
 

@@ -1,5 +1,5 @@
 // The chord progression of a tune as the chord editors see it: the chord
-// lists of ComposeInfo (four chords a block, the blocks played once each in
+// lists of the compose information (four chords a block, the blocks played once each in
 // order) filled from the working style's harmony structure, from "chord.dat"
 // or from a flat list of chords, and written back.
 #pragma once
@@ -26,25 +26,16 @@ constexpr int kStepTicks = 96;
 // The chord file of the program folder.
 inline constexpr const char* kChordFileName = "chord.dat";
 
-// The chord editor's copy of the harmony structure, and one transposition
-// text per entry (two blanks for none).
-extern std::uint8_t ChordEditBuffer[kHarmonyStructureBytes];
-extern char ChordEditTranspose[kMaxChordEntries][2];
-// Beats (96 ticks) of the whole progression.
-extern int ChordStepCount;
-// The scale the tune analysis and the melody composer read.
-extern ScaleString TuneScaleMask;
-
 // Clears the lists and fills them from the working style's harmony
 // structure; more than 682 entries: "error in chord editing", 0.
 int BuildChordListsFromStyle();
-// Rebuilds the lists from ChordEditBuffer; a buffer without a zero entry:
+// Rebuilds the lists from the chord edit buffer; a buffer without a zero entry:
 // "error in initialize editing", 0 (the entries before it are kept).
 int RebuildChordListsFromBuffer();
 
 // Every chord of every block, in order.
 std::vector<NoteEvent> ChordProgression();
-// Refills the lists from chords (four a block) and ChordStepCount; more
+// Refills the lists from chords (four a block) and the step count; more
 // than 682 chords: "Number of chords are too many!", nothing changes, 0.
 int SetChordProgression(const std::vector<NoteEvent>& chords);
 

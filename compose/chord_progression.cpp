@@ -8,15 +8,11 @@
 
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "core/utilities.h"
 #include "style/key_setup.h"
 #include "style/style_table.h"
-
-char CurrentChordCode[5] = "CMPS";
-int KeyChangeBlocks[2] = {-1, -1};
-int KeyChangeShift[2] = {0, 0};
-int KeyChangeChordIndex[2] = {-1, -1};
 
 namespace {
 
@@ -49,7 +45,7 @@ void CopyCode(char out[4], const char* code) {
 }
 
 void CopyTonic(char out[4]) {
-    CopyCode(out, TonicChordCode.text);
+    CopyCode(out, WorkingKeySetup.tonicChord.text);
 }
 
 void SetCode(char out[4], char root, const char* letters) {
@@ -213,27 +209,28 @@ void LayOutBlocks() {
         count = std::max(count, 2LL);
     }
     // One block means a cadence block only; more than 200 have no lists.
-    ComposeInfo.blockCount = static_cast<int>(std::clamp(count, 1LL, 1LL * kMaxBlocks));
+    TheComposition.info.blockCount = static_cast<int>(std::clamp(count, 1LL, 1LL * kMaxBlocks));
 
     const bool fixedRepeat = fixedForm || EffectiveBlockLength(false) != 0;
     int length = 0;
-    for (int block = 1; block <= ComposeInfo.blockCount; ++block) {
+    for (int block = 1; block <= TheComposition.info.blockCount; ++block) {
         int repeat = kLayoutRepeat;
         if (!fixedRepeat) repeat = tuneLength > 30 ? DrawWithBias(2, 4) : DrawWithBias(2, 3);
         for (int r = 0; r < repeat && length < kMaxBlockSequence; ++r)
-            ComposeInfo.blockSequence[length++] = block;
+            TheComposition.info.blockSequence[length++] = block;
     }
-    ComposeInfo.blockSequenceLength = length;
+    TheComposition.info.blockSequenceLength = length;
 }
 
 void BuildOrdinaryBlocks() {
-    ClearNoteListArray(ComposeInfo.blockChords);
+    ClearNoteListArray(TheComposition.info.blockChords);
     for (int block = 0; block < kMaxBlocks; ++block)
-        if (int* chart = ComposeInfo.TimeChart(block)) std::fill(chart, chart + kTimeChartSlots, 0);
-    for (int block = 1; block < ComposeInfo.blockCount; ++block) {
-        int* chart = ComposeInfo.TimeChart(block - 1);
+        if (int* chart = TheComposition.info.TimeChart(block))
+            std::fill(chart, chart + kTimeChartSlots, 0);
+    for (int block = 1; block < TheComposition.info.blockCount; ++block) {
+        int* chart = TheComposition.info.TimeChart(block - 1);
         if (chart == nullptr) continue;
-        BuildBlockChords(*ComposeInfo.blockChords[block - 1], chart);
+        BuildBlockChords(*TheComposition.info.blockChords[block - 1], chart);
     }
 }
 
@@ -257,7 +254,7 @@ void GenerateTimeChart(int* lengths) {
 
 void BuildBlockChords(NoteList& chords, int* chart) {
     const MusicStyle& style = WorkingStyle;
-    CopyTonic(CurrentChordCode);
+    CopyTonic(TheComposition.chordBuffer.currentChordCode);
     if (EffectiveBlockLength(true) == 4) {
         GenerateTimeChart(chart);
     } else {
@@ -279,7 +276,7 @@ void BuildBlockChords(NoteList& chords, int* chart) {
     // it, so a split that passes one slot still lands inside the chart.
     int i = 0;
     while (i < kTimeChartSlots && chart[i] != 0) {
-        char* current = CurrentChordCode;
+        char* current = TheComposition.chordBuffer.currentChordCode;
         if (progression == kShortFixedForm) {
             CopyTonic(current);
             chart[i] = FixedFormLength();
@@ -299,7 +296,8 @@ void BuildBlockChords(NoteList& chords, int* chart) {
                 AppendChord(chords, current, slot / 2, "00");
                 split = true;
             } else if (current[1] == 'M' && slot >= 384 && progression == kWalkTowardC &&
-                       SameChordCode(current, TonicChordCode.text) && RandomInRange(1, 4) == 1) {
+                       SameChordCode(current, WorkingKeySetup.tonicChord.text) &&
+                       RandomInRange(1, 4) == 1) {
                 AppendChord(chords, current, slot / 2, "00");
                 current[2] = 'A';
                 AppendChord(chords, current, slot / 2, "00");
@@ -333,16 +331,16 @@ void BuildBlockChords(NoteList& chords, int* chart) {
 }
 
 void BuildLastBlock() {
-    const int count = ComposeInfo.blockCount;
+    const int count = TheComposition.info.blockCount;
     char previous[4];
     CopyTonic(previous);
     if (count > 1) {
-        const NoteList& before = *ComposeInfo.blockChords[count - 2];
+        const NoteList& before = *TheComposition.info.blockChords[count - 2];
         if (before.Count() > 0) CopyCode(previous, before.Event(before.Count() - 1)->chordCode);
     }
-    int* chart = ComposeInfo.TimeChart(count - 1);
+    int* chart = TheComposition.info.TimeChart(count - 1);
     if (chart == nullptr) return;
-    BuildCadenceBlock(*ComposeInfo.blockChords[count - 1], chart, previous);
+    BuildCadenceBlock(*TheComposition.info.blockChords[count - 1], chart, previous);
 }
 
 void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4]) {
@@ -677,9 +675,9 @@ namespace {
 // the root of a dominant seventh that ends it, else (or when that is no
 // shift) a random one.
 int KeyChangeShiftHere() {
-    const int count = ComposeInfo.chordCount;
+    const int count = TheComposition.info.chordCount;
     if (count > 0) {
-        const ChordRecord& last = *ComposeInfo.chords[count - 1];
+        const ChordRecord& last = *TheComposition.info.chords[count - 1];
         if (last.IsDominantSeventh()) {
             const int shift = (RootLetterToPitchClass(last.code.text[0]) + 5) % 12;
             if (shift != 0) return shift;
@@ -696,53 +694,53 @@ int NumberOfText(const char text[2]) {
 }  // namespace
 
 int BuildChordTimeline() {
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     const int late = RandomInRange(5, 8);
     const int early = RandomInRange(2, 4);
-    KeyChangeBlocks[0] = early;
-    KeyChangeBlocks[1] = late;
+    TheComposition.keyChanges.blocks[0] = early;
+    TheComposition.keyChanges.blocks[1] = late;
     for (int point = 0; point < 2; ++point) {
-        KeyChangeShift[point] = 0;
-        KeyChangeChordIndex[point] = -1;
+        TheComposition.keyChanges.shift[point] = 0;
+        TheComposition.keyChanges.chordIndex[point] = -1;
     }
 
     bool full = false;
-    const int positions = std::clamp(ComposeInfo.blockSequenceLength, 0, kMaxBlockSequence);
+    const int positions = std::clamp(TheComposition.info.blockSequenceLength, 0, kMaxBlockSequence);
     for (int p = 0; p < positions && !full; ++p) {
-        const int block = ComposeInfo.blockSequence[p];
+        const int block = TheComposition.info.blockSequence[p];
         if (block < 1 || block > kMaxBlocks) {
             ShowErrorMessage(kInvalidChordProgression);
             continue;
         }
-        const NoteList& chords = *ComposeInfo.blockChords[block - 1];
+        const NoteList& chords = *TheComposition.info.blockChords[block - 1];
         // One report when the list is full; the rest of the tune is left
         // out, key-change points included, so that the closing tonic still
         // fits.
-        full = chords.Count() > 0 && ComposeInfo.chordCount >= kTimelineChordLimit;
+        full = chords.Count() > 0 && TheComposition.info.chordCount >= kTimelineChordLimit;
         if (full) break;
         for (int point = 0; point < 2; ++point) {
-            if (p != KeyChangeBlocks[point]) continue;
-            KeyChangeShift[point] = KeyChangeShiftHere();
-            KeyChangeChordIndex[point] = ComposeInfo.chordCount;
+            if (p != TheComposition.keyChanges.blocks[point]) continue;
+            TheComposition.keyChanges.shift[point] = KeyChangeShiftHere();
+            TheComposition.keyChanges.chordIndex[point] = TheComposition.info.chordCount;
         }
         for (int e = 0; e < chords.Count(); ++e) {
-            full = ComposeInfo.chordCount >= kTimelineChordLimit;
+            full = TheComposition.info.chordCount >= kTimelineChordLimit;
             if (full) break;
             const NoteEvent& event = *chords.Event(e);
-            ComposeInfo.AddChord(MakeEntry(event.length, event.chordCode),
-                                 NumberOfText(event.numberText));
+            TheComposition.info.AddChord(MakeEntry(event.length, event.chordCode),
+                                         NumberOfText(event.numberText));
         }
     }
     if (full) ComposeInformation::ErrorMsg();
     if (WorkingStyle.chordGenerationMethod != kCustomChords) {
         char tonic[4];
         CopyTonic(tonic);
-        ComposeInfo.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0);
+        TheComposition.info.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0);
     }
-    return ComposeInfo.TotalChordLength() / 96;
+    return TheComposition.info.TotalChordLength() / 96;
 }
 
 int KeyChangeFirstChordNumber(int point) {
-    if (point < 0 || point > 1 || KeyChangeChordIndex[point] < 0) return 0;
-    return KeyChangeChordIndex[point] + 1;
+    if (point < 0 || point > 1 || TheComposition.keyChanges.chordIndex[point] < 0) return 0;
+    return TheComposition.keyChanges.chordIndex[point] + 1;
 }

@@ -4,11 +4,9 @@
 #include <climits>
 
 #include "compose/chord_weights.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
-
-NoteList ImportedMelodyList;
-NoteList StartupMelodyList;
 
 namespace {
 
@@ -115,5 +113,6 @@ int LeadingRestLength(const NoteList& list) {
 }
 
 int ShortestLeadingRest() {
-    return std::min(LeadingRestLength(ImportedMelodyList), LeadingRestLength(StartupMelodyList));
+    return std::min(LeadingRestLength(TheComposition.melodies.imported),
+                    LeadingRestLength(TheComposition.melodies.startup));
 }

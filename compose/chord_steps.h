@@ -20,10 +20,5 @@ ChordSteps GenerateRandomChordSteps();
 // metre is reached. Events other than notes are passed over.
 int LeadingRestLength(const NoteList& list);
 
-// The melody imported from a MIDI file and the list made at start-up; both
-// stay empty unless something fills them.
-extern NoteList ImportedMelodyList;
-extern NoteList StartupMelodyList;
-
 // The smaller leading rest of the two lists.
 int ShortestLeadingRest();

@@ -3,30 +3,31 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compose/chord_progression.h"
-#include "compose/length_fitting.h"
-#include "compose/melody_stages.h"
+#include "compose/composition.h"
 
-ComposerState TheComposerState = [] {
+ComposerState FreshComposerState() {
     ComposerState s;
     s.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
     s.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
     return s;
-}();
+}
 
 void ResetComposerState() {
-    const int outputType = TheComposerState.outputType;
-    TheComposerState = ComposerState{};
-    TheComposerState.outputType = outputType;
-    TheComposerState.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
-    TheComposerState.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
-    // The chord generator's globals keep the names the rest of the composer
-    // reads them by; a fresh run starts them as at program start.
-    std::strcpy(CurrentChordCode, "CMPS");
-    std::fill(std::begin(KeyChangeBlocks), std::end(KeyChangeBlocks), -1);
-    std::fill(std::begin(KeyChangeShift), std::end(KeyChangeShift), 0);
-    std::fill(std::begin(KeyChangeChordIndex), std::end(KeyChangeChordIndex), -1);
-    std::fill(std::begin(KeyChangeMark), std::end(KeyChangeMark), 0);
-    MeasuredTuneLength = 0;
-    FitState = 0;
+    const int outputType = TheComposition.composer.outputType;
+    TheComposition.composer = ComposerState{};
+    TheComposition.composer.outputType = outputType;
+    TheComposition.composer.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
+    TheComposition.composer.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
+    // A fresh run starts the chord generator's state as at program start.
+    std::strcpy(TheComposition.chordBuffer.currentChordCode, "CMPS");
+    std::fill(std::begin(TheComposition.keyChanges.blocks),
+              std::end(TheComposition.keyChanges.blocks), -1);
+    std::fill(std::begin(TheComposition.keyChanges.shift),
+              std::end(TheComposition.keyChanges.shift), 0);
+    std::fill(std::begin(TheComposition.keyChanges.chordIndex),
+              std::end(TheComposition.keyChanges.chordIndex), -1);
+    std::fill(std::begin(TheComposition.keyChanges.mark), std::end(TheComposition.keyChanges.mark),
+              0);
+    TheComposition.lengthFit.measuredLength = 0;
+    TheComposition.lengthFit.state = 0;
 }

@@ -75,7 +75,9 @@ struct ComposerState {
     int StepPosition = 0;
 };
 
-extern ComposerState TheComposerState;
+// A fresh run's state: both rhythm templates 96 in every slot, the rest at
+// its defaults.
+ComposerState FreshComposerState();
 
 // Back to the state of a fresh run: both templates 96 in every slot, read
 // indexes 0, counters and flags clear; the chord generator back on the

@@ -11,6 +11,7 @@
 
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/key_setup.h"
@@ -294,7 +295,7 @@ void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
     StoreText(CadenceText, cadence);
     StoreText(TimeChartText, timeChart);
     StoreText(CadenceTimeChartText, cadenceTimeChart);
-    BuildChordCodeTable();
+    BuildChordCodeTable(TheComposition.chordWeights);
     for (const char* text : {CadenceText, TimeChartText, CadenceTimeChartText})
         NoteOvercount(text, log);
 }
@@ -314,8 +315,8 @@ KnowledgeLoad ReadKnowledgeBase() {
         std::lock_guard lock(StyleRecordMutex());
         patternName = FieldText(WorkingStyle.knowledgeBase);
         cadenceName = FieldText(WorkingStyle.resolutionKnowledgeBase);
-        timeChartName = FieldText(TimeChartFileName);
-        cadenceTimeChartName = FieldText(CadenceTimeChartFileName);
+        timeChartName = FieldText(WorkingKeySetup.timeChart);
+        cadenceTimeChartName = FieldText(WorkingKeySetup.cadenceTimeChart);
     }
     std::string folder;
     GetProgramDirectory(folder);

@@ -4,11 +4,9 @@
 
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
-
-int MeasuredTuneLength = 0;
-int FitState = 0;
 
 namespace {
 
@@ -17,11 +15,6 @@ constexpr int kStillSteps = 6;        // 4/4: a change without effect from here 
 constexpr int kFinerSteps = 3;        // after this many steps the finer lengths come in
 constexpr int kBlockDropSteps = 500;  // 3/4: after this many the scan leaves out a block
 constexpr int kLowestScanLimit = 2;
-
-// The blocks the 3/4 fitting scans; it leaves out one more block with every
-// shortening step past 500, down to 2. The block count itself stays, so the
-// melody and labels still cover every block the sequence plays.
-int TripleScanLimit = 0;
 
 bool NotFitted() {
     const MusicStyle& style = WorkingStyle;
@@ -55,9 +48,10 @@ int BeatsPerBarOf(int timeSignature) {
 }
 
 int MeasureTuneLength() {
-    MeasuredTuneLength = BuildChordTimeline() / BeatsPerBarOf(WorkingStyle.timeSignature);
-    ComposeInfo.barCount = MeasuredTuneLength;
-    return MeasuredTuneLength;
+    TheComposition.lengthFit.measuredLength =
+        BuildChordTimeline() / BeatsPerBarOf(WorkingStyle.timeSignature);
+    TheComposition.info.barCount = TheComposition.lengthFit.measuredLength;
+    return TheComposition.lengthFit.measuredLength;
 }
 
 bool ShortenOneChord(NoteListArray& lists, int blocks, int steps) {
@@ -93,27 +87,30 @@ bool LengthenOneTripleChord(NoteListArray& lists, int blocks) {
 
 bool FitLengthCommonTime(int& state) {
     if (NotFitted()) return true;
-    const int before = MeasuredTuneLength;
+    const int before = TheComposition.lengthFit.measuredLength;
     const int target = WorkingStyle.tuneLength;
     if (before == target) return ++state > kMaxFitSteps;
     if (before > target)
-        ShortenOneChord(ComposeInfo.blockChords, ComposeInfo.blockCount, state);
+        ShortenOneChord(TheComposition.info.blockChords, TheComposition.info.blockCount, state);
     else
-        LengthenOneChord(ComposeInfo.blockChords, ComposeInfo.blockCount, state);
+        LengthenOneChord(TheComposition.info.blockChords, TheComposition.info.blockCount, state);
     if (MeasureTuneLength() == before && state >= kStillSteps) return true;
     return ++state > kMaxFitSteps;
 }
 
 bool FitLengthTripleTime(int& state) {
     if (NotFitted()) return true;
-    if (state == 0) TripleScanLimit = ComposeInfo.blockCount;
+    if (state == 0) TheComposition.lengthFit.tripleScanLimit = TheComposition.info.blockCount;
     const int target = WorkingStyle.tuneLength;
-    if (MeasuredTuneLength > target) {
-        if (state > kBlockDropSteps && TripleScanLimit > kLowestScanLimit) --TripleScanLimit;
-        ShortenOneTripleChord(ComposeInfo.blockChords, TripleScanLimit);
+    if (TheComposition.lengthFit.measuredLength > target) {
+        if (state > kBlockDropSteps && TheComposition.lengthFit.tripleScanLimit > kLowestScanLimit)
+            --TheComposition.lengthFit.tripleScanLimit;
+        ShortenOneTripleChord(TheComposition.info.blockChords,
+                              TheComposition.lengthFit.tripleScanLimit);
         MeasureTuneLength();
-    } else if (MeasuredTuneLength < target) {
-        LengthenOneTripleChord(ComposeInfo.blockChords, TripleScanLimit);
+    } else if (TheComposition.lengthFit.measuredLength < target) {
+        LengthenOneTripleChord(TheComposition.info.blockChords,
+                               TheComposition.lengthFit.tripleScanLimit);
         MeasureTuneLength();
     }
     return ++state > kMaxFitSteps;
@@ -123,13 +120,14 @@ int FitToTuneLength(const std::function<bool(bool commonTime)>& beforeStep) {
     const int target = WorkingStyle.tuneLength;
     const int metre = WorkingStyle.timeSignature;
     int bars = MeasureTuneLength();
-    FitState = 0;
+    TheComposition.lengthFit.state = 0;
     if (metre != kMetre44 && metre != kMetre34) return bars;
     const bool common = metre == kMetre44;
     while (bars > target + 1 || bars < target - 1) {
         if (beforeStep && !beforeStep(common)) return -1;
-        const bool done = common ? FitLengthCommonTime(FitState) : FitLengthTripleTime(FitState);
-        bars = MeasuredTuneLength;
+        const bool done = common ? FitLengthCommonTime(TheComposition.lengthFit.state)
+                                 : FitLengthTripleTime(TheComposition.lengthFit.state);
+        bars = TheComposition.lengthFit.measuredLength;
         if (done) break;
     }
     return bars;

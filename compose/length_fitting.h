@@ -10,14 +10,9 @@
 
 #include "compose/note_list.h"
 
-// The tune's length in bars as last measured.
-extern int MeasuredTuneLength;
-// The caller's step counter: 0 before the first step of a fitting run.
-extern int FitState;
-
 // 4 in 4/4, 3 in every other metre.
 int BeatsPerBarOf(int timeSignature);
-// Rebuilds the chord timeline and sets MeasuredTuneLength from it; returns
+// Rebuilds the chord timeline and sets the measured length from it; returns
 // the bars.
 int MeasureTuneLength();
 
@@ -28,7 +23,7 @@ int MeasureTuneLength();
 bool FitLengthCommonTime(int& state);
 bool FitLengthTripleTime(int& state);
 
-// Measures the tune, then in 4/4 and 3/4 runs fitting steps (FitState from
+// Measures the tune, then in 4/4 and 3/4 runs fitting steps (the fit state from
 // 0) until it lies within a bar of the style's "Tune Length" or a step says
 // stop; 7/8 is measured only. beforeStep, when given, runs before every step
 // with true in 4/4; false from it ends the fitting at once. Returns the bars,

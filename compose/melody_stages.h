@@ -25,10 +25,6 @@ struct InstrumentGroup {
 };
 extern const InstrumentGroup kInstrumentGroups[kInstrumentGroupCount];
 
-// Marks of the key-change points in the joined melody list: the index where
-// the block of each point starts (0 = none). Set by JoinBlockNoteLists.
-extern int KeyChangeMark[2];
-
 // A code below 136 gives the part's own instrument; 136..144 a random
 // program of that group; anything else comes back unchanged.
 int ResolveInstrumentGroup(int code, int part);
@@ -59,12 +55,6 @@ void FitObbligatoToChords(NoteList& out, const NoteList& notes);
 // melody, below it and within two octaves; a rest where none is found in two
 // octaves or the chord has no root.
 void DeriveSecondMelodyFromNotes(NoteList& out, const NoteList& notes);
-
-// The analysed tune of a style conversion: its melody and obbligato notes,
-// and whether the obbligato is taken from it.
-extern NoteList ConvertedMelodyNotes;
-extern NoteList ConvertedObbligatoNotes;
-extern std::atomic<int> UseConvertedObbligato;
 
 // The key changes on a joined list from its marks ("Transpose" on); with
 // chords also on the tune's chord sequence.

@@ -8,6 +8,7 @@
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/output_formats.h"
 #include "core/settings.h"
@@ -81,7 +82,7 @@ void BuildHeaderEvents(ComposeTrackData& track) {
     char seed[32];
     const int n = std::snprintf(seed, sizeof seed, "random_seed %d", RandomSeedValue.load());
     track.AppendMetaEvent(0, meta_type::kText, reinterpret_cast<const std::uint8_t*>(seed), n + 1);
-    const SoundModule module = FormatOf(TheComposerState.outputType).module;
+    const SoundModule module = FormatOf(TheComposition.composer.outputType).module;
     if (module == SoundModule::Xg)
         track.AppendXgSystemOn();
     else if (module == SoundModule::Gs)
@@ -116,20 +117,22 @@ void BuildHeaderEvents(ComposeTrackData& track) {
     int changeKey[2] = {key, key};
     if (WorkingStyle.transpose == 1) {
         for (int point = 0; point < 2; ++point)
-            if (KeyChangeBlocks[point] != -1 && KeyChangeMark[point] != 0)
-                changeAt[point] = KeyChangeChordIndex[point];
-        changeKey[0] = (key + KeyChangeShift[0]) % 12;
-        changeKey[1] = (key + KeyChangeShift[0] + KeyChangeShift[1]) % 12;
-        if (changeAt[0] < 0) changeKey[1] = (key + KeyChangeShift[1]) % 12;
+            if (TheComposition.keyChanges.blocks[point] != -1 &&
+                TheComposition.keyChanges.mark[point] != 0)
+                changeAt[point] = TheComposition.keyChanges.chordIndex[point];
+        changeKey[0] = (key + TheComposition.keyChanges.shift[0]) % 12;
+        changeKey[1] =
+            (key + TheComposition.keyChanges.shift[0] + TheComposition.keyChanges.shift[1]) % 12;
+        if (changeAt[0] < 0) changeKey[1] = (key + TheComposition.keyChanges.shift[1]) % 12;
     }
 
     long long delta = GetLeadInTicks();
     long long time = 0;
     std::set<long long> markerTimes;
     bool duplicateShown = false;
-    const int chords = std::clamp<int>(ComposeInfo.chordCount, 0, kMaxChords);
+    const int chords = std::clamp<int>(TheComposition.info.chordCount, 0, kMaxChords);
     for (int c = 0; c < chords; ++c) {
-        const ChordRecord* chord = ComposeInfo.chords[c];
+        const ChordRecord* chord = TheComposition.info.chords[c];
         if (!chord) continue;
         if (names) {
             for (int point = 0; point < 2; ++point) {

@@ -20,6 +20,7 @@
 #include "compose/compose_info.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -107,8 +108,8 @@ protected:
         WorkingStyle = savedStyle_;
         std::memcpy(ComposeStyleSelection, savedSelection_, sizeof savedSelection_);
         PlayerStopRequest = 0;
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
     }
     bool Saved(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
     void ExpectRunEnded() {

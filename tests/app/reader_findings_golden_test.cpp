@@ -273,16 +273,16 @@ TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
 // folders on the roads that read a whole file.
 TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     const MusicStyle savedStyle = WorkingStyle;
-    const std::string savedCharts[2] = {FieldText(TimeChartFileName),
-                                        FieldText(CadenceTimeChartFileName)};
+    const std::string savedCharts[2] = {FieldText(WorkingKeySetup.timeChart),
+                                        FieldText(WorkingKeySetup.cadenceTimeChart)};
     const char* const kNames[4] = {"PATTERN.DB", "RESOLUT.DB", "TIMECHT.DB", "RESTIME.DB"};
     const std::string kSound[4] = {"CMPSFMPS120|\r\n", "1|\r\nDmPsGMPs|\r\n", "1|\r\n384384|\r\n",
                                    "1|\r\n768|\r\n"};
     platform::SetProgramDirectory(folder_);
     SetFieldText(WorkingStyle.knowledgeBase, kNames[0]);
     SetFieldText(WorkingStyle.resolutionKnowledgeBase, kNames[1]);
-    SetFieldText(TimeChartFileName, kNames[2]);
-    SetFieldText(CadenceTimeChartFileName, kNames[3]);
+    SetFieldText(WorkingKeySetup.timeChart, kNames[2]);
+    SetFieldText(WorkingKeySetup.cadenceTimeChart, kNames[3]);
     std::string lines;
     // texts: the four files; a file whose text is "?missing" or "?folder" is that.
     // The single seeds are read in 3/4, so that the charts have lengths to refuse.
@@ -352,8 +352,8 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
         lines += Line("edit_tune/" + seed.filename().string() + " as chord.dat");
     }
     platform::SetProgramDirectory("");
-    SetFieldText(TimeChartFileName, savedCharts[0]);
-    SetFieldText(CadenceTimeChartFileName, savedCharts[1]);
+    SetFieldText(WorkingKeySetup.timeChart, savedCharts[0]);
+    SetFieldText(WorkingKeySetup.cadenceTimeChart, savedCharts[1]);
     WorkingStyle = savedStyle;
     ExpectRecorded("knowledge_findings.txt", lines);
 }

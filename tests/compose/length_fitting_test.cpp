@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/compose/progression_test_util.h"
 #include "tests/support/test_support.h"
@@ -17,14 +18,14 @@ using compose_test::SetBlocks;
 
 std::vector<int> AllLengths() {
     std::vector<int> lengths;
-    for (int b = 0; b < ComposeInfo.blockCount; ++b)
+    for (int b = 0; b < TheComposition.info.blockCount; ++b)
         for (const auto& chord : compose_test::BlockChords(b))
             lengths.push_back(chord.length);
     return lengths;
 }
 
 int TimelineTicks() {
-    return ComposeInfo.TotalChordLength();
+    return TheComposition.info.TotalChordLength();
 }
 
 class LengthFitting : public ProgressionFixture {
@@ -55,7 +56,7 @@ TEST_F(LengthFitting, StylesWithFixedBlocksOrTheirOwnChordsAreNeverFitted) {
             if (which == 1) WorkingStyle.chordsInBlock = 1;
             if (which == 2) WorkingStyle.chordGenerationMethod = 8;
             SeedRandomWith(3);
-            ComposeInfo.Reset();
+            TheComposition.info.Reset();
             GenerateChordProgression();
             MeasureTuneLength();
             const std::vector<int> before = AllLengths();
@@ -74,12 +75,12 @@ TEST_F(LengthFitting, StepsWriteOnlyTheMetresLengthsAndMoveTowardTheTarget) {
             UseStyle(metre);
             WorkingStyle.tuneLength = seed % 2 ? 8 + seed : 60 + seed;  // shorter and longer
             SeedRandomWith(seed);
-            ComposeInfo.Reset();
+            TheComposition.info.Reset();
             GenerateChordProgression();
             MeasureTuneLength();
             int state = 0;
             for (bool stop = false; !stop;) {
-                const int bars = MeasuredTuneLength;
+                const int bars = TheComposition.lengthFit.measuredLength;
                 const std::vector<int> before = AllLengths();
                 const int ticks = TimelineTicks();
                 stop = Step(state);
@@ -115,8 +116,8 @@ TEST_F(LengthFitting, ShortThreeFourTuneOfShortChordsGrowsToItsLength) {
     SeedRandomWith(21);
     EXPECT_EQ(MeasureTuneLength(), 14);  // twelve 288s and the 576 tonic
     compose_test::FitAndCountSteps();
-    EXPECT_LE(std::abs(MeasuredTuneLength - 20), 1);
-    EXPECT_EQ(ComposeInfo.barCount, MeasuredTuneLength);
+    EXPECT_LE(std::abs(TheComposition.lengthFit.measuredLength - 20), 1);
+    EXPECT_EQ(TheComposition.info.barCount, TheComposition.lengthFit.measuredLength);
 }
 
 TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
@@ -157,8 +158,8 @@ TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     while (!FitLengthTripleTime(state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
-    EXPECT_EQ(ComposeInfo.blockCount, 4);
-    EXPECT_EQ(ComposeInfo.blockSequenceLength, 4);
+    EXPECT_EQ(TheComposition.info.blockCount, 4);
+    EXPECT_EQ(TheComposition.info.blockSequenceLength, 4);
 }
 
 }  // namespace

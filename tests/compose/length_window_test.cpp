@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/compose/progression_test_util.h"
 
@@ -29,7 +30,7 @@ protected:
 
 std::vector<int> Lengths() {
     std::vector<int> out;
-    for (int b = 0; b < ComposeInfo.blockCount; ++b)
+    for (int b = 0; b < TheComposition.info.blockCount; ++b)
         for (const auto& chord : compose_test::BlockChords(b))
             out.push_back(chord.length);
     return out;
@@ -52,10 +53,10 @@ TEST_F(LengthWindow, WithinABarEitherWayIsLeftAloneOneMoreIsFitted) {
             const int fitted = FitToTuneLength();
             if (offset >= -1 && offset <= 1) {
                 EXPECT_EQ(fitted, bars) << at;
-                EXPECT_EQ(FitState, 0) << at;
+                EXPECT_EQ(TheComposition.lengthFit.state, 0) << at;
                 EXPECT_EQ(Lengths(), before) << at;
             } else {
-                EXPECT_GT(FitState, 0) << at;
+                EXPECT_GT(TheComposition.lengthFit.state, 0) << at;
             }
         }
     }

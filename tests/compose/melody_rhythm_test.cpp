@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -171,8 +172,8 @@ TEST_F(MelodyRhythm, BufferedStyleRepeatsUntilALongNoteRenewsIt) {
 // Templates start with a playable 96 in every slot, and a triplet template
 // never lingers into a later straight beat.
 TEST_F(MelodyRhythm, TemplatesStartPlayableAndFollowTheBeat) {
-    for (const RhythmTemplateSlots* slots :
-         {&TheComposerState.RhythmTemplate, &TheComposerState.BufferedRhythmTemplate}) {
+    for (const RhythmTemplateSlots* slots : {&TheComposition.composer.RhythmTemplate,
+                                             &TheComposition.composer.BufferedRhythmTemplate}) {
         for (int v : slots->slot)
             ASSERT_EQ(v, 96);
     }

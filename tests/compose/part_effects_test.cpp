@@ -6,6 +6,7 @@
 
 #include "compose/clash_removal.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "compose/note_choice.h"
 #include "compose/part_effects.h"
@@ -188,7 +189,7 @@ TEST_F(PartEffects, SoftenClashesLowersTheSecondPartUnderTheFirst) {
 // the track ends where it ended, and nothing an effect adds leaves its
 // note's slot.
 TEST_F(PartEffects, EveryEffectKeepsNotesSlotsAndTheEnd) {
-    TheComposerState.specialEffectAsked = true;  // answered OK
+    TheComposition.composer.specialEffectAsked = true;  // answered OK
     for (int ornament : {0, 5, 8, 9, 10, 12, 13, 19}) {
         for (int value = 0; value <= 25; ++value) {
             for (int program : {kBendable, kPiano}) {

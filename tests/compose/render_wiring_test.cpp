@@ -12,6 +12,7 @@
 #include "compose/compose_track.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/part_effects.h"
 #include "core/utilities.h"
 #include "midi/f1_data.h"
@@ -80,8 +81,8 @@ protected:
         BackingGenerators only;
         only.environment = BarsOfBacking;
         SetBackingGenerators(only);
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
         WorkingStyle.voice[kPartObbligato] = kVoiceNotUsed;
         WorkingStyle.voice[kPartKindSubMelody] = kVoiceNotUsed;
         WorkingStyle.subMelodyMethod = 0;

@@ -3,6 +3,7 @@
 // python's base64, the wave exports read by sox, the results of refused
 // types and the ring-voice road.
 #include "convert/output_dispatcher.h"
+#include "compose/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -382,7 +383,7 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         const ComposerScope scope(out);
         // A four-voice type leaves out parts of every composed tune by
         // design: that is not told at each tune.
-        TheComposerState.outputType = 9;
+        TheComposition.composer.outputType = 9;
         auto style = std::make_unique<MusicStyle>();
         int slot = 0;
         while (slot < kStyleSlots && !BuildPresetStyle(0, slot, *style)) ++slot;

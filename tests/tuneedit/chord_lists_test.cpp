@@ -10,6 +10,7 @@
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "style/style_table.h"
 #include "tests/tuneedit/tuneedit_test_util.h"
 #include "tuneedit/chord_lists.h"
@@ -58,7 +59,7 @@ TEST(ChordFile, EmptyFileSaveAndLoadRoundTrips) {
     empty[0] = empty[1] = 0;
     WriteBytes(dir + "/chord.dat", empty);
     ASSERT_EQ(LoadChordFile(dir), 1);
-    EXPECT_EQ(ChordStepCount, 0);
+    EXPECT_EQ(TheComposition.chordBuffer.stepCount, 0);
 
     // Load, Save writes the very bytes read; Save, Load keeps every beat. A
     // file may end right after its end entry's length.
@@ -77,7 +78,7 @@ TEST(ChordFile, EmptyFileSaveAndLoadRoundTrips) {
         EXPECT_EQ(saved, bytes) << n;
         ASSERT_EQ(LoadChordFile(dir), 1);
         EXPECT_EQ(BeatCodes(), beats);
-        EXPECT_EQ(static_cast<int>(beats.size()), ChordStepCount);
+        EXPECT_EQ(static_cast<int>(beats.size()), TheComposition.chordBuffer.stepCount);
     }
 }
 
@@ -129,7 +130,7 @@ protected:
     }
     void TearDown() override {
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         WorkingStyle = saved_;
     }
     MusicStyle saved_{};
