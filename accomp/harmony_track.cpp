@@ -136,7 +136,7 @@ void BuildSubHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks,
 
 void BuildSecondMelodyTrack(int& count, std::vector<ComposeTrackData*>& tracks) {
     if (WorkingStyle.melody[kPartMelody].voicing == 0) return;
-    ApplyKeyChanges(TheComposition.info.secondMelody, false);
+    ApplyKeyChanges(TheComposition, TheComposition.info.secondMelody, false);
     auto* track = new PartTrack();
     RenderPartTrack(TheComposition.info.secondMelody, *track, 6);
     track->AddToVelocity(-25);

@@ -61,7 +61,7 @@ int OnChordPlayEnd() {
 std::vector<std::pair<int, std::string>> ChordStarts() {
     std::vector<std::pair<int, std::string>> starts;
     int step = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         if (static_cast<int>(starts.size()) >= kChordDisplayRecords) break;
         starts.emplace_back(step, ChordCodeToName(c.chordCode));
         step += c.length / kStepTicks;
@@ -82,7 +82,7 @@ int ChordGridStep(int x, int y, int scrollRow) {
 
 int SetSelectedListChords(const StepSelection& selection, const std::string& code) {
     if (selection.Empty()) return 0;
-    std::vector<NoteEvent> chords = ChordProgression();
+    std::vector<NoteEvent> chords = ChordProgression(TheComposition);
     int step = 0;
     for (NoteEvent& c : chords) {
         const int steps = c.length / kStepTicks;
@@ -92,20 +92,20 @@ int SetSelectedListChords(const StepSelection& selection, const std::string& cod
         }
         step += steps;
     }
-    return SetChordProgression(chords);
+    return SetChordProgression(TheComposition, chords);
 }
 
 int DeleteSelectedListChords(const StepSelection& selection) {
     if (selection.Empty()) return 0;
     std::vector<NoteEvent> kept;
     int step = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         const int steps = c.length / kStepTicks;
         if (!(step <= selection.end && step + steps > selection.start)) kept.push_back(c);
         step += steps;
     }
-    SetChordProgression(kept);
-    return WriteChordListsToStyle(WorkingStyle, BeatsPerBar());
+    SetChordProgression(TheComposition, kept);
+    return WriteChordListsToStyle(TheComposition, WorkingStyle, BeatsPerBar());
 }
 
 void ResetStyleChords() {
@@ -115,7 +115,7 @@ void ResetStyleChords() {
     WorkingStyle.tuneLength = TheComposition.chordBuffer.stepCount / beats;
     FillHarmonyStructure(WorkingStyle.tuneLength, WorkingStyle.harmonyStructure,
                          WorkingStyle.timeSignature);
-    BuildChordListsFromStyle();
+    BuildChordListsFromStyle(TheComposition);
     LoadChordBufferFromStyle();
 }
 
@@ -196,7 +196,7 @@ void EdCdCust::OnInitDialog() {
 
 void EdCdCust::FillDisplayTable() {
     // The table names the first 512 chords; more are still edited.
-    if (ChordProgression().size() > static_cast<std::size_t>(kChordDisplayRecords))
+    if (ChordProgression(TheComposition).size() > static_cast<std::size_t>(kChordDisplayRecords))
         ShowErrorMessage(kChordInfoTooMuchError);
 }
 
@@ -291,7 +291,7 @@ void EdCdCust::OnLeftUp(Window& window, Point p) {
     if (mode_ == 1 && !selection_.Empty()) {
         // Widened to whole chords.
         int at = 0;
-        for (const NoteEvent& c : ChordProgression()) {
+        for (const NoteEvent& c : ChordProgression(TheComposition)) {
             const int steps = c.length / kStepTicks;
             if (selection_.start >= at && selection_.start < at + steps) selection_.start = at;
             if (selection_.end >= at && selection_.end < at + steps)
@@ -325,7 +325,7 @@ bool EdCdCust::CloseOk() {
         ShowErrorMessage(kMeasureRangeError);
         return false;
     }
-    WriteChordListsToStyle(WorkingStyle, BeatsPerBar());
+    WriteChordListsToStyle(TheComposition, WorkingStyle, BeatsPerBar());
     // The play thread is done with the song before the tune is saved.
     StopPlaying();
     if (TheComposition.chordBuffer.stepCount == 0) {
@@ -359,7 +359,7 @@ void EdCdCust::EditChords() {
     }
     std::string code = "CMPd";
     int step = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         if (selection_.start >= step && selection_.start < step + c.length / kStepTicks)
             code.assign(c.chordCode, 4);
         step += c.length / kStepTicks;
@@ -388,11 +388,11 @@ void EdCdCust::ModeOneAction(int index) {
     GetProgramDirectory(folder);
     switch (index) {
         case 1:
-            LoadChordFile(folder);
+            LoadChordFile(TheComposition, folder);
             FillDisplayTable();
             break;
         case 2:
-            SaveChordFile(folder);
+            SaveChordFile(TheComposition, folder);
             break;
         case 3:
             ResetChords();

@@ -65,11 +65,11 @@ void RunAllPresets(benchmark::State& state, bool fit) {
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             TheComposition.info.Reset();
-            GenerateChordProgression();
+            GenerateChordProgression(TheComposition);
             if (fit)
-                FitToTuneLength();
+                FitToTuneLength(TheComposition);
             else
-                MeasureTuneLength();
+                MeasureTuneLength(TheComposition);
             const auto end = std::chrono::steady_clock::now();
             times[p].push_back(std::chrono::duration<double, std::micro>(end - start).count());
             missing += !MadeProgression();
@@ -107,12 +107,13 @@ void BM_BuildChordTimeline(benchmark::State& state) {
     if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(5);
     TheComposition.info.Reset();
-    GenerateChordProgression();
-    const int quarters = BuildChordTimeline();
+    GenerateChordProgression(TheComposition);
+    const int quarters = BuildChordTimeline(TheComposition);
     const int chords = TheComposition.info.chordCount;
     long long wrong = 0;
     for (auto _ : state)
-        wrong += BuildChordTimeline() != quarters || TheComposition.info.chordCount != chords;
+        wrong += BuildChordTimeline(TheComposition) != quarters ||
+                 TheComposition.info.chordCount != chords;
     state.counters["chords"] = chords;
     if (wrong != 0 || chords < 2) state.SkipWithError("the work was not done");
 }
@@ -123,8 +124,8 @@ void BM_AddChords_Baseline(benchmark::State& state) {
     if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(5);
     TheComposition.info.Reset();
-    GenerateChordProgression();
-    BuildChordTimeline();
+    GenerateChordProgression(TheComposition);
+    BuildChordTimeline(TheComposition);
     std::vector<HarmonyStructureEntry> entries;
     for (int c = 0; c < TheComposition.info.chordCount; ++c)
         entries.push_back(TheComposition.info.chords[c]->source);

@@ -76,7 +76,7 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
             state.PauseTiming();
             SetWorkingStyle(presets[p]);
             SeedRandomWith(static_cast<std::int32_t>(p + 1));
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
@@ -88,8 +88,8 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
             } else {
                 failed += LoadKnowledgeBase() != 1;
                 TheComposition.info.Reset();
-                GenerateChordProgression();
-                FitToTuneLength();
+                GenerateChordProgression(TheComposition);
+                FitToTuneLength(TheComposition);
                 failed += TheComposition.info.chordCount == 0;
             }
             const auto end = std::chrono::steady_clock::now();

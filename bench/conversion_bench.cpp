@@ -152,7 +152,7 @@ void RunTunes(benchmark::State& state, bool convert) {
             PanelMode = convert ? kPanelModeConvert : kPanelModeCompose;
             SetWorkingStyle(style);
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             if (convert) failed += !PickConversionInput();

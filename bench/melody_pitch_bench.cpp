@@ -50,7 +50,7 @@ void SetUpStyle(int algorithm) {
         m.algorithm = algorithm;
         m.dissonance = 4;
     }
-    ResetComposerState();
+    ResetComposerState(TheComposition);
 }
 
 void FillChords(NoteList& chords, int bars) {
@@ -166,7 +166,7 @@ void BM_BuildHeaderTrack100Chords(benchmark::State& state) {
     for (auto _ : state) {
         TrackList tracks;
         int count = 0;
-        BuildHeaderTrack(tracks, count);
+        BuildHeaderTrack(TheComposition, tracks, count);
         for (int i = 0; i < tracks[0]->EventCount(); ++i)
             markers += tracks[0]->Event(i)->IsMeta(meta_type::kMarker);
         delete tracks[0];

@@ -21,11 +21,11 @@ namespace {
 
 constexpr int kEntryBytes = static_cast<int>(sizeof(HarmonyStructureEntry));
 
-void ClearChordLists() {
-    ClearNoteListArray(TheComposition.info.blockChords);
-    TheComposition.info.blockCount = 0;
-    TheComposition.info.blockSequenceLength = 0;
-    TheComposition.chordBuffer.stepCount = 0;
+void ClearChordLists(Composition& composition) {
+    ClearNoteListArray(composition.info.blockChords);
+    composition.info.blockCount = 0;
+    composition.info.blockSequenceLength = 0;
+    composition.chordBuffer.stepCount = 0;
 }
 
 bool LengthIsZero(const std::uint8_t* structure, int i) {
@@ -40,24 +40,24 @@ HarmonyStructureEntry EntryAt(const std::uint8_t* structure, int i) {
 
 // Appends one chord, opening a new block at every fourth; 0 when the block
 // table is full.
-int AppendChordToLists(int index, const ChordRecord& chord) {
+int AppendChordToLists(Composition& composition, int index, const ChordRecord& chord) {
     if (index % kChordsPerBlock == 0) {
-        if (TheComposition.info.blockCount >= kMaxBlocks ||
-            TheComposition.info.blockSequenceLength >= kMaxBlockSequence)
+        if (composition.info.blockCount >= kMaxBlocks ||
+            composition.info.blockSequenceLength >= kMaxBlockSequence)
             return 0;
-        ++TheComposition.info.blockCount;
-        TheComposition.info.blockSequence[TheComposition.info.blockSequenceLength++] =
-            TheComposition.info.blockCount;
+        ++composition.info.blockCount;
+        composition.info.blockSequence[composition.info.blockSequenceLength++] =
+            composition.info.blockCount;
     }
-    NoteList* list = TheComposition.info.blockChords[TheComposition.info.blockCount - 1];
+    NoteList* list = composition.info.blockChords[composition.info.blockCount - 1];
     if (list) list->AppendChord(&chord);
-    TheComposition.chordBuffer.stepCount += chord.length / kStepTicks;
+    composition.chordBuffer.stepCount += chord.length / kStepTicks;
     return 1;
 }
 
 // The on-bass text of an entry: none while it is blank.
-const char* TransposeText(int i) {
-    const char* t = TheComposition.chordBuffer.editTranspose[i];
+const char* TransposeText(const Composition& composition, int i) {
+    const char* t = composition.chordBuffer.editTranspose[i];
     return (t[0] == ' ' || t[0] == '\0') && (t[1] == ' ' || t[1] == '\0') ? nullptr : t;
 }
 
@@ -69,50 +69,55 @@ bool HasZeroEntry(const std::uint8_t* structure) {
     return false;
 }
 
-int BuildChordListsFromStyle() {
-    ClearChordLists();
+int BuildChordListsFromStyle(Composition& composition) {
+    ClearChordLists(composition);
     for (int i = 0; i <= kMaxChordEntries; ++i) {
         if (LengthIsZero(WorkingStyle.harmonyStructure, i)) return 1;
         if (i == kMaxChordEntries) break;
         const ChordRecord chord(EntryAt(WorkingStyle.harmonyStructure, i), nullptr);
-        if (!AppendChordToLists(i, chord)) break;
+        if (!AppendChordToLists(composition, i, chord)) break;
     }
     ShowErrorMessage(kChordEditingError);
     return 0;
 }
 
-int RebuildChordListsFromBuffer() {
-    ClearChordLists();
+int RebuildChordListsFromBuffer(Composition& composition) {
+    ClearChordLists(composition);
     for (int i = 0; i <= kMaxChordEntries; ++i) {
-        if (LengthIsZero(TheComposition.chordBuffer.editBuffer, i)) return 1;
+        if (LengthIsZero(composition.chordBuffer.editBuffer, i)) return 1;
         if (i == kMaxChordEntries) break;
-        const ChordRecord chord(EntryAt(TheComposition.chordBuffer.editBuffer, i),
-                                TransposeText(i));
-        if (!AppendChordToLists(i, chord)) return 1;
+        const ChordRecord chord(EntryAt(composition.chordBuffer.editBuffer, i),
+                                TransposeText(composition, i));
+        if (!AppendChordToLists(composition, i, chord)) return 1;
     }
     ShowErrorMessage(kInitializeEditingError);
     return 0;
 }
 
-void LoadChordBufferFromStyle() {
-    std::memcpy(TheComposition.chordBuffer.editBuffer, WorkingStyle.harmonyStructure,
-                sizeof TheComposition.chordBuffer.editBuffer);
-    for (auto& text : TheComposition.chordBuffer.editTranspose) {
+void LoadChordBufferFromStyle(Composition& composition) {
+    std::memcpy(composition.chordBuffer.editBuffer, WorkingStyle.harmonyStructure,
+                sizeof composition.chordBuffer.editBuffer);
+    for (auto& text : composition.chordBuffer.editTranspose) {
         text[0] = ' ';
         text[1] = ' ';
     }
     // Custom chords carry no key changes.
     for (int point = 0; point < 2; ++point) {
-        TheComposition.keyChanges.blocks[point] = -1;
-        TheComposition.keyChanges.shift[point] = 0;
+        composition.keyChanges.blocks[point] = -1;
+        composition.keyChanges.shift[point] = 0;
     }
-    RebuildChordListsFromBuffer();
+    RebuildChordListsFromBuffer(composition);
 }
 
-std::vector<NoteEvent> ChordProgression() {
+// The hook the layers below the composer call: the program-wide composition.
+void LoadChordBufferFromStyle() {
+    LoadChordBufferFromStyle(TheComposition);
+}
+
+std::vector<NoteEvent> ChordProgression(const Composition& composition) {
     std::vector<NoteEvent> chords;
-    for (int b = 0; b < TheComposition.info.blockCount && b < kMaxBlocks; ++b) {
-        const NoteList* list = TheComposition.info.blockChords[b];
+    for (int b = 0; b < composition.info.blockCount && b < kMaxBlocks; ++b) {
+        const NoteList* list = composition.info.blockChords[b];
         if (!list) continue;
         for (int i = 0; i < list->Count(); ++i)
             chords.push_back(*list->Event(i));
@@ -120,27 +125,27 @@ std::vector<NoteEvent> ChordProgression() {
     return chords;
 }
 
-int SetChordProgression(const std::vector<NoteEvent>& chords) {
+int SetChordProgression(Composition& composition, const std::vector<NoteEvent>& chords) {
     if (static_cast<int>(chords.size()) > kMaxChordEntries) {
         ShowErrorMessage(kChordsTooManyError);
         return 0;
     }
-    ClearChordLists();
+    ClearChordLists(composition);
     for (std::size_t i = 0; i < chords.size(); ++i) {
         if (i % kChordsPerBlock == 0) {
-            ++TheComposition.info.blockCount;
-            TheComposition.info.blockSequence[TheComposition.info.blockSequenceLength++] =
-                TheComposition.info.blockCount;
+            ++composition.info.blockCount;
+            composition.info.blockSequence[composition.info.blockSequenceLength++] =
+                composition.info.blockCount;
         }
-        NoteList* list = TheComposition.info.blockChords[TheComposition.info.blockCount - 1];
+        NoteList* list = composition.info.blockChords[composition.info.blockCount - 1];
         if (list) list->AppendCopy(chords[i]);
-        TheComposition.chordBuffer.stepCount += chords[i].length / kStepTicks;
+        composition.chordBuffer.stepCount += chords[i].length / kStepTicks;
     }
     return 1;
 }
 
-int WriteChordEntriesToStyle(MusicStyle& style) {
-    const std::vector<NoteEvent> chords = ChordProgression();
+int WriteChordEntriesToStyle(const Composition& composition, MusicStyle& style) {
+    const std::vector<NoteEvent> chords = ChordProgression(composition);
     if (static_cast<int>(chords.size()) > kMaxChordEntries) {
         ShowErrorMessage(kChordsTooManyError);
         return 0;
@@ -158,18 +163,18 @@ int WriteChordEntriesToStyle(MusicStyle& style) {
     return 1;
 }
 
-int WriteChordListsToStyle(MusicStyle& style, int beatsPerBar) {
-    if (!WriteChordEntriesToStyle(style)) return 0;
-    std::memcpy(TheComposition.chordBuffer.scaleMask.text, kMajorScaleNotes,
-                sizeof TheComposition.chordBuffer.scaleMask.text);
+int WriteChordListsToStyle(Composition& composition, MusicStyle& style, int beatsPerBar) {
+    if (!WriteChordEntriesToStyle(composition, style)) return 0;
+    std::memcpy(composition.chordBuffer.scaleMask.text, kMajorScaleNotes,
+                sizeof composition.chordBuffer.scaleMask.text);
     const int beats = std::max(1, beatsPerBar);
-    style.tuneLength = TheComposition.chordBuffer.stepCount / beats +
-                       (TheComposition.chordBuffer.stepCount % beats ? 1 : 0);
+    style.tuneLength = composition.chordBuffer.stepCount / beats +
+                       (composition.chordBuffer.stepCount % beats ? 1 : 0);
     return 1;
 }
 
-int SaveChordFile(const std::string& folder) {
-    if (!WriteChordEntriesToStyle(WorkingStyle)) return 0;
+int SaveChordFile(const Composition& composition, const std::string& folder) {
+    if (!WriteChordEntriesToStyle(composition, WorkingStyle)) return 0;
     const std::string path = folder + "/" + kChordFileName;
     if (!platform::ReplaceFileContents(path, WorkingStyle.harmonyStructure,
                                        sizeof WorkingStyle.harmonyStructure)) {
@@ -243,7 +248,7 @@ std::string ChordFileFault(std::span<const std::uint8_t> bytes) {
     return FaultWords(fault.code, fault.codeBytes);
 }
 
-int ReadChordFile(const std::string& folder, ReadLog& log) {
+int ReadChordFile(Composition& composition, const std::string& folder, ReadLog& log) {
     const std::string path = folder + "/" + kChordFileName;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -261,13 +266,13 @@ int ReadChordFile(const std::string& folder, ReadLog& log) {
     }
     // A shorter file leaves the style's bytes after its end entry.
     std::memcpy(WorkingStyle.harmonyStructure, bytes, got);
-    LoadChordBufferFromStyle();
+    LoadChordBufferFromStyle(composition);
     return 1;
 }
 
-int LoadChordFile(const std::string& folder) {
+int LoadChordFile(Composition& composition, const std::string& folder) {
     ReadLog log;
-    const int loaded = ReadChordFile(folder, log);
+    const int loaded = ReadChordFile(composition, folder, log);
     log.ShowAll();
     return loaded;
 }

@@ -14,6 +14,8 @@
 #include "compose/note_list.h"
 #include "core/reporters.h"
 
+struct Composition;
+
 constexpr ErrorCode kInvalidChordProgression = 0xFF0101C6;
 constexpr ErrorCode kInvalidChordBlockLength = 0xFF0101C7;
 constexpr ErrorCode kInvalidChordPattern = 0xFF0101C8;
@@ -37,16 +39,16 @@ constexpr int kTimelineChordLimit = kMaxChords - 1;
 // ---- The whole progression ----
 
 // LayOutBlocks, then BuildOrdinaryBlocks, then BuildLastBlock.
-void GenerateChordProgression();
+void GenerateChordProgression(Composition& composition);
 // The block count (1..200) and the block sequence of the compose information.
-void LayOutBlocks();
+void LayOutBlocks(Composition& composition);
 // Clears the 200 chord lists and time charts, then fills blocks 1 to
 // count - 1.
-void BuildOrdinaryBlocks();
+void BuildOrdinaryBlocks(Composition& composition);
 // The time chart and chords of one ordinary block.
-void BuildBlockChords(NoteList& chords, int* timeChart);
+void BuildBlockChords(Composition& composition, NoteList& chords, int* timeChart);
 // The last block: a cadence run from the last chord of the block before it.
-void BuildLastBlock();
+void BuildLastBlock(Composition& composition);
 void BuildCadenceBlock(NoteList& chords, int* timeChart, const char previous[4]);
 // Four chord lengths of the metre, then zero slots to the end of the chart.
 void GenerateTimeChart(int* lengths);
@@ -83,7 +85,7 @@ void ApproachChordCode(const char current[4], char out[4]);
 // Rebuilds the compose information's chord list from the block lists in sequence order,
 // marks the key-change points and, unless "Chord Generation Method" is 8,
 // appends two bars of the tonic. Returns the length in quarter notes.
-int BuildChordTimeline();
+int BuildChordTimeline(Composition& composition);
 // The chord number (from 1) a key change at the point starts transposing
 // from: the first chord of its block; 0 when the point was not reached.
-int KeyChangeFirstChordNumber(int point);
+int KeyChangeFirstChordNumber(const Composition& composition, int point);

@@ -433,12 +433,12 @@ void ChordRecord::AdjustToChordTone() {
         *tone = static_cast<std::uint8_t>(StepPitchToFullWeight(weights, *tone));
 }
 
-void TransposeChordsDownFrom(int n) {
-    for (int i = std::max(n, 1) - 1; i < TheComposition.info.chordCount; ++i)
-        TheComposition.info.chords[i]->TransposeDown();
+void TransposeChordsDownFrom(ComposeInformation& info, int n) {
+    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
+        info.chords[i]->TransposeDown();
 }
 
-void TransposeChordsUpFrom(int n) {
-    for (int i = std::max(n, 1) - 1; i < TheComposition.info.chordCount; ++i)
-        TheComposition.info.chords[i]->TransposeUp();
+void TransposeChordsUpFrom(ComposeInformation& info, int n) {
+    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
+        info.chords[i]->TransposeUp();
 }

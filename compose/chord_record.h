@@ -10,6 +10,8 @@
 #include "core/reporters.h"
 #include "style/music_style.h"
 
+class ComposeInformation;
+
 constexpr ErrorCode kRootNoteError = 0xFF010022;
 constexpr ErrorCode kThirdNoteError = 0xFF010023;
 constexpr ErrorCode kFifthNoteError = 0xFF010024;
@@ -120,5 +122,5 @@ private:
 
 // Key change of the tune's chord sequence: every chord of the compose information from
 // the n-th (counting from 1) to the end, one semitone.
-void TransposeChordsDownFrom(int n);
-void TransposeChordsUpFrom(int n);
+void TransposeChordsDownFrom(ComposeInformation& info, int n);
+void TransposeChordsUpFrom(ComposeInformation& info, int n);

@@ -112,7 +112,7 @@ int LeadingRestLength(const NoteList& list) {
     return static_cast<int>(std::min<long long>(sum, INT_MAX));
 }
 
-int ShortestLeadingRest() {
-    return std::min(LeadingRestLength(TheComposition.melodies.imported),
-                    LeadingRestLength(TheComposition.melodies.startup));
+int ShortestLeadingRest(const Composition& composition) {
+    return std::min(LeadingRestLength(composition.melodies.imported),
+                    LeadingRestLength(composition.melodies.startup));
 }

@@ -1,7 +1,7 @@
 // The working record of the tune being composed: the blocks with their time
 // charts and per-block lists, the joined melody, second-melody and label
-// lists, the block sequence and the chord sequence. There is one,
-// the compose information, for the whole run.
+// lists, the block sequence and the chord sequence. A composition holds
+// one for the whole run.
 #pragma once
 
 #include <cstdint>

@@ -128,7 +128,7 @@ int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::str
         for (int i = 0; i < std::min<int>(TheComposition.info.chordCount, kMaxChords); ++i)
             if (TheComposition.info.chords[i]) conductor.AppendChord(TheComposition.info.chords[i]);
     }
-    BuildHeaderTrack(tracks, count);
+    BuildHeaderTrack(TheComposition, tracks, count);
     Progress(progress);
     NoteList melodyCopy;
     melodyCopy.CopyFrom(TheComposition.info.melody);
@@ -231,11 +231,11 @@ int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
         const bool last = attempt + 1 >= kMaxCompositionAttempts;
         TheComposition.info.Reset();
         if (custom)
-            LoadChordBufferFromStyle();
+            LoadChordBufferFromStyle(TheComposition);
         else
-            GenerateChordProgression();
+            GenerateChordProgression(TheComposition);
         TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
-        const int bars = FitToTuneLength([](bool common) {
+        const int bars = FitToTuneLength(TheComposition, [](bool common) {
             if (StopRequested()) return false;
             if (common)
                 AddProgressDotSlow();
@@ -257,20 +257,21 @@ int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
             return StopRequested() ? Stopped() : 0;
         const bool second = style.melody[kPartMelody].voicing != 0;
         if (second && !ComposeSecondMelodyBlocks(kPartMelody)) return Stopped();
-        const int lastPitch =
-            JoinBlockNoteLists(1, TheComposition.info.blockMelodies, TheComposition.info.melody);
+        const int lastPitch = JoinBlockNoteLists(
+            TheComposition, 1, TheComposition.info.blockMelodies, TheComposition.info.melody);
         NoteList ending;
         ComposeMelodyEnding(kPartMelody, ending, lastPitch);
         TheComposition.info.melody.AppendList(ending);
         if (second) {
-            const int lastSecond = JoinBlockNoteLists(6, TheComposition.info.blockSecondMelodies,
-                                                      TheComposition.info.secondMelody);
+            const int lastSecond =
+                JoinBlockNoteLists(TheComposition, 6, TheComposition.info.blockSecondMelodies,
+                                   TheComposition.info.secondMelody);
             NoteList secondEnding;
             DeriveSecondMelodyEnding(ending, secondEnding, lastSecond, kPartMelody);
             TheComposition.info.secondMelody.AppendList(secondEnding);
         }
         if (Generators.blockLabels) Generators.blockLabels(TheComposition.info);
-        ApplyKeyChanges(TheComposition.info.melody, true);
+        ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
 
         if (last) break;
         if (retries++ <= TheComposition.lengthFit.retryLimit && !custom) {

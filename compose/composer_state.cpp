@@ -12,22 +12,20 @@ ComposerState FreshComposerState() {
     return s;
 }
 
-void ResetComposerState() {
-    const int outputType = TheComposition.composer.outputType;
-    TheComposition.composer = ComposerState{};
-    TheComposition.composer.outputType = outputType;
-    TheComposition.composer.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
-    TheComposition.composer.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
+void ResetComposerState(Composition& composition) {
+    const int outputType = composition.composer.outputType;
+    composition.composer = ComposerState{};
+    composition.composer.outputType = outputType;
+    composition.composer.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
+    composition.composer.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
     // A fresh run starts the chord generator's state as at program start.
-    std::strcpy(TheComposition.chordBuffer.currentChordCode, "CMPS");
-    std::fill(std::begin(TheComposition.keyChanges.blocks),
-              std::end(TheComposition.keyChanges.blocks), -1);
-    std::fill(std::begin(TheComposition.keyChanges.shift),
-              std::end(TheComposition.keyChanges.shift), 0);
-    std::fill(std::begin(TheComposition.keyChanges.chordIndex),
-              std::end(TheComposition.keyChanges.chordIndex), -1);
-    std::fill(std::begin(TheComposition.keyChanges.mark), std::end(TheComposition.keyChanges.mark),
-              0);
-    TheComposition.lengthFit.measuredLength = 0;
-    TheComposition.lengthFit.state = 0;
+    std::strcpy(composition.chordBuffer.currentChordCode, "CMPS");
+    std::fill(std::begin(composition.keyChanges.blocks), std::end(composition.keyChanges.blocks),
+              -1);
+    std::fill(std::begin(composition.keyChanges.shift), std::end(composition.keyChanges.shift), 0);
+    std::fill(std::begin(composition.keyChanges.chordIndex),
+              std::end(composition.keyChanges.chordIndex), -1);
+    std::fill(std::begin(composition.keyChanges.mark), std::end(composition.keyChanges.mark), 0);
+    composition.lengthFit.measuredLength = 0;
+    composition.lengthFit.state = 0;
 }

@@ -47,11 +47,11 @@ int BeatsPerBarOf(int timeSignature) {
     return timeSignature == kMetre44 ? 4 : 3;
 }
 
-int MeasureTuneLength() {
-    TheComposition.lengthFit.measuredLength =
-        BuildChordTimeline() / BeatsPerBarOf(WorkingStyle.timeSignature);
-    TheComposition.info.barCount = TheComposition.lengthFit.measuredLength;
-    return TheComposition.lengthFit.measuredLength;
+int MeasureTuneLength(Composition& composition) {
+    composition.lengthFit.measuredLength =
+        BuildChordTimeline(composition) / BeatsPerBarOf(WorkingStyle.timeSignature);
+    composition.info.barCount = composition.lengthFit.measuredLength;
+    return composition.lengthFit.measuredLength;
 }
 
 bool ShortenOneChord(NoteListArray& lists, int blocks, int steps) {
@@ -85,49 +85,48 @@ bool LengthenOneTripleChord(NoteListArray& lists, int blocks) {
     });
 }
 
-bool FitLengthCommonTime(int& state) {
+bool FitLengthCommonTime(Composition& composition, int& state) {
     if (NotFitted()) return true;
-    const int before = TheComposition.lengthFit.measuredLength;
+    const int before = composition.lengthFit.measuredLength;
     const int target = WorkingStyle.tuneLength;
     if (before == target) return ++state > kMaxFitSteps;
     if (before > target)
-        ShortenOneChord(TheComposition.info.blockChords, TheComposition.info.blockCount, state);
+        ShortenOneChord(composition.info.blockChords, composition.info.blockCount, state);
     else
-        LengthenOneChord(TheComposition.info.blockChords, TheComposition.info.blockCount, state);
-    if (MeasureTuneLength() == before && state >= kStillSteps) return true;
+        LengthenOneChord(composition.info.blockChords, composition.info.blockCount, state);
+    if (MeasureTuneLength(composition) == before && state >= kStillSteps) return true;
     return ++state > kMaxFitSteps;
 }
 
-bool FitLengthTripleTime(int& state) {
+bool FitLengthTripleTime(Composition& composition, int& state) {
     if (NotFitted()) return true;
-    if (state == 0) TheComposition.lengthFit.tripleScanLimit = TheComposition.info.blockCount;
+    if (state == 0) composition.lengthFit.tripleScanLimit = composition.info.blockCount;
     const int target = WorkingStyle.tuneLength;
-    if (TheComposition.lengthFit.measuredLength > target) {
-        if (state > kBlockDropSteps && TheComposition.lengthFit.tripleScanLimit > kLowestScanLimit)
-            --TheComposition.lengthFit.tripleScanLimit;
-        ShortenOneTripleChord(TheComposition.info.blockChords,
-                              TheComposition.lengthFit.tripleScanLimit);
-        MeasureTuneLength();
-    } else if (TheComposition.lengthFit.measuredLength < target) {
-        LengthenOneTripleChord(TheComposition.info.blockChords,
-                               TheComposition.lengthFit.tripleScanLimit);
-        MeasureTuneLength();
+    if (composition.lengthFit.measuredLength > target) {
+        if (state > kBlockDropSteps && composition.lengthFit.tripleScanLimit > kLowestScanLimit)
+            --composition.lengthFit.tripleScanLimit;
+        ShortenOneTripleChord(composition.info.blockChords, composition.lengthFit.tripleScanLimit);
+        MeasureTuneLength(composition);
+    } else if (composition.lengthFit.measuredLength < target) {
+        LengthenOneTripleChord(composition.info.blockChords, composition.lengthFit.tripleScanLimit);
+        MeasureTuneLength(composition);
     }
     return ++state > kMaxFitSteps;
 }
 
-int FitToTuneLength(const std::function<bool(bool commonTime)>& beforeStep) {
+int FitToTuneLength(Composition& composition,
+                    const std::function<bool(bool commonTime)>& beforeStep) {
     const int target = WorkingStyle.tuneLength;
     const int metre = WorkingStyle.timeSignature;
-    int bars = MeasureTuneLength();
-    TheComposition.lengthFit.state = 0;
+    int bars = MeasureTuneLength(composition);
+    composition.lengthFit.state = 0;
     if (metre != kMetre44 && metre != kMetre34) return bars;
     const bool common = metre == kMetre44;
     while (bars > target + 1 || bars < target - 1) {
         if (beforeStep && !beforeStep(common)) return -1;
-        const bool done = common ? FitLengthCommonTime(TheComposition.lengthFit.state)
-                                 : FitLengthTripleTime(TheComposition.lengthFit.state);
-        bars = TheComposition.lengthFit.measuredLength;
+        const bool done = common ? FitLengthCommonTime(composition, composition.lengthFit.state)
+                                 : FitLengthTripleTime(composition, composition.lengthFit.state);
+        bars = composition.lengthFit.measuredLength;
         if (done) break;
     }
     return bars;

@@ -71,17 +71,18 @@ bool ComposeMelodyBlocks(int part, NoteListArray& lists) {
     return !failed;
 }
 
-int JoinBlockNoteLists(int kind, NoteListArray& lists, NoteList& out) {
+int JoinBlockNoteLists(Composition& composition, int kind, NoteListArray& lists, NoteList& out) {
     out.Clear();
     if (InConvertMode()) {
         // A style conversion writes the parts from the analysed tune.
         bool converted = true;
         if ((kind == 1 && AppSettings.UseOriginalMelody != 0) || kind == 5)
-            out.CopyFrom(TheComposition.melodies.convertedMelody);
-        else if (kind == 4 && TheComposition.melodies.useConvertedObbligato.load() != 0)
-            FitObbligatoToChords(out, TheComposition.melodies.convertedObbligato);
+            out.CopyFrom(composition.melodies.convertedMelody);
+        else if (kind == 4 && composition.melodies.useConvertedObbligato.load() != 0)
+            FitObbligatoToChords(composition.info, out, composition.melodies.convertedObbligato);
         else if (kind == 6)
-            DeriveSecondMelodyFromNotes(out, TheComposition.melodies.convertedMelody);
+            DeriveSecondMelodyFromNotes(composition.info, out,
+                                        composition.melodies.convertedMelody);
         else
             converted = false;
         if (converted) {
@@ -91,16 +92,16 @@ int JoinBlockNoteLists(int kind, NoteListArray& lists, NoteList& out) {
     }
     int last = 0;
     const int positions =
-        std::clamp<int>(TheComposition.info.blockSequenceLength, 0, kMaxBlockSequence);
+        std::clamp<int>(composition.info.blockSequenceLength, 0, kMaxBlockSequence);
     for (int p = 0; p < positions; ++p) {
-        const int b = TheComposition.info.blockSequence[p];
+        const int b = composition.info.blockSequence[p];
         if (b < 1 || b > kMaxBlocks) {
             ShowErrorMessage(kBlockNumberInvalid);
             continue;
         }
         for (int point = 0; point < 2; ++point)
-            if (p == TheComposition.keyChanges.blocks[point])
-                TheComposition.keyChanges.mark[point] = out.Count();
+            if (p == composition.keyChanges.blocks[point])
+                composition.keyChanges.mark[point] = out.Count();
         if (!lists[b - 1]) continue;
         const NoteList& block = *lists[b - 1];
         for (int i = 0; i < block.Count(); ++i) {
@@ -145,36 +146,39 @@ void ComposeMelodyEnding(int part, NoteList& out, int lastPitch) {
     if (chord && chordIndex >= 0) out.Event(chordIndex)->length = total;
 }
 
-void ApplyKeyChanges(NoteList& list, bool chords) {
+void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords) {
     if (WorkingStyle.transpose != 1) return;
-    const int a = TheComposition.keyChanges.shift[0];
-    const int b = TheComposition.keyChanges.shift[1];
-    if (TheComposition.keyChanges.mark[0] != 0 && TheComposition.keyChanges.blocks[0] != -1) {
-        const int n = KeyChangeFirstChordNumber(0);
+    const int a = composition.keyChanges.shift[0];
+    const int b = composition.keyChanges.shift[1];
+    if (composition.keyChanges.mark[0] != 0 && composition.keyChanges.blocks[0] != -1) {
+        const int n = KeyChangeFirstChordNumber(composition, 0);
         const bool down = a + b > 12 && a < b;
         const int moves = down ? 12 - a : a;
         for (int i = 0; i < moves; ++i) {
-            if (chords && n > 0) down ? TransposeChordsDownFrom(n) : TransposeChordsUpFrom(n);
-            down ? list.TransposeDownFrom(TheComposition.keyChanges.mark[0])
-                 : list.TransposeUpFrom(TheComposition.keyChanges.mark[0]);
+            if (chords && n > 0)
+                down ? TransposeChordsDownFrom(composition.info, n)
+                     : TransposeChordsUpFrom(composition.info, n);
+            down ? list.TransposeDownFrom(composition.keyChanges.mark[0])
+                 : list.TransposeUpFrom(composition.keyChanges.mark[0]);
         }
     }
-    if (TheComposition.keyChanges.mark[1] != 0 && TheComposition.keyChanges.blocks[1] != -1) {
-        const int n = KeyChangeFirstChordNumber(1);
+    if (composition.keyChanges.mark[1] != 0 && composition.keyChanges.blocks[1] != -1) {
+        const int n = KeyChangeFirstChordNumber(composition, 1);
         for (int i = 0; i < b; ++i) {
-            if (chords && n > 0) TransposeChordsUpFrom(n);
-            list.TransposeUpFrom(TheComposition.keyChanges.mark[1]);
+            if (chords && n > 0) TransposeChordsUpFrom(composition.info, n);
+            list.TransposeUpFrom(composition.keyChanges.mark[1]);
         }
     }
 }
 
 bool ComposePartList(int part, int kind, NoteList& out) {
     if (!ComposeMelodyBlocks(part, TheComposition.info.blockMelodies)) return false;
-    const int last = JoinBlockNoteLists(kind, TheComposition.info.blockMelodies, out);
+    const int last =
+        JoinBlockNoteLists(TheComposition, kind, TheComposition.info.blockMelodies, out);
     NoteList ending;
     ComposeMelodyEnding(part, ending, last);
     out.AppendList(ending);
-    ApplyKeyChanges(out, false);
+    ApplyKeyChanges(TheComposition, out, false);
     return true;
 }
 
@@ -189,10 +193,11 @@ constexpr int kSecondVoiceSearch = 24;
 // time, and whether a note is the first to start under it.
 class ChordCursor {
 public:
+    explicit ChordCursor(const ComposeInformation& info) : info_(info) {}
     const ChordRecord* At(long long time) {
-        const int count = std::clamp<int>(TheComposition.info.chordCount, 0, kMaxChords);
+        const int count = std::clamp<int>(info_.chordCount, 0, kMaxChords);
         while (index_ < count) {
-            const ChordRecord* c = TheComposition.info.chords[index_];
+            const ChordRecord* c = info_.chords[index_];
             if (c && c->length > 0 && time < start_ + c->length) return c;
             if (c) start_ += std::max<int>(c->length, 0);
             ++index_;
@@ -207,6 +212,7 @@ public:
     }
 
 private:
+    const ComposeInformation& info_;
     int index_ = 0;
     long long start_ = 0;
     int seen_ = -1;
@@ -267,10 +273,10 @@ void DeriveSecondMelodyEnding(const NoteList& ending, NoteList& out, int lastPit
     RewriteAsSecondVoice(ending, out, WorkingStyle.melody[part].voicing);
 }
 
-void FitObbligatoToChords(NoteList& out, const NoteList& notes) {
+void FitObbligatoToChords(const ComposeInformation& info, NoteList& out, const NoteList& notes) {
     out.Clear();
     const bool keep = InConvertMode() && AppSettings.UseOriginalMelody != 0;
-    ChordCursor cursor;
+    ChordCursor cursor(info);
     long long time = 0;
     for (int i = 0; i < notes.Count(); ++i) {
         const NoteEvent& e = *notes.Event(i);
@@ -295,9 +301,10 @@ void FitObbligatoToChords(NoteList& out, const NoteList& notes) {
     }
 }
 
-void DeriveSecondMelodyFromNotes(NoteList& out, const NoteList& notes) {
+void DeriveSecondMelodyFromNotes(const ComposeInformation& info, NoteList& out,
+                                 const NoteList& notes) {
     out.Clear();
-    ChordCursor cursor;
+    ChordCursor cursor(info);
     long long time = 0;
     int noteIndex = 0;
     int previousMelody = 0;

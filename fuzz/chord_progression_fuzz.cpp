@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
 
     TheComposition.info.Reset();
-    GenerateChordProgression();
+    GenerateChordProgression(TheComposition);
     if (TheComposition.info.blockCount < 1 || TheComposition.info.blockCount > kMaxBlocks)
         std::abort();
     if (TheComposition.info.blockSequenceLength < 1 ||
         TheComposition.info.blockSequenceLength > kMaxBlockSequence)
         std::abort();
     // The fitting steps end by their own bound.
-    FitToTuneLength([](bool) {
+    FitToTuneLength(TheComposition, [](bool) {
         if (TheComposition.lengthFit.state > 1001) std::abort();
         return true;
     });

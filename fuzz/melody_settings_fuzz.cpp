@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr int kParts[3] = {kPartMelody, kPartObbligato, 5};
     const int part = kParts[data[1] % 3];
     InitMusicStyle(WorkingStyle);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(data[0]);
     const std::uint8_t* p = data + 2;
     std::int32_t ints[15];

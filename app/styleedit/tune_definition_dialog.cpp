@@ -290,6 +290,6 @@ void TuneDifinition::OpenChordInput(Window& window) {
     // is made, over the style's chords.
     EdCdCust chords(&window, kChordInputStyleMode);
     TheComposition.chordBuffer.stepCount = BeatsPerBar() * WorkingStyle.tuneLength;
-    BuildChordListsFromStyle();
+    BuildChordListsFromStyle(TheComposition);
     chords.DoModal();
 }

@@ -64,7 +64,7 @@ protected:
             style->tuneLength = tuneLength;
             SetWorkingStyle(*style);
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             ComposingActive = 1;
             std::size_t length = 0;
             EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << seed;

@@ -140,7 +140,7 @@ private:
 
 TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     // The first tune starts from the state of a fresh program.
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     ASSERT_TRUE(StartComposeRun(3, false));
     ExpectRunEnded();
     EXPECT_TRUE(Saved("MYMIDI98.MID") && Saved("MYMIDI99.MID") && Saved("MYMIDI00.MID"));
@@ -188,7 +188,7 @@ TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     ASSERT_NE(at, std::string::npos);
     const std::int32_t seed = std::stoi(text.substr(at + 12, 11));
     std::filesystem::remove(folder_ + "MYMIDI98.MID");
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(seed);
     SetOutputFileNumber(98);
     ComposingActive = 1;
@@ -345,7 +345,7 @@ TEST_F(ComposeRun, EveryTuneOfARunCarriesItsMelodyInAtLeastHalfItsBars) {
     // never leave the melody resting for the rest of a later tune. Both
     // styles are in 4/4.
     AppSettings.DontPlay = 1;
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     for (const auto& [index, name] : {std::pair{195, "Club Techno"}, {36, "Nostalgic Game"}}) {
         MusicStyle style;
         ASSERT_TRUE(GetStyleEntry(index / kStyleSlots, index % kStyleSlots, style));

@@ -83,7 +83,7 @@ protected:
     }
     int ComposeSeeded(int seed) {
         SeedRandomWith(seed);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         length_ = 0;
         return ComposeOneTune(buffer_.data(), &length_);
     }

@@ -198,7 +198,7 @@ TEST_F(RhythmTest, RhythmicOpensUnderTheMelodysLeadingRest) {
         list->AppendNote(192, 0);
         list->AppendNote(96, 60);
     }
-    ASSERT_EQ(ShortestLeadingRest(), 192);
+    ASSERT_EQ(ShortestLeadingRest(TheComposition), 192);
     for (int seed = 1; seed <= 6; ++seed) {
         SeedRandomWith(seed);
         notes = Run(chords, 10, 80);

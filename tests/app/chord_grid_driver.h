@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         saved_ = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         backend_ = std::make_shared<platform::ui::HeadlessBackend>();
         platform::ui::InstallBackend(backend_);
         ResetSkinBlitFailure();

@@ -338,7 +338,7 @@ TEST_F(ChordInputTuneTest, ResetRebuildsTheStyleChordsInItsMetre) {
         const std::uint8_t* s = WorkingStyle.harmonyStructure;
         EXPECT_EQ(s[0] * 256 + s[1], 288);
         EXPECT_EQ(s[20 * 6] + s[20 * 6 + 1], 0);
-        EXPECT_EQ(ChordProgression().size(), 20u);
+        EXPECT_EQ(ChordProgression(TheComposition).size(), 20u);
         Press(dialog, kChordInputOkButton);  // 60 / 3 = 20 bars
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);

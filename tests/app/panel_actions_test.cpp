@@ -781,7 +781,7 @@ TEST_F(PanelActionsTest, PartsOnTheDelayChannelsAreNeverTakenForDelays) {
         platform::SetProgramDirectory("");
         const MusicStyle style = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         ToggleHarmonyDelay();
         EXPECT_EQ(parts(), expected) << "Set Delay";
         EXPECT_EQ(ChangeHarmony({0, 4}), 1);

@@ -123,7 +123,7 @@ TEST_P(ProgressionSweep, EndsWithTableChordsFileCadencesAndFittedLengths) {
                 testing_support::Sink().Clear();
                 ASSERT_EQ(LoadKnowledgeBase(), 1) << where;
                 TheComposition.info.Reset();
-                GenerateChordProgression();
+                GenerateChordProgression(TheComposition);
                 const int steps = FitAndCountSteps();
                 CheckRun(style, where + " seed " + std::to_string(seed), steps, fitted);
                 if (HasFatalFailure()) return;

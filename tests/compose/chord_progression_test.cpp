@@ -54,7 +54,7 @@ TEST_F(ChordProgression, ShortFixedFormPlaysThreeBlocksTwiceWithTonicBlocksInEve
             WorkingStyle.chordProgression = 7;
             SeedRandomWith(seed);
             TheComposition.info.Reset();
-            GenerateChordProgression();
+            GenerateChordProgression(TheComposition);
             ASSERT_EQ(TheComposition.info.blockCount, 3);
             EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1, 2, 2, 3, 3}));
             for (int b = 0; b < 2; ++b) {
@@ -83,7 +83,7 @@ TEST_F(ChordProgression, OneChordPerBarWithGeneratedChartsGivesFourOneBarChordsP
         WorkingStyle.tuneLength = 40;
         SeedRandomWith(metre + 3);
         TheComposition.info.Reset();
-        GenerateChordProgression();
+        GenerateChordProgression(TheComposition);
         ASSERT_EQ(TheComposition.info.blockCount, 4);  // (38 / 4) / 2
         EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4}));
         for (int b = 0; b < 4; ++b) {
@@ -105,12 +105,12 @@ TEST_F(ChordProgression, RefusedBlockLengthIsReportedAndBlocksStillGetChartsFrom
     WorkingStyle.tuneLength = 32;
     SeedRandomWith(5);
     TheComposition.info.Reset();
-    GenerateChordProgression();
+    GenerateChordProgression(TheComposition);
     EXPECT_GE(CountBoxes("Invalid chord block length!"), 1);
     ASSERT_GE(TheComposition.info.blockCount, 1);
     for (int b = 0; b < TheComposition.info.blockCount; ++b)
         EXPECT_FALSE(BlockChords(b).empty()) << b;
-    EXPECT_GT(BuildChordTimeline(), 0);
+    EXPECT_GT(BuildChordTimeline(TheComposition), 0);
 }
 
 TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
@@ -120,13 +120,13 @@ TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
     WorkingStyle.tuneLength = 5;
     SeedRandomWith(9);
     TheComposition.info.Reset();
-    GenerateChordProgression();
+    GenerateChordProgression(TheComposition);
     EXPECT_EQ(CountBoxes("Invalid chord pattern!"), 1);
     ASSERT_EQ(TheComposition.info.blockCount, 1);
     EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1}));
     const std::vector<PlacedChord> cadence = BlockChords(0);
     ASSERT_FALSE(cadence.empty());
-    BuildChordTimeline();
+    BuildChordTimeline(TheComposition);
     EXPECT_EQ(TheComposition.info.chordCount, 2 * static_cast<int>(cadence.size()) + 1);
 
     // Too long: 200 blocks; the chord list stops at 999 with one report and
@@ -134,10 +134,10 @@ TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
     testing_support::Sink().Clear();
     WorkingStyle.tuneLength = 2000;
     TheComposition.info.Reset();
-    GenerateChordProgression();
+    GenerateChordProgression(TheComposition);
     EXPECT_EQ(TheComposition.info.blockCount, kMaxBlocks);
     EXPECT_LE(TheComposition.info.blockSequenceLength, kMaxBlockSequence);
-    BuildChordTimeline();
+    BuildChordTimeline(TheComposition);
     ASSERT_EQ(TheComposition.info.chordCount, kMaxChords);
     EXPECT_EQ(CountBoxes(kComposeInfoErrorText), 1);
     EXPECT_EQ(std::string(TheComposition.info.chords[kMaxChords - 1]->code.text, 4), "CMPS");
@@ -240,14 +240,14 @@ TEST_F(ChordProgression, ClosingTonicIsTwoBarsUnlessChordsAreTheStylesOwn) {
             WorkingStyle.chordGenerationMethod = method;
             SeedRandomWith(11);
             TheComposition.info.Reset();
-            GenerateChordProgression();
+            GenerateChordProgression(TheComposition);
             int played = 0, ticks = 0;
             for (int p = 0; p < TheComposition.info.blockSequenceLength; ++p)
                 for (const PlacedChord& c : BlockChords(TheComposition.info.blockSequence[p] - 1)) {
                     ++played;
                     ticks += c.length;
                 }
-            const int quarters = BuildChordTimeline();
+            const int quarters = BuildChordTimeline(TheComposition);
             if (method == 8) {
                 EXPECT_EQ(TheComposition.info.chordCount, played);
                 EXPECT_EQ(quarters, ticks / 96);
@@ -268,7 +268,7 @@ TEST_F(ChordProgression, TimelineReplaysTheLayoutInSequenceOrder) {
     compose_test::SetBlocks({{"CMPS", "FMPS"}, {"DmPs"}, {"GMPs", "EmPs", "AmPs"}},
                             {1, 1, 2, 3, 3, 3}, 192);
     TheComposition.info.blockChords[1]->Event(0)->length = 768;
-    const int quarters = BuildChordTimeline();
+    const int quarters = BuildChordTimeline(TheComposition);
     std::vector<std::string> codes;
     for (int c = 0; c < TheComposition.info.chordCount; ++c)
         codes.push_back(std::string(TheComposition.info.chords[c]->code.text, 4));
@@ -280,7 +280,7 @@ TEST_F(ChordProgression, TimelineReplaysTheLayoutInSequenceOrder) {
 
     // A block number below 1 is reported and skipped.
     TheComposition.info.blockSequence[2] = 0;
-    BuildChordTimeline();
+    BuildChordTimeline(TheComposition);
     EXPECT_EQ(CountBoxes("Invalid chord progression!"), 1);
     EXPECT_EQ(TheComposition.info.chordCount, 13);
 }
@@ -297,7 +297,7 @@ TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock
     for (int seed = 1; seed <= 40; ++seed) {
         compose_test::SetBlocks(blocks, sequence);
         SeedRandomWith(seed);
-        BuildChordTimeline();
+        BuildChordTimeline(TheComposition);
         // The early point comes first in time.
         ASSERT_GE(TheComposition.keyChanges.blocks[0], 2);
         ASSERT_LE(TheComposition.keyChanges.blocks[0], 4);
@@ -310,8 +310,8 @@ TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock
         }
         // Transposing from the point moves the key-change block's first chord
         // and everything after it, nothing before.
-        const int from = KeyChangeFirstChordNumber(0);
-        TransposeChordsUpFrom(from);
+        const int from = KeyChangeFirstChordNumber(TheComposition, 0);
+        TransposeChordsUpFrom(TheComposition.info, from);
         for (int c = 0; c < TheComposition.info.chordCount; ++c) {
             const char root = TheComposition.info.chords[c]->code.text[0];
             const char plain = "CAD"[c % 3];
@@ -320,9 +320,9 @@ TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock
     }
     // A sequence shorter than the points leaves them unreached.
     compose_test::SetBlocks({{"CMPS"}}, {1, 1});
-    BuildChordTimeline();
+    BuildChordTimeline(TheComposition);
     EXPECT_EQ(TheComposition.keyChanges.chordIndex[0], -1);
-    EXPECT_EQ(KeyChangeFirstChordNumber(1), 0);
+    EXPECT_EQ(KeyChangeFirstChordNumber(TheComposition, 1), 0);
 }
 
 TEST_F(ChordProgression, FitnessWeighsScaleDegreesByKey) {
@@ -374,7 +374,7 @@ TEST_F(ChordProgression, SameSeedGivesTheSameProgressionAndFitting) {
             std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             SeedRandomWith(1234);
             TheComposition.info.Reset();
-            GenerateChordProgression();
+            GenerateChordProgression(TheComposition);
             compose_test::FitAndCountSteps();
             run = compose_test::Snapshot();
         }

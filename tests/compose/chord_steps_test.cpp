@@ -75,9 +75,9 @@ TEST_F(ChordStepsTest, LeadingRestStopsAtTheFirstNoteOrABar) {
 TEST_F(ChordStepsTest, ShortestLeadingRestTakesTheSmallerList) {
     Fill(TheComposition.melodies.imported, {{192, 0}, {96, 60}});
     Fill(TheComposition.melodies.startup, {{96, 0}, {96, 60}});
-    EXPECT_EQ(ShortestLeadingRest(), 96);
+    EXPECT_EQ(ShortestLeadingRest(TheComposition), 96);
     TheComposition.melodies.startup.Clear();
-    EXPECT_EQ(ShortestLeadingRest(), 0);
+    EXPECT_EQ(ShortestLeadingRest(TheComposition), 0);
     TheComposition.melodies.imported.Clear();
 }
 

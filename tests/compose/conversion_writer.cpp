@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     style->octave[kPartMelody] = 0;
     SetWorkingStyle(*style);
     SeedRandomWith(category * 100 + slot);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     TheComposition.conversionRunning = 1;
     if (!PickConversionInput()) return 5;
     std::vector<std::uint8_t> buffer(WorkBufferSize);

@@ -42,8 +42,8 @@ protected:
         ASSERT_EQ(LoadKnowledgeBase(), 1);
     }
     static bool Step(int& state) {
-        return WorkingStyle.timeSignature == kMetre44 ? FitLengthCommonTime(state)
-                                                      : FitLengthTripleTime(state);
+        return WorkingStyle.timeSignature == kMetre44 ? FitLengthCommonTime(TheComposition, state)
+                                                      : FitLengthTripleTime(TheComposition, state);
     }
 };
 
@@ -57,8 +57,8 @@ TEST_F(LengthFitting, StylesWithFixedBlocksOrTheirOwnChordsAreNeverFitted) {
             if (which == 2) WorkingStyle.chordGenerationMethod = 8;
             SeedRandomWith(3);
             TheComposition.info.Reset();
-            GenerateChordProgression();
-            MeasureTuneLength();
+            GenerateChordProgression(TheComposition);
+            MeasureTuneLength(TheComposition);
             const std::vector<int> before = AllLengths();
             int state = 0;
             EXPECT_TRUE(Step(state)) << metre << " " << which;
@@ -76,8 +76,8 @@ TEST_F(LengthFitting, StepsWriteOnlyTheMetresLengthsAndMoveTowardTheTarget) {
             WorkingStyle.tuneLength = seed % 2 ? 8 + seed : 60 + seed;  // shorter and longer
             SeedRandomWith(seed);
             TheComposition.info.Reset();
-            GenerateChordProgression();
-            MeasureTuneLength();
+            GenerateChordProgression(TheComposition);
+            MeasureTuneLength(TheComposition);
             int state = 0;
             for (bool stop = false; !stop;) {
                 const int bars = TheComposition.lengthFit.measuredLength;
@@ -114,7 +114,7 @@ TEST_F(LengthFitting, ShortThreeFourTuneOfShortChordsGrowsToItsLength) {
                {"FMPS", "GMPs", "CMPS", "CMPS"}},
               {1, 2, 3}, 288);
     SeedRandomWith(21);
-    EXPECT_EQ(MeasureTuneLength(), 14);  // twelve 288s and the 576 tonic
+    EXPECT_EQ(MeasureTuneLength(TheComposition), 14);  // twelve 288s and the 576 tonic
     compose_test::FitAndCountSteps();
     EXPECT_LE(std::abs(TheComposition.lengthFit.measuredLength - 20), 1);
     EXPECT_EQ(TheComposition.info.barCount, TheComposition.lengthFit.measuredLength);
@@ -124,18 +124,18 @@ TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     // 4/4 at its length: every step counts until the 1001st.
     UseStyle(kMetre44);
     SetBlocks({{"CMPS", "GMPs"}}, {1, 1}, 384);
-    WorkingStyle.tuneLength = MeasureTuneLength();
+    WorkingStyle.tuneLength = MeasureTuneLength(TheComposition);
     int state = 0, calls = 0;
-    while (!FitLengthCommonTime(state) && calls < 5000)
+    while (!FitLengthCommonTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
 
     // 4/4 too long with nothing left to shorten: the seventh step stops.
     SetBlocks({{"CMPS", "GMPs", "CMPS", "GMPs"}}, {1, 1, 1, 1}, 96);
     WorkingStyle.tuneLength = 1;
-    MeasureTuneLength();
+    MeasureTuneLength(TheComposition);
     state = calls = 0;
-    while (!FitLengthCommonTime(state) && calls < 5000)
+    while (!FitLengthCommonTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 7);
 
@@ -144,18 +144,18 @@ TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     UseStyle(kMetre34);
     SetBlocks({{"CMPS"}, {"FMPS"}, {"GMPs"}, {"CMPS"}}, {1, 2, 3, 4}, 576);
     WorkingStyle.tuneLength = 1000;
-    MeasureTuneLength();
+    MeasureTuneLength(TheComposition);
     state = calls = 0;
-    while (!FitLengthTripleTime(state) && calls < 5000)
+    while (!FitLengthTripleTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
 
     // 3/4 too long: past 500 steps the scan leaves out the last blocks, but
     // the tune keeps all four.
     WorkingStyle.tuneLength = 1;
-    MeasureTuneLength();
+    MeasureTuneLength(TheComposition);
     state = calls = 0;
-    while (!FitLengthTripleTime(state) && calls < 5000)
+    while (!FitLengthTripleTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
     EXPECT_EQ(TheComposition.info.blockCount, 4);

@@ -45,12 +45,12 @@ TEST_F(LengthWindow, WithinABarEitherWayIsLeftAloneOneMoreIsFitted) {
                                    (offset >= 0 ? "+" : "") + std::to_string(offset);
             compose_test::SetBlocks({{"CMPS", "FMPS", "GMPs", "CMPS"}, {"AmPs", "DmPs", "GMPs"}},
                                     {1, 2, 1, 2}, chord);
-            const int bars = MeasureTuneLength();
+            const int bars = MeasureTuneLength(TheComposition);
             ASSERT_GT(bars, 10);
             const std::vector<int> before = Lengths();
             WorkingStyle.tuneLength = bars + offset;
             SeedRandomWith(5);
-            const int fitted = FitToTuneLength();
+            const int fitted = FitToTuneLength(TheComposition);
             if (offset >= -1 && offset <= 1) {
                 EXPECT_EQ(fitted, bars) << at;
                 EXPECT_EQ(TheComposition.lengthFit.state, 0) << at;

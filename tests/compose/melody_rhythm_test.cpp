@@ -16,10 +16,10 @@ class MelodyRhythm : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 
@@ -80,7 +80,7 @@ TEST_F(MelodyRhythm, EveryStyleFillsEveryChordOnItsGrid) {
     for (int style = 0; style <= 11; ++style) {
         for (int beat : {0, 1, 3}) {
             SetStyle(style, beat, style % 2);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             for (int seed = 1; seed <= 200; ++seed) {
                 SeedRandomWith(seed);
                 int previousClass = 0;
@@ -150,7 +150,7 @@ TEST_F(MelodyRhythm, BufferedStyleRepeatsUntilALongNoteRenewsIt) {
     int kept = 0, renewed = 0;
     for (int seed = 1; seed <= 100; ++seed) {
         SeedRandomWith(seed);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         int previousClass = 0;
         auto last = Lengths(WalkChord(384, 384, previousClass));
         for (int chord = 0; chord < 12; ++chord) {

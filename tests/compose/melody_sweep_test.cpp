@@ -90,11 +90,11 @@ TEST_F(MelodySweep, EveryPresetFillsItsChordsWithinRangeOnUsablePitches) {
             for (int seed = 1; seed <= kSeeds; ++seed) {
                 SetWorkingStyle(*style);
                 SeedRandomWith(seed * 104729 + slot * 31 + category);
-                ResetComposerState();
+                ResetComposerState(TheComposition);
                 std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
                 ASSERT_EQ(LoadKnowledgeBase(), 1) << where;
                 TheComposition.info.Reset();
-                GenerateChordProgression();
+                GenerateChordProgression(TheComposition);
                 FitAndCountSteps();
                 ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies));
                 const MelodySettings settings = WorkingStyle.melody[kPartMelody];

@@ -207,12 +207,12 @@ TEST_F(NoteLists, ChordSequenceKeyChangeFromTheNthChord) {
     TheComposition.info.AddChord(Entry("CMPd"), 0);
     TheComposition.info.AddChord(Entry("GMPs"), 0);
     TheComposition.info.AddChord(Entry("NoCd"), 0);
-    TransposeChordsUpFrom(2);
+    TransposeChordsUpFrom(TheComposition.info, 2);
     EXPECT_EQ(TheComposition.info.chords[0]->root, 60);
     EXPECT_EQ(TheComposition.info.chords[1]->root, 68);
     EXPECT_EQ(TheComposition.info.chords[1]->code.text[0], 'a');
     EXPECT_EQ(TheComposition.info.chords[2]->root, 0);
-    TransposeChordsDownFrom(0);
+    TransposeChordsDownFrom(TheComposition.info, 0);
     EXPECT_EQ(TheComposition.info.chords[0]->root, 59);
     EXPECT_EQ(TheComposition.info.chords[0]->code.text[0], 'B');
     EXPECT_EQ(TheComposition.info.chords[1]->root, 67);

@@ -26,7 +26,7 @@ class PartEffects : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         WorkingStyle.tempo = 500000;
         WorkingStyle.basicBeat = 0;
         for (MelodySettings& m : WorkingStyle.melody) {
@@ -37,7 +37,7 @@ protected:
         }
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 };
@@ -330,7 +330,7 @@ TEST_F(PartEffects, SpecialEffectAsksOnceAndCancelStopsIt) {
               "with ZAW.\nDo you want to use effect?");
 
     // A new run asks again, and OK lets the effect work.
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     WorkingStyle.melody[kPartMelody].ornament = 9;
     ApplyPartEffects(track, kPartKindMelody);
     EXPECT_EQ(sink.Count(), 2u);
@@ -369,10 +369,10 @@ TEST_F(PartEffects, SameSeedSameMelody) {
         return Describe(track);
     };
     SeedRandomWith(1234);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     const std::string first = compose();
     compose();  // the run goes on: templates and counters move
     SeedRandomWith(1234);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     EXPECT_EQ(compose(), first);
 }

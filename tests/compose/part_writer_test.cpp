@@ -28,7 +28,7 @@ class PartWriter : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         testing_support::Sink().Clear();
         savedSettings_ = AppSettings;
         savedOutput_ = TheComposition.composer.outputType;
@@ -54,7 +54,7 @@ protected:
         TheComposition.info.Reset();
         TheComposition.info.ClearChords();
         TheComposition.info.blockCount = 0;
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 

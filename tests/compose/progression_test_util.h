@@ -30,7 +30,7 @@ protected:
         std::memcpy(savedChart_, WorkingKeySetup.timeChart, sizeof savedChart_);
         std::memcpy(savedCadenceChart_, WorkingKeySetup.cadenceTimeChart,
                     sizeof savedCadenceChart_);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
         TheComposition.info.Reset();
@@ -53,7 +53,7 @@ private:
 
 // The composer's length fitting; returns the steps made.
 inline int FitAndCountSteps() {
-    FitToTuneLength();
+    FitToTuneLength(TheComposition);
     return TheComposition.lengthFit.state;
 }
 

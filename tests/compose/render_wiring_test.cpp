@@ -76,7 +76,7 @@ class RenderWiring : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         saved_ = GetBackingGenerators();
         BackingGenerators only;
         only.environment = BarsOfBacking;
@@ -98,7 +98,7 @@ protected:
     void TearDown() override {
         SetBackingGenerators(saved_);
         ComposeStopRequest = 0;
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
     std::vector<std::string> Render() {

@@ -68,7 +68,7 @@ TEST_F(DerivedVoices, SecondVoiceSitsBelowOnChordTonesAndRestsWhereNoneFits) {
                    {96, 0},
                    {192, 83}});  // over G7
     NoteList second;
-    DeriveSecondMelodyFromNotes(second, melody);
+    DeriveSecondMelodyFromNotes(TheComposition.info, second, melody);
     ASSERT_EQ(second.Count(), melody.Count());
     const int chordOf[] = {0, 0, 0, 0, 1, 1, 2, 2, 2};
     for (int i = 0; i < melody.Count(); ++i) {
@@ -93,7 +93,7 @@ TEST_F(DerivedVoices, ObbligatoMovesTheFirstNoteUnderEachChordUpToATriadTone) {
     NoteList notes;
     Notes(notes, {{192, 61}, {192, 62}, {96, 0}, {96, 60}, {192, 65}});
     NoteList fitted;
-    FitObbligatoToChords(fitted, notes);
+    FitObbligatoToChords(TheComposition.info, fitted, notes);
     ASSERT_EQ(fitted.Count(), notes.Count());
     EXPECT_EQ(fitted.Event(0)->value, 64);  // C# up to E
     EXPECT_EQ(fitted.Event(1)->value, 62);  // not the first under its chord
@@ -104,7 +104,7 @@ TEST_F(DerivedVoices, ObbligatoMovesTheFirstNoteUnderEachChordUpToATriadTone) {
     // With the conversion keeping its notes, nothing moves.
     PanelMode = kPanelModeConvert;
     AppSettings.UseOriginalMelody = 1;
-    FitObbligatoToChords(fitted, notes);
+    FitObbligatoToChords(TheComposition.info, fitted, notes);
     EXPECT_EQ(fitted.Event(0)->value, 61);
 }
 
@@ -117,19 +117,20 @@ TEST_F(DerivedVoices, AConversionJoinsTheConvertedNotesInsteadOfTheBlocks) {
     PanelMode = kPanelModeConvert;
     AppSettings.UseOriginalMelody = 1;
     NoteList out;
-    EXPECT_EQ(JoinBlockNoteLists(1, TheComposition.info.blockMelodies, out), 0);
+    EXPECT_EQ(JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies, out), 0);
     ASSERT_EQ(out.Count(), 2);
     EXPECT_EQ(out.Event(1)->value, 76);
     EXPECT_EQ(TheComposition.info.blockMelodies[0]->Count(), 0);
 
-    EXPECT_EQ(JoinBlockNoteLists(6, TheComposition.info.blockSecondMelodies, out), 0);
+    EXPECT_EQ(JoinBlockNoteLists(TheComposition, 6, TheComposition.info.blockSecondMelodies, out),
+              0);
     ASSERT_EQ(out.Count(), 2);
     EXPECT_LT(out.Event(0)->value, 72);
 
     // Without the keep flag the melody comes from the composed blocks.
     AppSettings.UseOriginalMelody = 0;
     TheComposition.info.blockMelodies[0]->AppendNote(384, 50);
-    EXPECT_EQ(JoinBlockNoteLists(1, TheComposition.info.blockMelodies, out), 50);
+    EXPECT_EQ(JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies, out), 50);
     TheComposition.info.blockSequenceLength = 0;
 }
 

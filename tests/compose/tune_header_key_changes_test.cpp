@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         AppSettings = savedSettings_;
         TheComposition.composer.outputType = savedOutput_;
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         ProgressionFixture::TearDown();
     }
     // Key changes at chords 1 and 3 (ticks 384 and 1152) by the shifts; a
@@ -62,7 +62,7 @@ private:
 // (time, sharps) of every key signature; flats are negative.
 std::vector<std::pair<long long, int>> KeySignatures() {
     ComposeTrackData track(note_mode::kLength, 4096);
-    BuildHeaderEvents(track);
+    BuildHeaderEvents(TheComposition, track);
     std::vector<std::pair<long long, int>> out;
     long long t = 0;
     for (int i = 0; i < track.EventCount(); ++i) {

@@ -25,7 +25,7 @@ class TuneHeader : public compose_test::ProgressionFixture {
 protected:
     void SetUp() override {
         ProgressionFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         testing_support::Sink().Clear();
         savedSettings_ = AppSettings;
         savedOutput_ = TheComposition.composer.outputType;
@@ -39,7 +39,7 @@ protected:
         AppSettings = savedSettings_;
         TheComposition.composer.outputType = savedOutput_;
         TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         ProgressionFixture::TearDown();
     }
 
@@ -117,7 +117,7 @@ TEST_F(TuneHeader, WithoutChordNamesOnlyTheFixedEvents) {
     SeedRandomWith(4242);
     TrackList tracks;
     int count = 0;
-    BuildHeaderTrack(tracks, count);
+    BuildHeaderTrack(TheComposition, tracks, count);
     ASSERT_EQ(count, 1);
     const MidiTrackData& track = *tracks[0];
     std::vector<int> kinds;
@@ -147,7 +147,7 @@ TEST_F(TuneHeader, MarkersNameEveryChordAtItsTime) {
     TheComposition.info.chords[TheComposition.info.chordCount++] = plain;
     TheComposition.info.AddChord(compose_test::Entry("bmds", 192), 0);
     ComposeTrackData track(note_mode::kLength, 4096);
-    BuildHeaderEvents(track);
+    BuildHeaderEvents(TheComposition, track);
     std::vector<std::pair<long long, std::string>> markers;
     for (const Meta& m : Metas(track))
         if (m.type == meta_type::kMarker) markers.emplace_back(m.time, m.data);
@@ -170,7 +170,7 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
             std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             ASSERT_EQ(LoadKnowledgeBase(), 1);
             TheComposition.info.Reset();
-            GenerateChordProgression();
+            GenerateChordProgression(TheComposition);
             compose_test::FitAndCountSteps();
             if (TheComposition.keyChanges.chordIndex[0] < 0 ||
                 TheComposition.keyChanges.shift[0] == 0)
@@ -179,10 +179,11 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
             for (int c = 0; c < TheComposition.info.chordCount; ++c)
                 before.push_back(TheComposition.info.chords[c]->root);
             ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies));
-            JoinBlockNoteLists(1, TheComposition.info.blockMelodies, TheComposition.info.melody);
-            ApplyKeyChanges(TheComposition.info.melody, true);
+            JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
+                               TheComposition.info.melody);
+            ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
             ComposeTrackData track(note_mode::kLength, 1 << 16);
-            BuildHeaderEvents(track);
+            BuildHeaderEvents(TheComposition, track);
             // Chord start times, and the shift each chord was moved by.
             std::map<long long, int> shiftAt;
             long long t = 0;
@@ -211,22 +212,22 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
 
 // Everything one tune's melody road writes, as text.
 std::string ComposeRoad(int seed) {
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(seed);
     std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
     TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
     if (LoadKnowledgeBase() != 1) return "no knowledge base";
     TheComposition.info.Reset();
-    GenerateChordProgression();
+    GenerateChordProgression(TheComposition);
     compose_test::FitAndCountSteps();
     std::string text;
     if (!ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies)) return "stopped";
-    const int last =
-        JoinBlockNoteLists(1, TheComposition.info.blockMelodies, TheComposition.info.melody);
+    const int last = JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
+                                        TheComposition.info.melody);
     NoteList ending;
     ComposeMelodyEnding(kPartMelody, ending, last);
     TheComposition.info.melody.AppendList(ending);
-    ApplyKeyChanges(TheComposition.info.melody, true);
+    ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
     for (int i = 0; i < TheComposition.info.melody.Count(); ++i) {
         const NoteEvent& e = *TheComposition.info.melody.Event(i);
         text += std::to_string(e.kind) + ":" + std::to_string(e.length) + ":" +
@@ -234,7 +235,7 @@ std::string ComposeRoad(int seed) {
     }
     TrackList tracks;
     int count = 0;
-    BuildHeaderTrack(tracks, count);
+    BuildHeaderTrack(TheComposition, tracks, count);
     NoteList copy;
     copy.CopyFrom(TheComposition.info.melody);
     BuildMelodyTrack(copy, tracks, count);

@@ -390,7 +390,7 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         ASSERT_LT(slot, kStyleSlots);
         SetWorkingStyle(*style);
         SeedRandomWith(11);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         SetOutputFileNumber(7);
         std::vector<std::uint8_t> buffer(WorkBufferSize);
         std::size_t length = 0;

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         saved_ = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
         SetCurrentEditObject(nullptr);

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
             WorkingStyle.adjustToChordTone = 0;
             const int seed = category * 100 + slot + 7;
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             std::size_t length = 0;
             if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
             const std::string name = "edit_" + std::to_string(written) + ".mid";
