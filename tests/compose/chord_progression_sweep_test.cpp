@@ -130,8 +130,8 @@ TEST_P(ProgressionSweep, EndsWithTableChordsFileCadencesAndFittedLengths) {
                 if (attempt == 1 && style.chordGenerationMethod != 1) {
                     ++cadenceRuns;
                     std::string run;
-                    for (const auto& chord :
-                         compose_test::BlockChords(TheComposition.info.blockCount - 1))
+                    for (const auto& chord : compose_test::BlockChords(
+                             TheComposition, TheComposition.info.blockCount - 1))
                         run += chord.code;
                     cadenceFromFile += cadenceFiles[cadenceName].count(run) != 0;
                 }

@@ -62,14 +62,14 @@ TEST_F(ChordProgression, ShortFixedFormPlaysThreeBlocksTwiceWithTonicBlocksInEve
                 int slots = 0;
                 while (chart[slots] != 0)
                     ++slots;
-                const std::vector<PlacedChord> chords = BlockChords(b);
+                const std::vector<PlacedChord> chords = BlockChords(TheComposition, b);
                 ASSERT_EQ(static_cast<int>(chords.size()), slots) << metre << " " << seed;
                 for (const PlacedChord& c : chords) {
                     EXPECT_EQ(c.code, "CMPS");
                     EXPECT_EQ(c.length, expected[metre]);
                 }
             }
-            EXPECT_FALSE(BlockChords(2).empty());
+            EXPECT_FALSE(BlockChords(TheComposition, 2).empty());
             EXPECT_EQ(testing_support::Sink().Count(), 0u);
         }
     }
@@ -87,13 +87,14 @@ TEST_F(ChordProgression, OneChordPerBarWithGeneratedChartsGivesFourOneBarChordsP
         ASSERT_EQ(TheComposition.info.blockCount, 4);  // (38 / 4) / 2
         EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4}));
         for (int b = 0; b < 4; ++b) {
-            const std::vector<PlacedChord> chords = BlockChords(b);
+            const std::vector<PlacedChord> chords = BlockChords(TheComposition, b);
             ASSERT_EQ(chords.size(), 4u) << metre << " block " << b;
             for (const PlacedChord& c : chords)
                 EXPECT_EQ(c.length, TicksPerBar(metre));
         }
         // Four-chord cadences exist in the shipped file: the last block is one.
-        EXPECT_NE(BlockChords(3)[0].code + BlockChords(3)[3].code, "CMPSCMPS");
+        EXPECT_NE(BlockChords(TheComposition, 3)[0].code + BlockChords(TheComposition, 3)[3].code,
+                  "CMPSCMPS");
         EXPECT_EQ(testing_support::Sink().Count(), 0u);
     }
 }
@@ -109,7 +110,7 @@ TEST_F(ChordProgression, RefusedBlockLengthIsReportedAndBlocksStillGetChartsFrom
     EXPECT_GE(CountBoxes("Invalid chord block length!"), 1);
     ASSERT_GE(TheComposition.info.blockCount, 1);
     for (int b = 0; b < TheComposition.info.blockCount; ++b)
-        EXPECT_FALSE(BlockChords(b).empty()) << b;
+        EXPECT_FALSE(BlockChords(TheComposition, b).empty()) << b;
     EXPECT_GT(BuildChordTimeline(TheComposition), 0);
 }
 
@@ -124,7 +125,7 @@ TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
     EXPECT_EQ(CountBoxes("Invalid chord pattern!"), 1);
     ASSERT_EQ(TheComposition.info.blockCount, 1);
     EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1}));
-    const std::vector<PlacedChord> cadence = BlockChords(0);
+    const std::vector<PlacedChord> cadence = BlockChords(TheComposition, 0);
     ASSERT_FALSE(cadence.empty());
     BuildChordTimeline(TheComposition);
     EXPECT_EQ(TheComposition.info.chordCount, 2 * static_cast<int>(cadence.size()) + 1);
@@ -243,7 +244,8 @@ TEST_F(ChordProgression, ClosingTonicIsTwoBarsUnlessChordsAreTheStylesOwn) {
             GenerateChordProgression(TheComposition);
             int played = 0, ticks = 0;
             for (int p = 0; p < TheComposition.info.blockSequenceLength; ++p)
-                for (const PlacedChord& c : BlockChords(TheComposition.info.blockSequence[p] - 1)) {
+                for (const PlacedChord& c :
+                     BlockChords(TheComposition, TheComposition.info.blockSequence[p] - 1)) {
                     ++played;
                     ticks += c.length;
                 }
@@ -265,7 +267,7 @@ TEST_F(ChordProgression, ClosingTonicIsTwoBarsUnlessChordsAreTheStylesOwn) {
 TEST_F(ChordProgression, TimelineReplaysTheLayoutInSequenceOrder) {
     UseStyle(kMetre44);
     WorkingStyle.chordGenerationMethod = 8;
-    compose_test::SetBlocks({{"CMPS", "FMPS"}, {"DmPs"}, {"GMPs", "EmPs", "AmPs"}},
+    compose_test::SetBlocks(TheComposition, {{"CMPS", "FMPS"}, {"DmPs"}, {"GMPs", "EmPs", "AmPs"}},
                             {1, 1, 2, 3, 3, 3}, 192);
     TheComposition.info.blockChords[1]->Event(0)->length = 768;
     const int quarters = BuildChordTimeline(TheComposition);
@@ -295,7 +297,7 @@ TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock
         sequence.push_back(b);
     }
     for (int seed = 1; seed <= 40; ++seed) {
-        compose_test::SetBlocks(blocks, sequence);
+        compose_test::SetBlocks(TheComposition, blocks, sequence);
         SeedRandomWith(seed);
         BuildChordTimeline(TheComposition);
         // The early point comes first in time.
@@ -319,7 +321,7 @@ TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock
         }
     }
     // A sequence shorter than the points leaves them unreached.
-    compose_test::SetBlocks({{"CMPS"}}, {1, 1});
+    compose_test::SetBlocks(TheComposition, {{"CMPS"}}, {1, 1});
     BuildChordTimeline(TheComposition);
     EXPECT_EQ(TheComposition.keyChanges.chordIndex[0], -1);
     EXPECT_EQ(KeyChangeFirstChordNumber(TheComposition, 1), 0);

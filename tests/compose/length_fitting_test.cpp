@@ -19,7 +19,7 @@ using compose_test::SetBlocks;
 std::vector<int> AllLengths() {
     std::vector<int> lengths;
     for (int b = 0; b < TheComposition.info.blockCount; ++b)
-        for (const auto& chord : compose_test::BlockChords(b))
+        for (const auto& chord : compose_test::BlockChords(TheComposition, b))
             lengths.push_back(chord.length);
     return lengths;
 }
@@ -109,7 +109,8 @@ TEST_F(LengthFitting, StepsWriteOnlyTheMetresLengthsAndMoveTowardTheTarget) {
 TEST_F(LengthFitting, ShortThreeFourTuneOfShortChordsGrowsToItsLength) {
     UseStyle(kMetre34);
     WorkingStyle.tuneLength = 20;
-    SetBlocks({{"CMPS", "FMPS", "GMPs", "CMPS"},
+    SetBlocks(TheComposition,
+              {{"CMPS", "FMPS", "GMPs", "CMPS"},
                {"AmPs", "DmPs", "GMPs", "CMPS"},
                {"FMPS", "GMPs", "CMPS", "CMPS"}},
               {1, 2, 3}, 288);
@@ -123,7 +124,7 @@ TEST_F(LengthFitting, ShortThreeFourTuneOfShortChordsGrowsToItsLength) {
 TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     // 4/4 at its length: every step counts until the 1001st.
     UseStyle(kMetre44);
-    SetBlocks({{"CMPS", "GMPs"}}, {1, 1}, 384);
+    SetBlocks(TheComposition, {{"CMPS", "GMPs"}}, {1, 1}, 384);
     WorkingStyle.tuneLength = MeasureTuneLength(TheComposition);
     int state = 0, calls = 0;
     while (!FitLengthCommonTime(TheComposition, state) && calls < 5000)
@@ -131,7 +132,7 @@ TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     EXPECT_EQ(calls + 1, 1001);
 
     // 4/4 too long with nothing left to shorten: the seventh step stops.
-    SetBlocks({{"CMPS", "GMPs", "CMPS", "GMPs"}}, {1, 1, 1, 1}, 96);
+    SetBlocks(TheComposition, {{"CMPS", "GMPs", "CMPS", "GMPs"}}, {1, 1, 1, 1}, 96);
     WorkingStyle.tuneLength = 1;
     MeasureTuneLength(TheComposition);
     state = calls = 0;
@@ -142,7 +143,7 @@ TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     // 3/4 too short with every chord at 576: 1001 steps. The block count
     // stays whatever the fitting's scan leaves out.
     UseStyle(kMetre34);
-    SetBlocks({{"CMPS"}, {"FMPS"}, {"GMPs"}, {"CMPS"}}, {1, 2, 3, 4}, 576);
+    SetBlocks(TheComposition, {{"CMPS"}, {"FMPS"}, {"GMPs"}, {"CMPS"}}, {1, 2, 3, 4}, 576);
     WorkingStyle.tuneLength = 1000;
     MeasureTuneLength(TheComposition);
     state = calls = 0;

@@ -78,9 +78,9 @@ struct ProgressionSnapshot {
     }
 };
 
-inline std::vector<PlacedChord> BlockChords(int block) {
+inline std::vector<PlacedChord> BlockChords(const Composition& composition, int block) {
     std::vector<PlacedChord> out;
-    const NoteList& list = *TheComposition.info.blockChords[block];
+    const NoteList& list = *composition.info.blockChords[block];
     for (int e = 0; e < list.Count(); ++e) {
         const NoteEvent& ev = *list.Event(e);
         out.push_back({std::string(ev.chordCode, 4), ev.length,
@@ -94,7 +94,7 @@ inline ProgressionSnapshot Snapshot() {
     s.sequence.assign(TheComposition.info.blockSequence,
                       TheComposition.info.blockSequence + TheComposition.info.blockSequenceLength);
     for (int b = 0; b < TheComposition.info.blockCount; ++b)
-        s.blocks.push_back(BlockChords(b));
+        s.blocks.push_back(BlockChords(TheComposition, b));
     for (int c = 0; c < TheComposition.info.chordCount; ++c) {
         const ChordRecord& r = *TheComposition.info.chords[c];
         s.timeline.push_back({std::string(r.code.text, 4), r.length,
@@ -110,18 +110,19 @@ inline ProgressionSnapshot Snapshot() {
 
 // Block lists of known chords: block b (from 1) holds the codes given, each
 // of the length given, played in the sequence given.
-inline void SetBlocks(const std::vector<std::vector<std::string>>& blocks,
+inline void SetBlocks(Composition& composition, const std::vector<std::vector<std::string>>& blocks,
                       const std::vector<int>& sequence, int length = 384) {
-    TheComposition.info.Reset();
-    TheComposition.info.blockCount = static_cast<int>(blocks.size());
+    ComposeInformation& info = composition.info;
+    info.Reset();
+    info.blockCount = static_cast<int>(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b)
         for (const std::string& code : blocks[b]) {
             ChordRecord record(Entry(code, length), "00");
-            TheComposition.info.blockChords[b]->AppendChord(&record);
+            info.blockChords[b]->AppendChord(&record);
         }
-    TheComposition.info.blockSequenceLength = static_cast<int>(sequence.size());
+    info.blockSequenceLength = static_cast<int>(sequence.size());
     for (std::size_t p = 0; p < sequence.size(); ++p)
-        TheComposition.info.blockSequence[p] = sequence[p];
+        info.blockSequence[p] = sequence[p];
 }
 
 }  // namespace compose_test
