@@ -22,7 +22,7 @@ constexpr int kFixedRiffHarmonyPattern = 41;
 // Unless the bass voice is 256: a new track with RenderBassPart, appended to
 // tracks, count incremented. The caller owns the track.
 void BuildBassTrack(std::vector<ComposeTrackData*>& tracks, int& count);
-// Set-up of channel 2, a lead-in rest, the pattern over ComposeInfo's chords,
+// Set-up of channel 2, a lead-in rest, the pattern over the compose information's chords,
 // the octave and the closed end.
 void RenderBassPart(ComposeTrackData& track);
 // The pattern's figure for every chord of the list, notes on channel only.

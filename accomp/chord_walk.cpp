@@ -4,11 +4,12 @@
 #include <climits>
 
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "style/style_table.h"
 
 ChordList ComposeChords() {
-    const int count = std::clamp<int>(ComposeInfo.chordCount, 0, kMaxChords);
-    return ChordList(ComposeInfo.chords, static_cast<std::size_t>(count));
+    const int count = std::clamp<int>(TheComposition.info.chordCount, 0, kMaxChords);
+    return ChordList(TheComposition.info.chords, static_cast<std::size_t>(count));
 }
 
 const NoteEvent* LabelAt(const NoteList& labels, int index) {

@@ -10,11 +10,11 @@
 #include "compose/compose_track.h"
 #include "compose/note_list.h"
 
-// The chord list a generator reads: ComposeInfo's for a tune, a preview's own
+// The chord list a generator reads: the compose information's for a tune, a preview's own
 // otherwise. Null entries and chords of no length are passed over.
 using ChordList = std::span<ChordRecord* const>;
 
-// ComposeInfo's chords.
+// the compose information's chords.
 ChordList ComposeChords();
 
 // The label at index of a label list, or null past its end.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "accomp/drum_run.h"
+#include "compose/composition.h"
 #include "core/output_formats.h"
 #include "core/settings.h"
 #include "style/style_table.h"
@@ -54,7 +55,8 @@ void BuildDrumTrack(std::vector<ComposeTrackData*>& tracks, int& count) {
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
     SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(), WorkingStyle.mix[kPartDrum], 0);
     track->AddNoteEvent(kDrumChannel, GetLeadInTicks(), 0, 0, 1);
-    GenerateDrumPattern(kDrumChannel, ComposeInfo.labels, *track, WorkingStyle.density[kPartDrum]);
+    GenerateDrumPattern(kDrumChannel, TheComposition.info.labels, *track,
+                        WorkingStyle.density[kPartDrum]);
     PadTrackEnd(*track);
     tracks.push_back(track);
     ++count;

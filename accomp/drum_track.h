@@ -47,7 +47,7 @@ int ChooseDrumKitProgram();
 
 // Unless the drum-set code is 256: a new track on channel 9 with the kit
 // program and the Drum part's mix, a lead-in rest, the drum style over the
-// label list of ComposeInfo, and the closed end; appended to tracks, count
+// label list of the compose information, and the closed end; appended to tracks, count
 // incremented. The caller owns the track.
 void BuildDrumTrack(std::vector<ComposeTrackData*>& tracks, int& count);
 

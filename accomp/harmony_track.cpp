@@ -5,6 +5,7 @@
 #include "accomp/bass_track.h"
 #include "accomp/harmony_families.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "compose/part_writer.h"
 #include "style/style_table.h"
@@ -92,7 +93,7 @@ void BuildHarmonyPart(int channel, ComposeTrackData& track, int instrument, int 
     SetupChannel(track, channel, ProgramForPart(instrument, part), mix, 0);
     track.AddControlChange(channel, kPanController, mix.panpot);
     GenerateHarmonyPattern(channel, track, type, GetLeadInTicks(), density, melody, ComposeChords(),
-                           ComposeInfo.labels);
+                           TheComposition.info.labels);
     // Past ten octaves every shift folds to the same pitches; held there, a
     // style's shift cannot overflow.
     const int octave = std::clamp(WorkingStyle.octave[part], -10, 10);
@@ -135,9 +136,9 @@ void BuildSubHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks,
 
 void BuildSecondMelodyTrack(int& count, std::vector<ComposeTrackData*>& tracks) {
     if (WorkingStyle.melody[kPartMelody].voicing == 0) return;
-    ApplyKeyChanges(ComposeInfo.secondMelody, false);
+    ApplyKeyChanges(TheComposition, TheComposition.info.secondMelody, false);
     auto* track = new PartTrack();
-    RenderPartTrack(ComposeInfo.secondMelody, *track, 6);
+    RenderPartTrack(TheComposition.info.secondMelody, *track, 6);
     track->AddToVelocity(-25);
     tracks.push_back(track);
     ++count;

@@ -89,7 +89,7 @@ void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int 
 // The program of a part's instrument code (a group code draws a member).
 int ProgramForPart(int instrument, int part);
 
-// Channel set-up, the pan, the pattern after the lead-in over ComposeInfo's
+// Channel set-up, the pan, the pattern after the lead-in over the compose information's
 // chords and labels, the part's octave and the closed end.
 void BuildHarmonyPart(int channel, ComposeTrackData& track, int instrument, int type, int density,
                       const NoteList& melody);
@@ -101,7 +101,7 @@ void BuildHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks, const
 void BuildSubHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks,
                           const NoteList& melody);
 void BuildEnvironmentTrack(int& count, std::vector<ComposeTrackData*>& tracks);
-// When the melody part's second-melody flag is set: ComposeInfo's second
+// When the melody part's second-melody flag is set: the compose information's second
 // melody, key-changed with the tune, as part kind 6, 25 softer.
 void BuildSecondMelodyTrack(int& count, std::vector<ComposeTrackData*>& tracks);
 

@@ -7,6 +7,7 @@
 #include "app/number_box.h"
 #include "compose/compose_control.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/tune_structure.h"
 #include "core/output_formats.h"
 #include "core/shell_services.h"
@@ -133,9 +134,9 @@ void ZaChanelRole::OnInitDialog() {
     const int bars = std::max(structure_.barCount, 1);
     Find(kRoleStartUpDown).SetRange(1, bars);
     Find(kRoleEndUpDown).SetRange(1, bars);
-    const std::array<int, 2> window =
-        InitialBarWindow(FormatOf(TheComposerState.outputType).family == FormatFamily::Ringtone,
-                         song_.GetTicksBeforeFirstNote(), song_.division, bars);
+    const std::array<int, 2> window = InitialBarWindow(
+        FormatOf(TheComposition.composer.outputType).family == FormatFamily::Ringtone,
+        song_.GetTicksBeforeFirstNote(), song_.division, bars);
     start.SetText(std::to_string(window[0]));
     end.SetText(std::to_string(window[1]));
     Find(kRoleStartUpDown).SetValue(window[0]);

@@ -10,6 +10,7 @@
 #include "app/style_editor_seams.h"
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/tune_header.h"
 #include "core/shell_services.h"
 #include "core/style_edit_guard.h"
@@ -60,7 +61,7 @@ int OnChordPlayEnd() {
 std::vector<std::pair<int, std::string>> ChordStarts() {
     std::vector<std::pair<int, std::string>> starts;
     int step = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         if (static_cast<int>(starts.size()) >= kChordDisplayRecords) break;
         starts.emplace_back(step, ChordCodeToName(c.chordCode));
         step += c.length / kStepTicks;
@@ -81,7 +82,7 @@ int ChordGridStep(int x, int y, int scrollRow) {
 
 int SetSelectedListChords(const StepSelection& selection, const std::string& code) {
     if (selection.Empty()) return 0;
-    std::vector<NoteEvent> chords = ChordProgression();
+    std::vector<NoteEvent> chords = ChordProgression(TheComposition);
     int step = 0;
     for (NoteEvent& c : chords) {
         const int steps = c.length / kStepTicks;
@@ -91,30 +92,30 @@ int SetSelectedListChords(const StepSelection& selection, const std::string& cod
         }
         step += steps;
     }
-    return SetChordProgression(chords);
+    return SetChordProgression(TheComposition, chords);
 }
 
 int DeleteSelectedListChords(const StepSelection& selection) {
     if (selection.Empty()) return 0;
     std::vector<NoteEvent> kept;
     int step = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         const int steps = c.length / kStepTicks;
         if (!(step <= selection.end && step + steps > selection.start)) kept.push_back(c);
         step += steps;
     }
-    SetChordProgression(kept);
-    return WriteChordListsToStyle(WorkingStyle, BeatsPerBar());
+    SetChordProgression(TheComposition, kept);
+    return WriteChordListsToStyle(TheComposition, WorkingStyle, BeatsPerBar());
 }
 
 void ResetStyleChords() {
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     const int beats = BeatsPerBar();
-    ChordStepCount = beats * WorkingStyle.tuneLength;
-    WorkingStyle.tuneLength = ChordStepCount / beats;
+    TheComposition.chordBuffer.stepCount = beats * WorkingStyle.tuneLength;
+    WorkingStyle.tuneLength = TheComposition.chordBuffer.stepCount / beats;
     FillHarmonyStructure(WorkingStyle.tuneLength, WorkingStyle.harmonyStructure,
                          WorkingStyle.timeSignature);
-    BuildChordListsFromStyle();
+    BuildChordListsFromStyle(TheComposition);
     LoadChordBufferFromStyle();
 }
 
@@ -136,7 +137,7 @@ int AddLastStyleChord() {
 }
 
 EdCdCust::EdCdCust(Window* parent, int mode) : parent_(parent), mode_(mode) {
-    ChordStepCount = 0;
+    TheComposition.chordBuffer.stepCount = 0;
 }
 
 EdCdCust::~EdCdCust() {
@@ -184,7 +185,7 @@ void EdCdCust::OnInitDialog() {
     FillDisplayTable();
     Control& bar =
         window.AddControl(ControlKind::HScrollBar, Rect{280, 33, 580, 53}, kChordInputScrollBar);
-    bar.SetRange(0, ChordGridScrollMaximum(ChordStepCount));
+    bar.SetRange(0, ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount));
     offscreen_ = CurrentBackend().CreateOffscreen(Size{kLargeDialogWidth, kLargeDialogHeight});
     if (!offscreen_) ShowErrorMessage(kGridCanvasError);
     RedrawGrid();
@@ -195,7 +196,7 @@ void EdCdCust::OnInitDialog() {
 
 void EdCdCust::FillDisplayTable() {
     // The table names the first 512 chords; more are still edited.
-    if (ChordProgression().size() > static_cast<std::size_t>(kChordDisplayRecords))
+    if (ChordProgression(TheComposition).size() > static_cast<std::size_t>(kChordDisplayRecords))
         ShowErrorMessage(kChordInfoTooMuchError);
 }
 
@@ -215,7 +216,7 @@ void EdCdCust::DrawGrid(Canvas& canvas) {
             if (step % beats == 0) label = std::to_string(step / beats + 1) + ":" + label;
             canvas.DrawText(label, Rect{x + 2, y, cell.right, y + 16}, TextLayout::LeftCentred);
             for (const auto& [first, name] : starts)
-                if (first == step && step < ChordStepCount)
+                if (first == step && step < TheComposition.chordBuffer.stepCount)
                     canvas.DrawText(name, Rect{x + 2, y + 20, cell.right, y + 40},
                                     TextLayout::LeftCentred);
         }
@@ -290,7 +291,7 @@ void EdCdCust::OnLeftUp(Window& window, Point p) {
     if (mode_ == 1 && !selection_.Empty()) {
         // Widened to whole chords.
         int at = 0;
-        for (const NoteEvent& c : ChordProgression()) {
+        for (const NoteEvent& c : ChordProgression(TheComposition)) {
             const int steps = c.length / kStepTicks;
             if (selection_.start >= at && selection_.start < at + steps) selection_.start = at;
             if (selection_.end >= at && selection_.end < at + steps)
@@ -303,7 +304,8 @@ void EdCdCust::OnLeftUp(Window& window, Point p) {
 
 void EdCdCust::OnControl(Window&, Control& control, ControlEvent event) {
     if (control.Id() != kChordInputScrollBar || event != ControlEvent::ValueChanged) return;
-    scrollRow_ = std::clamp(control.Value(), 0, ChordGridScrollMaximum(ChordStepCount));
+    scrollRow_ = std::clamp(control.Value(), 0,
+                            ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount));
     RedrawGrid();
 }
 
@@ -319,14 +321,14 @@ void EdCdCust::ButtonAction(Window& window, int index) {
 }
 
 bool EdCdCust::CloseOk() {
-    if (mode_ == 1 && !ChordBarsInRange(ChordStepCount, BeatsPerBar())) {
+    if (mode_ == 1 && !ChordBarsInRange(TheComposition.chordBuffer.stepCount, BeatsPerBar())) {
         ShowErrorMessage(kMeasureRangeError);
         return false;
     }
-    WriteChordListsToStyle(WorkingStyle, BeatsPerBar());
+    WriteChordListsToStyle(TheComposition, WorkingStyle, BeatsPerBar());
     // The play thread is done with the song before the tune is saved.
     StopPlaying();
-    if (ChordStepCount == 0) {
+    if (TheComposition.chordBuffer.stepCount == 0) {
         ShowErrorMessage(kEmptyNotSavedError);
         return true;
     }
@@ -345,9 +347,11 @@ void EdCdCust::EditChords() {
     if (mode_ == 2) {
         // A chord is set on the tune's own beats only: beats past its end
         // are cut off, a selection wholly past it is refused.
-        const StepSelection within = SelectionWithinTune(selection_, ChordStepCount);
+        const StepSelection within =
+            SelectionWithinTune(selection_, TheComposition.chordBuffer.stepCount);
         if (within.Empty()) {
-            ShowErrorMessage(kBeginEndError, PastTheEndDetail(selection_, ChordStepCount));
+            ShowErrorMessage(kBeginEndError,
+                             PastTheEndDetail(selection_, TheComposition.chordBuffer.stepCount));
             selection_ = {};
             return;
         }
@@ -355,7 +359,7 @@ void EdCdCust::EditChords() {
     }
     std::string code = "CMPd";
     int step = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         if (selection_.start >= step && selection_.start < step + c.length / kStepTicks)
             code.assign(c.chordCode, 4);
         step += c.length / kStepTicks;
@@ -374,7 +378,7 @@ void EdCdCust::ResetChords() {
     FillDisplayTable();
     scrollRow_ = 0;
     if (Control* bar = GetWindow().FindControl(kChordInputScrollBar)) {
-        bar->SetRange(0, ChordGridScrollMaximum(ChordStepCount));
+        bar->SetRange(0, ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount));
         bar->SetValue(0);
     }
 }
@@ -384,11 +388,11 @@ void EdCdCust::ModeOneAction(int index) {
     GetProgramDirectory(folder);
     switch (index) {
         case 1:
-            LoadChordFile(folder);
+            LoadChordFile(TheComposition, folder);
             FillDisplayTable();
             break;
         case 2:
-            SaveChordFile(folder);
+            SaveChordFile(TheComposition, folder);
             break;
         case 3:
             ResetChords();
@@ -399,7 +403,7 @@ void EdCdCust::ModeOneAction(int index) {
         case 5:
             if (selection_.Empty())
                 ShowErrorMessage(kSelectAreaError);
-            else if (selection_.start >= ChordStepCount)
+            else if (selection_.start >= TheComposition.chordBuffer.stepCount)
                 ShowErrorMessage(kNoDataToDeleteError);
             else
                 DeleteSelectedListChords(selection_);
@@ -414,7 +418,7 @@ void EdCdCust::ModeOneAction(int index) {
 }
 
 void EdCdCust::SelectAll() {
-    selection_ = OrderedSelection(0, ChordStepCount - 1);
+    selection_ = OrderedSelection(0, TheComposition.chordBuffer.stepCount - 1);
 }
 
 void EdCdCust::ModeTwoAction(int index) {
@@ -506,7 +510,7 @@ void EdCdCust::SetPlayCaption(const char* caption) {
 }
 
 void EdCdCust::PlayOrStop() {
-    if (ChordStepCount == 0) {
+    if (TheComposition.chordBuffer.stepCount == 0) {
         ShowErrorMessage(kNoDataToPlayError);
         return;
     }

@@ -11,6 +11,7 @@
 #include "compose/chord_analyzer.h"
 #include "compose/chord_buffer.h"
 #include "compose/compose_control.h"
+#include "compose/composition.h"
 #include "compose/tune_structure.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
@@ -157,7 +158,8 @@ void EditTune() {
     std::string target;
     // Left through Esc or the close box, the edit is dropped unsaved; kept,
     // it is proposed under the tune's own name, in its own folder.
-    if (closedWith == platform::kIdOk && ChordStepCount != 0 && ChooseTune(target, chosen, true)) {
+    if (closedWith == platform::kIdOk && TheComposition.chordBuffer.stepCount != 0 &&
+        ChooseTune(target, chosen, true)) {
         SetCurrentEditObject(nullptr);
         if (CopyFileBytes(copy, target)) {
             LastOutputPath.Set(target);

@@ -16,6 +16,7 @@
 #include "baseline_ratio.h"
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/length_fitting.h"
 #include "core/utilities.h"
@@ -37,8 +38,8 @@ void Quiet() {
 }
 
 bool MadeProgression() {
-    return ComposeInfo.blockCount >= 1 && ComposeInfo.chordCount > 0 &&
-           ComposeInfo.blockChords[ComposeInfo.blockCount - 1]->Count() > 0;
+    return TheComposition.info.blockCount >= 1 && TheComposition.info.chordCount > 0 &&
+           TheComposition.info.blockChords[TheComposition.info.blockCount - 1]->Count() > 0;
 }
 
 double Median(std::vector<double> v) {
@@ -60,15 +61,15 @@ void RunAllPresets(benchmark::State& state, bool fit) {
             SetWorkingStyle(presets[p]);
             missing += LoadKnowledgeBase() != 1;
             SeedRandomWith(seed++);
-            std::memcpy(CurrentChordCode, "CMPS", 5);
+            std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
-            ComposeInfo.Reset();
-            GenerateChordProgression();
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
             if (fit)
-                FitToTuneLength();
+                FitToTuneLength(TheComposition);
             else
-                MeasureTuneLength();
+                MeasureTuneLength(TheComposition);
             const auto end = std::chrono::steady_clock::now();
             times[p].push_back(std::chrono::duration<double, std::micro>(end - start).count());
             missing += !MadeProgression();
@@ -105,13 +106,14 @@ void BM_BuildChordTimeline(benchmark::State& state) {
     SetWorkingStyle(Presets()[0]);
     if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(5);
-    ComposeInfo.Reset();
-    GenerateChordProgression();
-    const int quarters = BuildChordTimeline();
-    const int chords = ComposeInfo.chordCount;
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
+    const int quarters = BuildChordTimeline(TheComposition);
+    const int chords = TheComposition.info.chordCount;
     long long wrong = 0;
     for (auto _ : state)
-        wrong += BuildChordTimeline() != quarters || ComposeInfo.chordCount != chords;
+        wrong += BuildChordTimeline(TheComposition) != quarters ||
+                 TheComposition.info.chordCount != chords;
     state.counters["chords"] = chords;
     if (wrong != 0 || chords < 2) state.SkipWithError("the work was not done");
 }
@@ -121,18 +123,18 @@ void BM_AddChords_Baseline(benchmark::State& state) {
     SetWorkingStyle(Presets()[0]);
     if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(5);
-    ComposeInfo.Reset();
-    GenerateChordProgression();
-    BuildChordTimeline();
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
+    BuildChordTimeline(TheComposition);
     std::vector<HarmonyStructureEntry> entries;
-    for (int c = 0; c < ComposeInfo.chordCount; ++c)
-        entries.push_back(ComposeInfo.chords[c]->source);
+    for (int c = 0; c < TheComposition.info.chordCount; ++c)
+        entries.push_back(TheComposition.info.chords[c]->source);
     long long wrong = 0;
     for (auto _ : state) {
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         for (const HarmonyStructureEntry& e : entries)
-            ComposeInfo.AddChord(e, 0);
-        wrong += ComposeInfo.chordCount != static_cast<int>(entries.size());
+            TheComposition.info.AddChord(e, 0);
+        wrong += TheComposition.info.chordCount != static_cast<int>(entries.size());
     }
     state.counters["chords"] = static_cast<double>(entries.size());
     if (wrong != 0) state.SkipWithError("the work was not done");

@@ -20,6 +20,7 @@
 #include "compose/compose_info.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/length_fitting.h"
 #include "core/conversion_services.h"
@@ -50,7 +51,7 @@ void SetUp() {
     folder = std::string(name.data()) + "/";
     std::snprintf(AppSettings.WorkFolder, sizeof AppSettings.WorkFolder, "%s", folder.c_str());
     std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s", folder.c_str());
-    TheComposerState.outputType = 2;
+    TheComposition.composer.outputType = 2;
     PanelMode = kPanelModeCompose;
     InstallBackingGenerators();
 }
@@ -75,8 +76,8 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
             state.PauseTiming();
             SetWorkingStyle(presets[p]);
             SeedRandomWith(static_cast<std::int32_t>(p + 1));
-            ResetComposerState();
-            std::memcpy(CurrentChordCode, "CMPS", 5);
+            ResetComposerState(TheComposition);
+            std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             std::size_t length = 0;
@@ -86,10 +87,10 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
                 failed += length == 0;
             } else {
                 failed += LoadKnowledgeBase() != 1;
-                ComposeInfo.Reset();
-                GenerateChordProgression();
-                FitToTuneLength();
-                failed += ComposeInfo.chordCount == 0;
+                TheComposition.info.Reset();
+                GenerateChordProgression(TheComposition);
+                FitToTuneLength(TheComposition);
+                failed += TheComposition.info.chordCount == 0;
             }
             const auto end = std::chrono::steady_clock::now();
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());

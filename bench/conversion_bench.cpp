@@ -20,6 +20,7 @@
 #include "baseline_ratio.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
@@ -120,10 +121,10 @@ bool SetUp() {
     std::snprintf(AppSettings.WorkFolder, sizeof AppSettings.WorkFolder, "%s", folder.c_str());
     std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s", folder.c_str());
     ConversionOutputPath.Set(folder + "converted.mid");
-    TheComposerState.outputType = 2;
+    TheComposition.composer.outputType = 2;
     InstallBackingGenerators();
     SetChannelRoleDialog(std::make_shared<AcceptRoles>());
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     PanelMode = kPanelModeConvert;
     ready = SelectConversionMaterial(WriteMaterial(folder)) == 1;
     return ready;
@@ -151,7 +152,7 @@ void RunTunes(benchmark::State& state, bool convert) {
             PanelMode = convert ? kPanelModeConvert : kPanelModeCompose;
             SetWorkingStyle(style);
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             if (convert) failed += !PickConversionInput();

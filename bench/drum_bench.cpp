@@ -13,6 +13,7 @@
 #include "accomp/drum_track.h"
 #include "accomp/harmony_track.h"
 #include "baseline_ratio.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
@@ -54,7 +55,7 @@ void BM_DrumTrack(benchmark::State& state) {
     const int beat = static_cast<int>(state.range(1));
     SeedRandomWith(1);
     SetUpStyle(style, beat);
-    FortyBars(ComposeInfo.labels);
+    FortyBars(TheComposition.info.labels);
     const long long tune = 42 * 384;
     for (auto _ : state) {
         std::vector<ComposeTrackData*> tracks;
@@ -82,16 +83,16 @@ void BM_DrumTrackFrameOnly(benchmark::State& state) {
     }
 }
 
-// Forty one-bar chords in ComposeInfo.
+// Forty one-bar chords in the compose information.
 void FortyChords() {
     static const char* const kCodes[] = {"CMPS", "AmPs", "FMPd", "GMPs"};
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     for (int bar = 0; bar < 40; ++bar) {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        ComposeInfo.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0);
     }
 }
 

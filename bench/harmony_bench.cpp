@@ -15,6 +15,7 @@
 #include "accomp/harmony_track.h"
 #include "baseline_ratio.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -23,20 +24,20 @@ namespace {
 
 constexpr int kBars = 40;
 
-// Forty one-bar chords in ComposeInfo, with block labels of eight bars.
+// Forty one-bar chords in the compose information, with block labels of eight bars.
 void FortyBarTune() {
     static const char* const kCodes[] = {"CMPS", "AmPs", "FMPd", "GMPs"};
-    ComposeInfo.ClearChords();
-    ComposeInfo.labels.Clear();
+    TheComposition.info.ClearChords();
+    TheComposition.info.labels.Clear();
     for (int bar = 0; bar < kBars; ++bar) {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        ComposeInfo.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0);
         const char label[4] = {static_cast<char>('A' + bar / 8 % 4), bar % 8 == 7 ? 'E' : 'X', 'X',
                                'X'};
-        ComposeInfo.labels.AppendLabel(384, label);
+        TheComposition.info.labels.AppendLabel(384, label);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "baseline_ratio.h"
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "core/utilities.h"
 #include "platform/message_sink.h"
@@ -84,9 +85,9 @@ void BM_BuildChordCodeTable(benchmark::State& state) {
     SetUpStyle();
     long long wrong = 0;
     for (auto _ : state) {
-        ChordWeightTable[0] = '\0';
-        BuildChordCodeTable();
-        wrong += ChordWeightTable[0] != 'C';
+        TheComposition.chordWeights[0] = '\0';
+        BuildChordCodeTable(TheComposition.chordWeights);
+        wrong += TheComposition.chordWeights[0] != 'C';
     }
     Finish(state, wrong == 0);
 }

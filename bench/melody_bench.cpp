@@ -12,6 +12,7 @@
 #include "compose/chord_weights.h"
 #include "compose/clash_removal.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "compose/note_choice.h"
 #include "compose/part_effects.h"
@@ -40,7 +41,7 @@ void SetUpStyle(int noteLength) {
         m.ornament = 0;
         m.effect = 0;
     }
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(11);
 }
 

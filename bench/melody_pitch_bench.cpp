@@ -12,6 +12,7 @@
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_pitch.h"
 #include "compose/part_effects.h"
 #include "compose/part_writer.h"
@@ -32,7 +33,7 @@ public:
 void SetUpStyle(int algorithm) {
     static const bool once = [] {
         platform::SetMessageSink(std::make_shared<SilentSink>());
-        BuildChordCodeTable();
+        BuildChordCodeTable(TheComposition.chordWeights);
         return true;
     }();
     (void)once;
@@ -49,7 +50,7 @@ void SetUpStyle(int algorithm) {
         m.algorithm = algorithm;
         m.dissonance = 4;
     }
-    ResetComposerState();
+    ResetComposerState(TheComposition);
 }
 
 void FillChords(NoteList& chords, int bars) {
@@ -151,21 +152,21 @@ void BM_BuildHeaderTrack100Chords(benchmark::State& state) {
     SetUpStyle(6);
     AppSettings.WriteChords = 1;
     AppSettings.StartAt2ndBar = 1;
-    ComposeInfo.Reset();
-    ComposeInfo.ClearChords();
+    TheComposition.info.Reset();
+    TheComposition.info.ClearChords();
     static constexpr const char* kCodes[5] = {"CMPS", "AmPs", "FMPS", "GMPs", "bmds"};
     for (int i = 0; i < 100; ++i) {
         HarmonyStructureEntry e{};
         e.lengthHigh = 1;
         e.lengthLow = 128;
         e.chord.Set(kCodes[i % 5]);
-        ComposeInfo.AddChord(e, i % 7 == 0 ? 4 : 0);
+        TheComposition.info.AddChord(e, i % 7 == 0 ? 4 : 0);
     }
     long markers = 0;
     for (auto _ : state) {
         TrackList tracks;
         int count = 0;
-        BuildHeaderTrack(tracks, count);
+        BuildHeaderTrack(TheComposition, tracks, count);
         for (int i = 0; i < tracks[0]->EventCount(); ++i)
             markers += tracks[0]->Event(i)->IsMeta(meta_type::kMarker);
         delete tracks[0];

@@ -10,27 +10,22 @@
 #include "compose/chord_progression.h"
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/style_check.h"
 #include "style/style_table.h"
 
-std::uint8_t ChordEditBuffer[kHarmonyStructureBytes];
-char ChordEditTranspose[kMaxChordEntries][2];
-int ChordStepCount = 0;
-ScaleString TuneScaleMask = {{'x', 'x', 'x', 'x', '9', '0', '9', '0', '9', '9', '0', '9', '0', '9',
-                              '0', '9'}};
-
 namespace {
 
 constexpr int kEntryBytes = static_cast<int>(sizeof(HarmonyStructureEntry));
 
-void ClearChordLists() {
-    ClearNoteListArray(ComposeInfo.blockChords);
-    ComposeInfo.blockCount = 0;
-    ComposeInfo.blockSequenceLength = 0;
-    ChordStepCount = 0;
+void ClearChordLists(Composition& composition) {
+    ClearNoteListArray(composition.info.blockChords);
+    composition.info.blockCount = 0;
+    composition.info.blockSequenceLength = 0;
+    composition.chordBuffer.stepCount = 0;
 }
 
 bool LengthIsZero(const std::uint8_t* structure, int i) {
@@ -45,23 +40,24 @@ HarmonyStructureEntry EntryAt(const std::uint8_t* structure, int i) {
 
 // Appends one chord, opening a new block at every fourth; 0 when the block
 // table is full.
-int AppendChordToLists(int index, const ChordRecord& chord) {
+int AppendChordToLists(Composition& composition, int index, const ChordRecord& chord) {
     if (index % kChordsPerBlock == 0) {
-        if (ComposeInfo.blockCount >= kMaxBlocks ||
-            ComposeInfo.blockSequenceLength >= kMaxBlockSequence)
+        if (composition.info.blockCount >= kMaxBlocks ||
+            composition.info.blockSequenceLength >= kMaxBlockSequence)
             return 0;
-        ++ComposeInfo.blockCount;
-        ComposeInfo.blockSequence[ComposeInfo.blockSequenceLength++] = ComposeInfo.blockCount;
+        ++composition.info.blockCount;
+        composition.info.blockSequence[composition.info.blockSequenceLength++] =
+            composition.info.blockCount;
     }
-    NoteList* list = ComposeInfo.blockChords[ComposeInfo.blockCount - 1];
+    NoteList* list = composition.info.blockChords[composition.info.blockCount - 1];
     if (list) list->AppendChord(&chord);
-    ChordStepCount += chord.length / kStepTicks;
+    composition.chordBuffer.stepCount += chord.length / kStepTicks;
     return 1;
 }
 
 // The on-bass text of an entry: none while it is blank.
-const char* TransposeText(int i) {
-    const char* t = ChordEditTranspose[i];
+const char* TransposeText(const Composition& composition, int i) {
+    const char* t = composition.chordBuffer.editTranspose[i];
     return (t[0] == ' ' || t[0] == '\0') && (t[1] == ' ' || t[1] == '\0') ? nullptr : t;
 }
 
@@ -73,48 +69,55 @@ bool HasZeroEntry(const std::uint8_t* structure) {
     return false;
 }
 
-int BuildChordListsFromStyle() {
-    ClearChordLists();
+int BuildChordListsFromStyle(Composition& composition) {
+    ClearChordLists(composition);
     for (int i = 0; i <= kMaxChordEntries; ++i) {
         if (LengthIsZero(WorkingStyle.harmonyStructure, i)) return 1;
         if (i == kMaxChordEntries) break;
         const ChordRecord chord(EntryAt(WorkingStyle.harmonyStructure, i), nullptr);
-        if (!AppendChordToLists(i, chord)) break;
+        if (!AppendChordToLists(composition, i, chord)) break;
     }
     ShowErrorMessage(kChordEditingError);
     return 0;
 }
 
-int RebuildChordListsFromBuffer() {
-    ClearChordLists();
+int RebuildChordListsFromBuffer(Composition& composition) {
+    ClearChordLists(composition);
     for (int i = 0; i <= kMaxChordEntries; ++i) {
-        if (LengthIsZero(ChordEditBuffer, i)) return 1;
+        if (LengthIsZero(composition.chordBuffer.editBuffer, i)) return 1;
         if (i == kMaxChordEntries) break;
-        const ChordRecord chord(EntryAt(ChordEditBuffer, i), TransposeText(i));
-        if (!AppendChordToLists(i, chord)) return 1;
+        const ChordRecord chord(EntryAt(composition.chordBuffer.editBuffer, i),
+                                TransposeText(composition, i));
+        if (!AppendChordToLists(composition, i, chord)) return 1;
     }
     ShowErrorMessage(kInitializeEditingError);
     return 0;
 }
 
-void LoadChordBufferFromStyle() {
-    std::memcpy(ChordEditBuffer, WorkingStyle.harmonyStructure, sizeof ChordEditBuffer);
-    for (auto& text : ChordEditTranspose) {
+void LoadChordBufferFromStyle(Composition& composition) {
+    std::memcpy(composition.chordBuffer.editBuffer, WorkingStyle.harmonyStructure,
+                sizeof composition.chordBuffer.editBuffer);
+    for (auto& text : composition.chordBuffer.editTranspose) {
         text[0] = ' ';
         text[1] = ' ';
     }
     // Custom chords carry no key changes.
     for (int point = 0; point < 2; ++point) {
-        KeyChangeBlocks[point] = -1;
-        KeyChangeShift[point] = 0;
+        composition.keyChanges.blocks[point] = -1;
+        composition.keyChanges.shift[point] = 0;
     }
-    RebuildChordListsFromBuffer();
+    RebuildChordListsFromBuffer(composition);
 }
 
-std::vector<NoteEvent> ChordProgression() {
+// The hook the layers below the composer call: the program-wide composition.
+void LoadChordBufferFromStyle() {
+    LoadChordBufferFromStyle(TheComposition);
+}
+
+std::vector<NoteEvent> ChordProgression(const Composition& composition) {
     std::vector<NoteEvent> chords;
-    for (int b = 0; b < ComposeInfo.blockCount && b < kMaxBlocks; ++b) {
-        const NoteList* list = ComposeInfo.blockChords[b];
+    for (int b = 0; b < composition.info.blockCount && b < kMaxBlocks; ++b) {
+        const NoteList* list = composition.info.blockChords[b];
         if (!list) continue;
         for (int i = 0; i < list->Count(); ++i)
             chords.push_back(*list->Event(i));
@@ -122,26 +125,27 @@ std::vector<NoteEvent> ChordProgression() {
     return chords;
 }
 
-int SetChordProgression(const std::vector<NoteEvent>& chords) {
+int SetChordProgression(Composition& composition, const std::vector<NoteEvent>& chords) {
     if (static_cast<int>(chords.size()) > kMaxChordEntries) {
         ShowErrorMessage(kChordsTooManyError);
         return 0;
     }
-    ClearChordLists();
+    ClearChordLists(composition);
     for (std::size_t i = 0; i < chords.size(); ++i) {
         if (i % kChordsPerBlock == 0) {
-            ++ComposeInfo.blockCount;
-            ComposeInfo.blockSequence[ComposeInfo.blockSequenceLength++] = ComposeInfo.blockCount;
+            ++composition.info.blockCount;
+            composition.info.blockSequence[composition.info.blockSequenceLength++] =
+                composition.info.blockCount;
         }
-        NoteList* list = ComposeInfo.blockChords[ComposeInfo.blockCount - 1];
+        NoteList* list = composition.info.blockChords[composition.info.blockCount - 1];
         if (list) list->AppendCopy(chords[i]);
-        ChordStepCount += chords[i].length / kStepTicks;
+        composition.chordBuffer.stepCount += chords[i].length / kStepTicks;
     }
     return 1;
 }
 
-int WriteChordEntriesToStyle(MusicStyle& style) {
-    const std::vector<NoteEvent> chords = ChordProgression();
+int WriteChordEntriesToStyle(const Composition& composition, MusicStyle& style) {
+    const std::vector<NoteEvent> chords = ChordProgression(composition);
     if (static_cast<int>(chords.size()) > kMaxChordEntries) {
         ShowErrorMessage(kChordsTooManyError);
         return 0;
@@ -159,16 +163,18 @@ int WriteChordEntriesToStyle(MusicStyle& style) {
     return 1;
 }
 
-int WriteChordListsToStyle(MusicStyle& style, int beatsPerBar) {
-    if (!WriteChordEntriesToStyle(style)) return 0;
-    std::memcpy(TuneScaleMask.text, kMajorScaleNotes, sizeof TuneScaleMask.text);
+int WriteChordListsToStyle(Composition& composition, MusicStyle& style, int beatsPerBar) {
+    if (!WriteChordEntriesToStyle(composition, style)) return 0;
+    std::memcpy(composition.chordBuffer.scaleMask.text, kMajorScaleNotes,
+                sizeof composition.chordBuffer.scaleMask.text);
     const int beats = std::max(1, beatsPerBar);
-    style.tuneLength = ChordStepCount / beats + (ChordStepCount % beats ? 1 : 0);
+    style.tuneLength = composition.chordBuffer.stepCount / beats +
+                       (composition.chordBuffer.stepCount % beats ? 1 : 0);
     return 1;
 }
 
-int SaveChordFile(const std::string& folder) {
-    if (!WriteChordEntriesToStyle(WorkingStyle)) return 0;
+int SaveChordFile(const Composition& composition, const std::string& folder) {
+    if (!WriteChordEntriesToStyle(composition, WorkingStyle)) return 0;
     const std::string path = folder + "/" + kChordFileName;
     if (!platform::ReplaceFileContents(path, WorkingStyle.harmonyStructure,
                                        sizeof WorkingStyle.harmonyStructure)) {
@@ -242,7 +248,7 @@ std::string ChordFileFault(std::span<const std::uint8_t> bytes) {
     return FaultWords(fault.code, fault.codeBytes);
 }
 
-int ReadChordFile(const std::string& folder, ReadLog& log) {
+int ReadChordFile(Composition& composition, const std::string& folder, ReadLog& log) {
     const std::string path = folder + "/" + kChordFileName;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -260,13 +266,13 @@ int ReadChordFile(const std::string& folder, ReadLog& log) {
     }
     // A shorter file leaves the style's bytes after its end entry.
     std::memcpy(WorkingStyle.harmonyStructure, bytes, got);
-    LoadChordBufferFromStyle();
+    LoadChordBufferFromStyle(composition);
     return 1;
 }
 
-int LoadChordFile(const std::string& folder) {
+int LoadChordFile(Composition& composition, const std::string& folder) {
     ReadLog log;
-    const int loaded = ReadChordFile(folder, log);
+    const int loaded = ReadChordFile(composition, folder, log);
     log.ShowAll();
     return loaded;
 }

@@ -1,5 +1,5 @@
 // The chord progression of a tune as the chord editors see it: the chord
-// lists of ComposeInfo (four chords a block, the blocks played once each in
+// lists of the compose information (four chords a block, the blocks played once each in
 // order) filled from the working style's harmony structure, from "chord.dat"
 // or from a flat list of chords, and written back.
 #pragma once
@@ -14,6 +14,8 @@
 #include "core/reporters.h"
 #include "style/music_style.h"
 
+struct Composition;
+
 constexpr ErrorCode kChordEditingError = 0xFF01000F;  // "error in chord editing"
 constexpr ErrorCode kInitializeEditingError = 0xFF010010;  // "error in initialize editing"
 constexpr ErrorCode kChordFileError = 0xFF010047;  // "file error!"
@@ -26,36 +28,31 @@ constexpr int kStepTicks = 96;
 // The chord file of the program folder.
 inline constexpr const char* kChordFileName = "chord.dat";
 
-// The chord editor's copy of the harmony structure, and one transposition
-// text per entry (two blanks for none).
-extern std::uint8_t ChordEditBuffer[kHarmonyStructureBytes];
-extern char ChordEditTranspose[kMaxChordEntries][2];
-// Beats (96 ticks) of the whole progression.
-extern int ChordStepCount;
-// The scale the tune analysis and the melody composer read.
-extern ScaleString TuneScaleMask;
-
 // Clears the lists and fills them from the working style's harmony
 // structure; more than 682 entries: "error in chord editing", 0.
-int BuildChordListsFromStyle();
-// Rebuilds the lists from ChordEditBuffer; a buffer without a zero entry:
+int BuildChordListsFromStyle(Composition& composition);
+// Rebuilds the lists from the chord edit buffer; a buffer without a zero entry:
 // "error in initialize editing", 0 (the entries before it are kept).
-int RebuildChordListsFromBuffer();
+int RebuildChordListsFromBuffer(Composition& composition);
+
+// The working style's harmony structure into the chord-edit buffer (no
+// transpositions, no key changes) and the chord lists.
+void LoadChordBufferFromStyle(Composition& composition);
 
 // Every chord of every block, in order.
-std::vector<NoteEvent> ChordProgression();
-// Refills the lists from chords (four a block) and ChordStepCount; more
+std::vector<NoteEvent> ChordProgression(const Composition& composition);
+// Refills the lists from chords (four a block) and the step count; more
 // than 682 chords: "Number of chords are too many!", nothing changes, 0.
-int SetChordProgression(const std::vector<NoteEvent>& chords);
+int SetChordProgression(Composition& composition, const std::vector<NoteEvent>& chords);
 
 // The chords as harmony-structure entries into the style, then the zero
 // entry's length bytes; the bytes after it stay. 0 when they do not fit.
-int WriteChordEntriesToStyle(MusicStyle& style);
+int WriteChordEntriesToStyle(const Composition& composition, MusicStyle& style);
 // WriteChordEntriesToStyle, the tune scale and the style's tune length.
-int WriteChordListsToStyle(MusicStyle& style, int beatsPerBar);
+int WriteChordListsToStyle(Composition& composition, MusicStyle& style, int beatsPerBar);
 // "chord.dat" in the folder: the 4096 bytes of the style's structure after
 // the chords were written there; "file error!" when it cannot be written.
-int SaveChordFile(const std::string& folder);
+int SaveChordFile(const Composition& composition, const std::string& folder);
 // Why bytes are no chord file: the first chord whose code is not a chord
 // or that the bytes cut off, or no end entry within them (or within the 682
 // chords); empty when they can be loaded.
@@ -71,8 +68,8 @@ enum ChordFileFaultKind : std::uint32_t {
 // Reads "chord.dat" (up to 4096 bytes over the structure), showing nothing.
 // A missing file finds "file error!", a faulty one a single finding naming
 // the file and its first fault; either way the style keeps its chords, 0.
-int ReadChordFile(const std::string& folder, ReadLog& log);
+int ReadChordFile(Composition& composition, const std::string& folder, ReadLog& log);
 // ReadChordFile, then shows what it found.
-int LoadChordFile(const std::string& folder);
+int LoadChordFile(Composition& composition, const std::string& folder);
 // 1 when the 4096 bytes hold a zero entry within the 682 entries.
 bool HasZeroEntry(const std::uint8_t* structure);

@@ -8,15 +8,11 @@
 
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "core/utilities.h"
 #include "style/key_setup.h"
 #include "style/style_table.h"
-
-char CurrentChordCode[5] = "CMPS";
-int KeyChangeBlocks[2] = {-1, -1};
-int KeyChangeShift[2] = {0, 0};
-int KeyChangeChordIndex[2] = {-1, -1};
 
 namespace {
 
@@ -49,7 +45,7 @@ void CopyCode(char out[4], const char* code) {
 }
 
 void CopyTonic(char out[4]) {
-    CopyCode(out, TonicChordCode.text);
+    CopyCode(out, WorkingKeySetup.tonicChord.text);
 }
 
 void SetCode(char out[4], char root, const char* letters) {
@@ -181,10 +177,10 @@ void CountDistances(const PitchClasses& candidate, const PitchClasses& current, 
 
 // ---- The whole progression ----
 
-void GenerateChordProgression() {
-    LayOutBlocks();
-    BuildOrdinaryBlocks();
-    BuildLastBlock();
+void GenerateChordProgression(Composition& composition) {
+    LayOutBlocks(composition);
+    BuildOrdinaryBlocks(composition);
+    BuildLastBlock(composition);
 }
 
 int DrawWithBias(int fallback, int top) {
@@ -192,7 +188,7 @@ int DrawWithBias(int fallback, int top) {
     return r <= top ? r : fallback;
 }
 
-void LayOutBlocks() {
+void LayOutBlocks(Composition& composition) {
     const MusicStyle& style = WorkingStyle;
     const long long tuneLength = style.tuneLength;
     const bool fixedForm = style.chordProgression == kShortFixedForm;
@@ -213,27 +209,28 @@ void LayOutBlocks() {
         count = std::max(count, 2LL);
     }
     // One block means a cadence block only; more than 200 have no lists.
-    ComposeInfo.blockCount = static_cast<int>(std::clamp(count, 1LL, 1LL * kMaxBlocks));
+    composition.info.blockCount = static_cast<int>(std::clamp(count, 1LL, 1LL * kMaxBlocks));
 
     const bool fixedRepeat = fixedForm || EffectiveBlockLength(false) != 0;
     int length = 0;
-    for (int block = 1; block <= ComposeInfo.blockCount; ++block) {
+    for (int block = 1; block <= composition.info.blockCount; ++block) {
         int repeat = kLayoutRepeat;
         if (!fixedRepeat) repeat = tuneLength > 30 ? DrawWithBias(2, 4) : DrawWithBias(2, 3);
         for (int r = 0; r < repeat && length < kMaxBlockSequence; ++r)
-            ComposeInfo.blockSequence[length++] = block;
+            composition.info.blockSequence[length++] = block;
     }
-    ComposeInfo.blockSequenceLength = length;
+    composition.info.blockSequenceLength = length;
 }
 
-void BuildOrdinaryBlocks() {
-    ClearNoteListArray(ComposeInfo.blockChords);
+void BuildOrdinaryBlocks(Composition& composition) {
+    ClearNoteListArray(composition.info.blockChords);
     for (int block = 0; block < kMaxBlocks; ++block)
-        if (int* chart = ComposeInfo.TimeChart(block)) std::fill(chart, chart + kTimeChartSlots, 0);
-    for (int block = 1; block < ComposeInfo.blockCount; ++block) {
-        int* chart = ComposeInfo.TimeChart(block - 1);
+        if (int* chart = composition.info.TimeChart(block))
+            std::fill(chart, chart + kTimeChartSlots, 0);
+    for (int block = 1; block < composition.info.blockCount; ++block) {
+        int* chart = composition.info.TimeChart(block - 1);
         if (chart == nullptr) continue;
-        BuildBlockChords(*ComposeInfo.blockChords[block - 1], chart);
+        BuildBlockChords(composition, *composition.info.blockChords[block - 1], chart);
     }
 }
 
@@ -255,9 +252,9 @@ void GenerateTimeChart(int* lengths) {
     std::fill(lengths + kGeneratedChartLengths, lengths + kTimeChartSlots, 0);
 }
 
-void BuildBlockChords(NoteList& chords, int* chart) {
+void BuildBlockChords(Composition& composition, NoteList& chords, int* chart) {
     const MusicStyle& style = WorkingStyle;
-    CopyTonic(CurrentChordCode);
+    CopyTonic(composition.chordBuffer.currentChordCode);
     if (EffectiveBlockLength(true) == 4) {
         GenerateTimeChart(chart);
     } else {
@@ -279,7 +276,7 @@ void BuildBlockChords(NoteList& chords, int* chart) {
     // it, so a split that passes one slot still lands inside the chart.
     int i = 0;
     while (i < kTimeChartSlots && chart[i] != 0) {
-        char* current = CurrentChordCode;
+        char* current = composition.chordBuffer.currentChordCode;
         if (progression == kShortFixedForm) {
             CopyTonic(current);
             chart[i] = FixedFormLength();
@@ -299,7 +296,8 @@ void BuildBlockChords(NoteList& chords, int* chart) {
                 AppendChord(chords, current, slot / 2, "00");
                 split = true;
             } else if (current[1] == 'M' && slot >= 384 && progression == kWalkTowardC &&
-                       SameChordCode(current, TonicChordCode.text) && RandomInRange(1, 4) == 1) {
+                       SameChordCode(current, WorkingKeySetup.tonicChord.text) &&
+                       RandomInRange(1, 4) == 1) {
                 AppendChord(chords, current, slot / 2, "00");
                 current[2] = 'A';
                 AppendChord(chords, current, slot / 2, "00");
@@ -332,17 +330,17 @@ void BuildBlockChords(NoteList& chords, int* chart) {
     }
 }
 
-void BuildLastBlock() {
-    const int count = ComposeInfo.blockCount;
+void BuildLastBlock(Composition& composition) {
+    const int count = composition.info.blockCount;
     char previous[4];
     CopyTonic(previous);
     if (count > 1) {
-        const NoteList& before = *ComposeInfo.blockChords[count - 2];
+        const NoteList& before = *composition.info.blockChords[count - 2];
         if (before.Count() > 0) CopyCode(previous, before.Event(before.Count() - 1)->chordCode);
     }
-    int* chart = ComposeInfo.TimeChart(count - 1);
+    int* chart = composition.info.TimeChart(count - 1);
     if (chart == nullptr) return;
-    BuildCadenceBlock(*ComposeInfo.blockChords[count - 1], chart, previous);
+    BuildCadenceBlock(*composition.info.blockChords[count - 1], chart, previous);
 }
 
 void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4]) {
@@ -680,10 +678,10 @@ namespace {
 // The shift of a key change at the chord list as it stands: a fourth above
 // the root of a dominant seventh that ends it, else (or when that is no
 // shift) a random one.
-int KeyChangeShiftHere() {
-    const int count = ComposeInfo.chordCount;
+int KeyChangeShiftHere(const ComposeInformation& info) {
+    const int count = info.chordCount;
     if (count > 0) {
-        const ChordRecord& last = *ComposeInfo.chords[count - 1];
+        const ChordRecord& last = *info.chords[count - 1];
         if (last.IsDominantSeventh()) {
             const int shift = (RootLetterToPitchClass(last.code.text[0]) + 5) % 12;
             if (shift != 0) return shift;
@@ -699,54 +697,54 @@ int NumberOfText(const char text[2]) {
 
 }  // namespace
 
-int BuildChordTimeline() {
-    ComposeInfo.ClearChords();
+int BuildChordTimeline(Composition& composition) {
+    composition.info.ClearChords();
     const int late = RandomInRange(5, 8);
     const int early = RandomInRange(2, 4);
-    KeyChangeBlocks[0] = early;
-    KeyChangeBlocks[1] = late;
+    composition.keyChanges.blocks[0] = early;
+    composition.keyChanges.blocks[1] = late;
     for (int point = 0; point < 2; ++point) {
-        KeyChangeShift[point] = 0;
-        KeyChangeChordIndex[point] = -1;
+        composition.keyChanges.shift[point] = 0;
+        composition.keyChanges.chordIndex[point] = -1;
     }
 
     bool full = false;
-    const int positions = std::clamp(ComposeInfo.blockSequenceLength, 0, kMaxBlockSequence);
+    const int positions = std::clamp(composition.info.blockSequenceLength, 0, kMaxBlockSequence);
     for (int p = 0; p < positions && !full; ++p) {
-        const int block = ComposeInfo.blockSequence[p];
+        const int block = composition.info.blockSequence[p];
         if (block < 1 || block > kMaxBlocks) {
             ShowErrorMessage(kInvalidChordProgression);
             continue;
         }
-        const NoteList& chords = *ComposeInfo.blockChords[block - 1];
+        const NoteList& chords = *composition.info.blockChords[block - 1];
         // One report when the list is full; the rest of the tune is left
         // out, key-change points included, so that the closing tonic still
         // fits.
-        full = chords.Count() > 0 && ComposeInfo.chordCount >= kTimelineChordLimit;
+        full = chords.Count() > 0 && composition.info.chordCount >= kTimelineChordLimit;
         if (full) break;
         for (int point = 0; point < 2; ++point) {
-            if (p != KeyChangeBlocks[point]) continue;
-            KeyChangeShift[point] = KeyChangeShiftHere();
-            KeyChangeChordIndex[point] = ComposeInfo.chordCount;
+            if (p != composition.keyChanges.blocks[point]) continue;
+            composition.keyChanges.shift[point] = KeyChangeShiftHere(composition.info);
+            composition.keyChanges.chordIndex[point] = composition.info.chordCount;
         }
         for (int e = 0; e < chords.Count(); ++e) {
-            full = ComposeInfo.chordCount >= kTimelineChordLimit;
+            full = composition.info.chordCount >= kTimelineChordLimit;
             if (full) break;
             const NoteEvent& event = *chords.Event(e);
-            ComposeInfo.AddChord(MakeEntry(event.length, event.chordCode),
-                                 NumberOfText(event.numberText));
+            composition.info.AddChord(MakeEntry(event.length, event.chordCode),
+                                      NumberOfText(event.numberText));
         }
     }
     if (full) ComposeInformation::ErrorMsg();
     if (WorkingStyle.chordGenerationMethod != kCustomChords) {
         char tonic[4];
         CopyTonic(tonic);
-        ComposeInfo.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0);
+        composition.info.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0);
     }
-    return ComposeInfo.TotalChordLength() / 96;
+    return composition.info.TotalChordLength() / 96;
 }
 
-int KeyChangeFirstChordNumber(int point) {
-    if (point < 0 || point > 1 || KeyChangeChordIndex[point] < 0) return 0;
-    return KeyChangeChordIndex[point] + 1;
+int KeyChangeFirstChordNumber(const Composition& composition, int point) {
+    if (point < 0 || point > 1 || composition.keyChanges.chordIndex[point] < 0) return 0;
+    return composition.keyChanges.chordIndex[point] + 1;
 }

@@ -5,7 +5,7 @@
 // timeline then lays the blocks out in sequence order as the tune's chord
 // list, marks the two key-change points and ends with a long tonic.
 //
-// Everything reads the working style and writes ComposeInfo; every random
+// Everything reads the working style and writes the compose information; every random
 // choice goes through RandomInRange, so a seed repeats the progression.
 #pragma once
 
@@ -13,6 +13,8 @@
 #include "compose/compose_info.h"
 #include "compose/note_list.h"
 #include "core/reporters.h"
+
+struct Composition;
 
 constexpr ErrorCode kInvalidChordProgression = 0xFF0101C6;
 constexpr ErrorCode kInvalidChordBlockLength = 0xFF0101C7;
@@ -31,34 +33,22 @@ constexpr int kKnowledgeSearchTries = 4000;
 // file order).
 constexpr int kNextChordSlots = 30;
 // The chord list stops here so that the closing tonic still fits within the
-// 1000 chords of ComposeInfo.
+// 1000 chords of the compose information.
 constexpr int kTimelineChordLimit = kMaxChords - 1;
-
-// The chord the generator stands on: four letters and a NUL. It lives for
-// the whole run; every ordinary block starts it at the tonic.
-extern char CurrentChordCode[5];
-
-// Key-change points, [0] the early one (block-sequence position 2..4) and
-// [1] the late one (5..8): the position, the semitone shift there and the
-// number of chords of the chord list before it (-1 until the position is
-// reached; the shift is 0 then).
-extern int KeyChangeBlocks[2];
-extern int KeyChangeShift[2];
-extern int KeyChangeChordIndex[2];
 
 // ---- The whole progression ----
 
 // LayOutBlocks, then BuildOrdinaryBlocks, then BuildLastBlock.
-void GenerateChordProgression();
-// The block count (1..200) and the block sequence of ComposeInfo.
-void LayOutBlocks();
+void GenerateChordProgression(Composition& composition);
+// The block count (1..200) and the block sequence of the compose information.
+void LayOutBlocks(Composition& composition);
 // Clears the 200 chord lists and time charts, then fills blocks 1 to
 // count - 1.
-void BuildOrdinaryBlocks();
+void BuildOrdinaryBlocks(Composition& composition);
 // The time chart and chords of one ordinary block.
-void BuildBlockChords(NoteList& chords, int* timeChart);
+void BuildBlockChords(Composition& composition, NoteList& chords, int* timeChart);
 // The last block: a cadence run from the last chord of the block before it.
-void BuildLastBlock();
+void BuildLastBlock(Composition& composition);
 void BuildCadenceBlock(NoteList& chords, int* timeChart, const char previous[4]);
 // Four chord lengths of the metre, then zero slots to the end of the chart.
 void GenerateTimeChart(int* lengths);
@@ -92,10 +82,10 @@ void ApproachChordCode(const char current[4], char out[4]);
 
 // ---- The chord list ----
 
-// Rebuilds ComposeInfo's chord list from the block lists in sequence order,
+// Rebuilds the compose information's chord list from the block lists in sequence order,
 // marks the key-change points and, unless "Chord Generation Method" is 8,
 // appends two bars of the tonic. Returns the length in quarter notes.
-int BuildChordTimeline();
+int BuildChordTimeline(Composition& composition);
 // The chord number (from 1) a key change at the point starts transposing
 // from: the first chord of its block; 0 when the point was not reached.
-int KeyChangeFirstChordNumber(int point);
+int KeyChangeFirstChordNumber(const Composition& composition, int point);

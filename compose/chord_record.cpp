@@ -7,6 +7,7 @@
 
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -185,15 +186,6 @@ void FoldChordPitchesIntoRange(int& root, int& bass, int& third, int& fifth, int
 
 // ---- Chord weight table ----
 
-char ChordWeightTable[kChordWeightTableSize];
-
-namespace {
-
-// The table is there before anything can look a chord up.
-const bool g_tableBuilt = (BuildChordCodeTable(), true);
-
-}  // namespace
-
 void BuildChordWeightEntry(const char code[4], char out[16]) {
     std::memcpy(out, code, 4);
     std::memset(out + 4, '0', 12);
@@ -245,9 +237,9 @@ void BuildChordWeightEntry(const char code[4], char out[16]) {
     }
 }
 
-void BuildChordCodeTable() {
-    std::memset(ChordWeightTable, 0, sizeof ChordWeightTable);
-    char* out = ChordWeightTable;
+void BuildChordCodeTable(char (&table)[kChordWeightTableSize]) {
+    std::memset(table, 0, sizeof table);
+    char* out = table;
     for (char root : std::string_view(kRootLetters))
         for (char third : std::string_view(kThirdLetters))
             for (char fifth : std::string_view(kFifthLetters))
@@ -270,8 +262,6 @@ int ChordTableIndex(const char code[4]) {
 }
 
 // ---- Chord records ----
-
-int FixedBassPitch = kDefaultFixedBassPitch;
 
 ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord) {
     code = entry.chord;
@@ -296,8 +286,9 @@ ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord
     if (rootPitch == 0) return;
 
     root = static_cast<std::uint8_t>(rootPitch);
-    bass = static_cast<std::uint8_t>(WorkingStyle.fixedBass == kFixedBassSetting ? FixedBassPitch
-                                                                                 : rootPitch - 24);
+    bass = static_cast<std::uint8_t>(WorkingStyle.fixedBass == kFixedBassSetting
+                                         ? TheComposition.fixedBassPitch
+                                         : rootPitch - 24);
     if (thirdInterval >= 0) {
         int plain = rootPitch + thirdInterval;
         third = static_cast<std::uint8_t>(
@@ -442,12 +433,12 @@ void ChordRecord::AdjustToChordTone() {
         *tone = static_cast<std::uint8_t>(StepPitchToFullWeight(weights, *tone));
 }
 
-void TransposeChordsDownFrom(int n) {
-    for (int i = std::max(n, 1) - 1; i < ComposeInfo.chordCount; ++i)
-        ComposeInfo.chords[i]->TransposeDown();
+void TransposeChordsDownFrom(ComposeInformation& info, int n) {
+    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
+        info.chords[i]->TransposeDown();
 }
 
-void TransposeChordsUpFrom(int n) {
-    for (int i = std::max(n, 1) - 1; i < ComposeInfo.chordCount; ++i)
-        ComposeInfo.chords[i]->TransposeUp();
+void TransposeChordsUpFrom(ComposeInformation& info, int n) {
+    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
+        info.chords[i]->TransposeUp();
 }

@@ -10,6 +10,8 @@
 #include "core/reporters.h"
 #include "style/music_style.h"
 
+class ComposeInformation;
+
 constexpr ErrorCode kRootNoteError = 0xFF010022;
 constexpr ErrorCode kThirdNoteError = 0xFF010023;
 constexpr ErrorCode kFifthNoteError = 0xFF010024;
@@ -50,25 +52,18 @@ constexpr std::size_t kChordWeightTableSize = 16384;
 constexpr int kChordTableEntries = 648;
 constexpr int kChordTableEntrySize = 19;  // code, 12 digits, "|\r\n"
 
-// The weight text of every chord code: 648 entries and a NUL, rebuilt by
-// BuildChordCodeTable. It is built once at start-up, so lookups never see an
-// empty table.
-extern char ChordWeightTable[kChordWeightTableSize];
-
 // The 16 characters of a code's entry: the code, then '9' at the root, third
 // and fifth, '5' for a sixth or minor seventh, '4' for a ninth or major
 // seventh, '0' elsewhere. Letters without a tone ('o' third, 'C' fifth, 'd'
 // and 'o' seventh, or letters outside the code table) add nothing.
 void BuildChordWeightEntry(const char code[4], char out[16]);
 // Clears the table and writes the 648 entries in code order.
-void BuildChordCodeTable();
+void BuildChordCodeTable(char (&table)[kChordWeightTableSize]);
 // Position of a code in the table, or -1 for a code the table does not hold.
 int ChordTableIndex(const char code[4]);
 
 // ---- Chord records ----
 
-// The pitch "Fixed Bass" 10 puts under every chord of a tune.
-extern int FixedBassPitch;
 constexpr int kFixedBassSetting = 10;
 constexpr int kDefaultFixedBassPitch = 43;
 
@@ -125,7 +120,7 @@ private:
     void StepToTone(int& pitch, int step, bool withSeventh) const;
 };
 
-// Key change of the tune's chord sequence: every chord of ComposeInfo from
+// Key change of the tune's chord sequence: every chord of the compose information from
 // the n-th (counting from 1) to the end, one semitone.
-void TransposeChordsDownFrom(int n);
-void TransposeChordsUpFrom(int n);
+void TransposeChordsDownFrom(ComposeInformation& info, int n);
+void TransposeChordsUpFrom(ComposeInformation& info, int n);

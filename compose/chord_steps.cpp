@@ -4,11 +4,9 @@
 #include <climits>
 
 #include "compose/chord_weights.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
-
-NoteList ImportedMelodyList;
-NoteList StartupMelodyList;
 
 namespace {
 
@@ -114,6 +112,7 @@ int LeadingRestLength(const NoteList& list) {
     return static_cast<int>(std::min<long long>(sum, INT_MAX));
 }
 
-int ShortestLeadingRest() {
-    return std::min(LeadingRestLength(ImportedMelodyList), LeadingRestLength(StartupMelodyList));
+int ShortestLeadingRest(const Composition& composition) {
+    return std::min(LeadingRestLength(composition.melodies.imported),
+                    LeadingRestLength(composition.melodies.startup));
 }

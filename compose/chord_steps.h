@@ -5,6 +5,8 @@
 
 #include "compose/note_list.h"
 
+struct Composition;
+
 constexpr int kChordSteps = 64;
 // Per step a chord-degree code: 0 rest, 1 root, 3 third, 5 fifth, 7 seventh,
 // 2, 4 and 6 neighbour tones, 11..18 the same an octave up.
@@ -20,10 +22,5 @@ ChordSteps GenerateRandomChordSteps();
 // metre is reached. Events other than notes are passed over.
 int LeadingRestLength(const NoteList& list);
 
-// The melody imported from a MIDI file and the list made at start-up; both
-// stay empty unless something fills them.
-extern NoteList ImportedMelodyList;
-extern NoteList StartupMelodyList;
-
 // The smaller leading rest of the two lists.
-int ShortestLeadingRest();
+int ShortestLeadingRest(const Composition& composition);

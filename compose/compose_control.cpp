@@ -13,6 +13,7 @@
 
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
@@ -321,7 +322,7 @@ bool ComposeController::Start(int count, bool resetTuneNumber) {
     if (resetTuneNumber) TuneNumberRef().store(0);
     // The run composes for the type chosen now, whatever is chosen later;
     // the previous worker has been joined, so nobody reads it meanwhile.
-    TheComposerState.outputType = outputType;
+    TheComposition.composer.outputType = outputType;
     // A faulty knowledge-base file is told once in each run.
     ForgetKnowledgeFileReports();
     finished_ = false;

@@ -2,8 +2,6 @@
 
 const char* const kComposeInfoErrorText = "ComposeInformation::ErrorMsg";
 
-ComposeInformation ComposeInfo;
-
 ComposeInformation::ComposeInformation() {
     AllocateNoteListArray(blockChords);
     AllocateNoteListArray(blockMelodies);

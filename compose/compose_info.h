@@ -1,7 +1,7 @@
 // The working record of the tune being composed: the blocks with their time
 // charts and per-block lists, the joined melody, second-melody and label
-// lists, the block sequence and the chord sequence. There is one,
-// ComposeInfo, for the whole run.
+// lists, the block sequence and the chord sequence. A composition holds
+// one for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -53,5 +53,3 @@ public:
     std::int32_t chordCount = 0;
     std::int32_t blockSequenceLength = 0;
 };
-
-extern ComposeInformation ComposeInfo;

@@ -12,6 +12,7 @@
 #include "compose/compose_info.h"
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/length_fitting.h"
 #include "compose/melody_stages.h"
@@ -27,9 +28,6 @@
 #include "midi/f1_data.h"
 #include "platform/quit_signals.h"
 #include "style/style_table.h"
-
-int LengthTolerance = 4;
-int CompositionRetryLimit = 3;
 
 namespace {
 
@@ -95,7 +93,7 @@ int DeliverTune(const std::string& temp) {
     if (PanelMode.load() == kPanelModeConvert)
         return CopyFileBytes(temp, ConversionOutputPath.Get());
     const std::string folder = FolderSetting(FolderKind::Output);
-    const int type = TheComposerState.outputType;
+    const int type = TheComposition.composer.outputType;
     const OutputFormat& format = FormatOf(type);
     if (format.family == FormatFamily::Smf)
         return CopyFileBytes(temp, folder + OutputFileName.Get());
@@ -127,14 +125,14 @@ int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::str
     NoteList conductor;
     if (WorkingStyle.subMelodyMethod == kConductorMethod) {
         conductor.AppendNote(kConductorLead, 0);
-        for (int i = 0; i < std::min<int>(ComposeInfo.chordCount, kMaxChords); ++i)
-            if (ComposeInfo.chords[i]) conductor.AppendChord(ComposeInfo.chords[i]);
+        for (int i = 0; i < std::min<int>(TheComposition.info.chordCount, kMaxChords); ++i)
+            if (TheComposition.info.chords[i]) conductor.AppendChord(TheComposition.info.chords[i]);
     }
-    BuildHeaderTrack(tracks, count);
+    BuildHeaderTrack(TheComposition, tracks, count);
     Progress(progress);
     NoteList melodyCopy;
-    melodyCopy.CopyFrom(ComposeInfo.melody);
-    BuildMelodyTrack(ComposeInfo.melody, tracks, count);
+    melodyCopy.CopyFrom(TheComposition.info.melody);
+    BuildMelodyTrack(TheComposition.info.melody, tracks, count);
     Progress(progress);
     if (Generators.secondMelody) Generators.secondMelody(count, tracks);
     Progress(progress);
@@ -223,21 +221,21 @@ int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
 
     MusicStyle& style = WorkingStyle;
     const int target = style.tuneLength;
-    int upper = target + LengthTolerance / 2;
-    int lower = std::max(target - LengthTolerance / 2, 5);
+    int upper = target + TheComposition.lengthFit.tolerance / 2;
+    int lower = std::max(target - TheComposition.lengthFit.tolerance / 2, 5);
     const bool custom = style.chordGenerationMethod == kCustomChords;
     int retries = 0;
     for (int attempt = 0;; ++attempt) {
         if (StopRequested()) return Stopped();
         // Past the bound the composition in hand is taken whatever its length.
         const bool last = attempt + 1 >= kMaxCompositionAttempts;
-        ComposeInfo.Reset();
+        TheComposition.info.Reset();
         if (custom)
-            LoadChordBufferFromStyle();
+            LoadChordBufferFromStyle(TheComposition);
         else
-            GenerateChordProgression();
-        KeyChangeMark[0] = KeyChangeMark[1] = 0;
-        const int bars = FitToTuneLength([](bool common) {
+            GenerateChordProgression(TheComposition);
+        TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
+        const int bars = FitToTuneLength(TheComposition, [](bool common) {
             if (StopRequested()) return false;
             if (common)
                 AddProgressDotSlow();
@@ -250,38 +248,41 @@ int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
             upper += 10;
             lower = 5;
         }
-        ComposeInfo.barCount = bars;
+        TheComposition.info.barCount = bars;
         const bool accepted = Fits(bars, lower, upper) || custom || style.chordsInBlock == 1 ||
                               style.blockLength == 4;
         if (!accepted && !last) continue;
 
-        if (!ComposeMelodyBlocks(kPartMelody, ComposeInfo.blockMelodies))
+        if (!ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies))
             return StopRequested() ? Stopped() : 0;
         const bool second = style.melody[kPartMelody].voicing != 0;
         if (second && !ComposeSecondMelodyBlocks(kPartMelody)) return Stopped();
-        const int lastPitch = JoinBlockNoteLists(1, ComposeInfo.blockMelodies, ComposeInfo.melody);
+        const int lastPitch = JoinBlockNoteLists(
+            TheComposition, 1, TheComposition.info.blockMelodies, TheComposition.info.melody);
         NoteList ending;
         ComposeMelodyEnding(kPartMelody, ending, lastPitch);
-        ComposeInfo.melody.AppendList(ending);
+        TheComposition.info.melody.AppendList(ending);
         if (second) {
             const int lastSecond =
-                JoinBlockNoteLists(6, ComposeInfo.blockSecondMelodies, ComposeInfo.secondMelody);
+                JoinBlockNoteLists(TheComposition, 6, TheComposition.info.blockSecondMelodies,
+                                   TheComposition.info.secondMelody);
             NoteList secondEnding;
             DeriveSecondMelodyEnding(ending, secondEnding, lastSecond, kPartMelody);
-            ComposeInfo.secondMelody.AppendList(secondEnding);
+            TheComposition.info.secondMelody.AppendList(secondEnding);
         }
-        if (Generators.blockLabels) Generators.blockLabels(ComposeInfo);
-        ApplyKeyChanges(ComposeInfo.melody, true);
+        if (Generators.blockLabels) Generators.blockLabels(TheComposition.info);
+        ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
 
         if (last) break;
-        if (retries++ <= CompositionRetryLimit && !custom) {
+        if (retries++ <= TheComposition.lengthFit.retryLimit && !custom) {
             if (StopRequested()) return Stopped();
             if (style.chordsInBlock == 0 && !Fits(bars, lower, upper)) continue;
         }
         break;
     }
 
-    if (style.fixedBass == kFixedBassSetting) FixedBassPitch = kDefaultFixedBassPitch;
+    if (style.fixedBass == kFixedBassSetting)
+        TheComposition.fixedBassPitch = kDefaultFixedBassPitch;
     const std::string temp = FolderSetting(FolderKind::Work) + "temp.mid";
     const int rendered =
         RenderComposedTune(buffer, length, temp, nullptr, nullptr, nullptr, nullptr);

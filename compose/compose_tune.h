@@ -20,10 +20,6 @@ class NoteList;
 
 constexpr ErrorCode kDataCheckError = 0xFF0101AA;  // "Error is detected with data check!"
 
-// Length tolerance in bars around "Tune Length", and the whole compositions
-// tried again when one does not fit.
-extern int LengthTolerance;
-extern int CompositionRetryLimit;
 // Compositions tried in all before the last one is taken as it is.
 constexpr int kMaxCompositionAttempts = 50;
 
@@ -45,7 +41,7 @@ const BackingGenerators& GetBackingGenerators();
 using SongCallback = void (*)(MidiF1Data& tune);
 using ProgressCallback = void (*)();
 
-// Composes one tune from WorkingStyle and ComposeInfo into buffer (at least
+// Composes one tune from WorkingStyle and the compose information into buffer (at least
 // WorkBufferSize bytes), saves or converts it, and leaves the tune there as a
 // format-0 Standard MIDI File image with its size in *length. 1 on success;
 // 0 when stopped, when the knowledge base could not be loaded or when the
@@ -53,7 +49,7 @@ using ProgressCallback = void (*)();
 // "temp.mid" of its own; a stop also clears TheComposeWorker.composingActive.
 int ComposeOneTune(std::uint8_t* buffer, std::size_t* length);
 
-// Builds the tune from ComposeInfo and the working style and writes it to
+// Builds the tune from the compose information and the working style and writes it to
 // path; with a buffer, also leaves the format-0 image there. A stop request
 // seen before the file is written leaves everything unwritten. Texts and
 // callbacks are optional (null). 1 when the file (and the buffer) was

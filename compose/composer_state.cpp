@@ -3,30 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compose/chord_progression.h"
-#include "compose/length_fitting.h"
-#include "compose/melody_stages.h"
+#include "compose/composition.h"
 
-ComposerState TheComposerState = [] {
+ComposerState FreshComposerState() {
     ComposerState s;
     s.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
     s.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
     return s;
-}();
+}
 
-void ResetComposerState() {
-    const int outputType = TheComposerState.outputType;
-    TheComposerState = ComposerState{};
-    TheComposerState.outputType = outputType;
-    TheComposerState.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
-    TheComposerState.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
-    // The chord generator's globals keep the names the rest of the composer
-    // reads them by; a fresh run starts them as at program start.
-    std::strcpy(CurrentChordCode, "CMPS");
-    std::fill(std::begin(KeyChangeBlocks), std::end(KeyChangeBlocks), -1);
-    std::fill(std::begin(KeyChangeShift), std::end(KeyChangeShift), 0);
-    std::fill(std::begin(KeyChangeChordIndex), std::end(KeyChangeChordIndex), -1);
-    std::fill(std::begin(KeyChangeMark), std::end(KeyChangeMark), 0);
-    MeasuredTuneLength = 0;
-    FitState = 0;
+void ResetComposerState(Composition& composition) {
+    const int outputType = composition.composer.outputType;
+    composition.composer = ComposerState{};
+    composition.composer.outputType = outputType;
+    composition.composer.RhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
+    composition.composer.BufferedRhythmTemplate.Fill(RhythmTemplateSlots::kDefaultLength);
+    // A fresh run starts the chord generator's state as at program start.
+    std::strcpy(composition.chordBuffer.currentChordCode, "CMPS");
+    std::fill(std::begin(composition.keyChanges.blocks), std::end(composition.keyChanges.blocks),
+              -1);
+    std::fill(std::begin(composition.keyChanges.shift), std::end(composition.keyChanges.shift), 0);
+    std::fill(std::begin(composition.keyChanges.chordIndex),
+              std::end(composition.keyChanges.chordIndex), -1);
+    std::fill(std::begin(composition.keyChanges.mark), std::end(composition.keyChanges.mark), 0);
+    composition.lengthFit.measuredLength = 0;
+    composition.lengthFit.state = 0;
 }

@@ -9,6 +9,7 @@
 
 #include "compose/chord_name_ctl.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/app_utilities.h"
 #include "core/output_formats.h"
@@ -22,13 +23,9 @@
 #include "midi/smf_reader.h"
 #include "style/style_table.h"
 
-std::unique_ptr<TuneStructure> CurrentTuneStructure;
-ConversionMaterialState ConversionMaterial;
-std::atomic<int> ConversionRunning{0};
-
 bool RingtoneConversionRunning() {
-    return ConversionRunning.load() != 0 &&
-           FormatOf(TheComposerState.outputType).family == FormatFamily::Ringtone;
+    return TheComposition.conversionRunning.load() != 0 &&
+           FormatOf(TheComposition.composer.outputType).family == FormatFamily::Ringtone;
 }
 
 namespace {
@@ -145,12 +142,12 @@ int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) 
     if (reading.format == 0) {
         song = TakeSmfSong(reading, kMusicDataCapacity);
         const MidiF1Data split(*song);
-        ConversionMaterial.key = ReadTuneKeyInfo(split);
+        TheComposition.conversionMaterial.key = ReadTuneKeyInfo(split);
     } else {
         const std::unique_ptr<MidiF1Data> tracks = TakeSmfTune(reading, kMusicDataCapacity);
         song = std::make_unique<MidiF0Data>(note_mode::kLength, tracks->division, kMusicDataCapacity);
         tracks->MergeTracksInto(*song);
-        ConversionMaterial.key = ReadTuneKeyInfo(*tracks);
+        TheComposition.conversionMaterial.key = ReadTuneKeyInfo(*tracks);
     }
     return 1;
 }
@@ -161,9 +158,9 @@ int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const UserFile& file) {
 }
 
 std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path) {
-    for (const HeldMaterial& held : ConversionMaterial.songs) {
+    for (const HeldMaterial& held : TheComposition.conversionMaterial.songs) {
         if (!held.song || held.path != path) continue;
-        ConversionMaterial.key = held.key;
+        TheComposition.conversionMaterial.key = held.key;
         return std::make_unique<MidiF0Data>(*held.song);
     }
     std::unique_ptr<MidiF0Data> song;
@@ -172,13 +169,16 @@ std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path) {
 }
 
 int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range, platform::ui::Window* owner) {
-    if (!CurrentTuneStructure) CurrentTuneStructure = std::make_unique<TuneStructure>();
+    if (!TheComposition.tuneStructure)
+        TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     std::shared_ptr<ShellServices> shell = GetShellServices();
     shell->SetWaitCursor(true);
-    CurrentTuneStructure->AnalyzeMidiData(song, song.division);
+    TheComposition.tuneStructure->AnalyzeMidiData(song, song.division);
     shell->SetWaitCursor(false);
-    if (!CheckMaterialChannels(*CurrentTuneStructure)) return 0;
-    return GetChannelRoleDialog()->RunOver(owner, song, *CurrentTuneStructure, range) == 1 ? 1 : 0;
+    if (!CheckMaterialChannels(*TheComposition.tuneStructure)) return 0;
+    return GetChannelRoleDialog()->RunOver(owner, song, *TheComposition.tuneStructure, range) == 1
+               ? 1
+               : 0;
 }
 
 int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* owner) {
@@ -205,14 +205,14 @@ int LoadMidiMaterial(const UserFile& file, int slot, platform::ui::Window* owner
     std::memset(s.Path, 0, sizeof s.Path);
     std::memcpy(s.Path, path.data(), path.size());
     for (int c = 0; c < kSlotInts; ++c) {
-        s.ChannelRoles[c] = CurrentTuneStructure->role[static_cast<std::size_t>(c)];
-        s.ChannelUsed[c] = CurrentTuneStructure->used[static_cast<std::size_t>(c)];
+        s.ChannelRoles[c] = TheComposition.tuneStructure->role[static_cast<std::size_t>(c)];
+        s.ChannelUsed[c] = TheComposition.tuneStructure->used[static_cast<std::size_t>(c)];
     }
     s.Extra[0] = range.startBar;
     s.Extra[1] = range.barCount;
-    ConversionMaterial.range = range;
-    ConversionMaterial.songs[static_cast<std::size_t>(slot)] = {path, std::move(song),
-                                                                ConversionMaterial.key};
+    TheComposition.conversionMaterial.range = range;
+    TheComposition.conversionMaterial.songs[static_cast<std::size_t>(slot)] = {
+        path, std::move(song), TheComposition.conversionMaterial.key};
     return 1;
 }
 
@@ -224,9 +224,9 @@ int SelectConversionMaterial(const std::string& path, platform::ui::Window* owne
 
 int SelectConversionMaterial(const UserFile& file, platform::ui::Window* owner) {
     if (!LoadMidiMaterial(file, 0, owner)) return 0;
-    ConversionMaterial.anySlot = 0;
+    TheComposition.conversionMaterial.anySlot = 0;
     for (int i = 0; i < kConversionInputSlotCount; ++i) {
-        if (SlotUsed(i)) ConversionMaterial.anySlot = 1;
+        if (SlotUsed(i)) TheComposition.conversionMaterial.anySlot = 1;
     }
-    return ConversionMaterial.anySlot;
+    return TheComposition.conversionMaterial.anySlot;
 }

@@ -49,9 +49,6 @@ struct MaterialRange {
     int barCount = 0;
 };
 
-// The analysis of the material being loaded or converted; none when idle.
-extern std::unique_ptr<TuneStructure> CurrentTuneStructure;
-
 // The state of the conversion in hand, with one reset.
 // The song read from a material file, kept so that the file is read once.
 struct HeldMaterial {
@@ -70,11 +67,7 @@ struct ConversionMaterialState {
     std::array<HeldMaterial, kConversionInputSlotCount> songs;
     void Reset() { *this = ConversionMaterialState{}; }
 };
-extern ConversionMaterialState ConversionMaterial;
 
-// 1 while a conversion loads or composes its material; set for its run by
-// ComposeInMidiStyle (and while the channel-role dialog runs).
-extern std::atomic<int> ConversionRunning;
 // A conversion run for a sequenced handset format: the melody ornaments with
 // lead-in notes write plain notes then.
 bool RingtoneConversionRunning();
@@ -154,7 +147,7 @@ int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const UserFile& file);
 // A copy of the song read when the file at path was loaded into a slot; a
 // file no slot holds is read (and told) now. Null when it cannot be read.
 std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path);
-// Analyses the song into CurrentTuneStructure, checks it and runs the dialog.
+// Analyses the song into the tune structure, checks it and runs the dialog.
 // 1 when the dialog ended with OK; range receives its choice.
 int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range,
                          platform::ui::Window* owner = nullptr);

@@ -10,6 +10,7 @@
 #include "compose/chord_name_ctl.h"
 #include "compose/compose_control.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/melody_stages.h"
 #include "core/settings.h"
@@ -158,17 +159,19 @@ void TrackToNoteList(const MidiTrackData& track, int division, NoteList& out) {
 
 void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEntry> names,
                              int nameCount, int cellLength) {
-    ConvertedMelodyNotes.Clear();
-    ConvertedObbligatoNotes.Clear();
-    UseConvertedObbligato = 0;
-    if (!CurrentTuneStructure || !song.Track() || !IsPlayableDivision(song.division)) return;
+    TheComposition.melodies.convertedMelody.Clear();
+    TheComposition.melodies.convertedObbligato.Clear();
+    TheComposition.melodies.useConvertedObbligato = 0;
+    if (!TheComposition.tuneStructure || !song.Track() || !IsPlayableDivision(song.division))
+        return;
     const int division = song.division;
-    const MaterialRange range = ConversionMaterial.range;
+    const MaterialRange range = TheComposition.conversionMaterial.range;
     MidiF1Data split(song);
     split.MergeByChannel();
     std::array<int, 16> roles{};
     for (int c = 0; c < 16; ++c)
-        roles[static_cast<std::size_t>(c)] = CurrentTuneStructure->role[static_cast<std::size_t>(c)];
+        roles[static_cast<std::size_t>(c)] =
+            TheComposition.tuneStructure->role[static_cast<std::size_t>(c)];
     // Every obbligato channel joins the first one.
     int firstObbligato = -1;
     for (int c = 0; c < 16; ++c) {
@@ -195,10 +198,12 @@ void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEn
         const bool obbligato = role == tune_role::kObbligato && !obbligatoDone;
         if (!melody && !obbligato) continue;
         std::unique_ptr<MidiTrackData> line = ShapeLine(*track, division, range, triplet);
-        TrackToNoteList(*line, division, melody ? ConvertedMelodyNotes : ConvertedObbligatoNotes);
+        TrackToNoteList(*line, division,
+                        melody ? TheComposition.melodies.convertedMelody
+                               : TheComposition.melodies.convertedObbligato);
         (melody ? melodyDone : obbligatoDone) = true;
     }
-    UseConvertedObbligato = obbligatoDone ? 1 : 0;
+    TheComposition.melodies.useConvertedObbligato = obbligatoDone ? 1 : 0;
 
     const std::vector<ChordNameEntry> cells = RangeNames(names, nameCount, range);
     ParsedChordList list;
@@ -211,31 +216,32 @@ void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEn
         chordTicks = PackedTicks(packed, bytes);
     }
     // The parts end together where the packed chords end.
-    CutNoteList(ConvertedMelodyNotes, chordTicks);
-    CutNoteList(ConvertedObbligatoNotes, chordTicks);
+    CutNoteList(TheComposition.melodies.convertedMelody, chordTicks);
+    CutNoteList(TheComposition.melodies.convertedObbligato, chordTicks);
 }
 
 int PrepareConversionTune() {
     // The song read when the material was loaded; a slot kept from an
     // earlier run has its file read now.
-    const std::string& path = ConversionMaterial.inputPath;
+    const std::string& path = TheComposition.conversionMaterial.inputPath;
     if (path.empty()) return 0;
     std::unique_ptr<MidiF0Data> song = MaterialSong(path);
     if (!song) return 0;
-    if (!CurrentTuneStructure) return 0;
+    if (!TheComposition.tuneStructure) return 0;
     std::vector<ChordNameEntry> names(kMaxAnalysisCells, ChordNameEntry{});
     int tonic = 0, cellLength = 0;
     ScaleString scale{};
-    const TuneKeyInfo key = ConversionMaterial.key;
+    const TuneKeyInfo key = TheComposition.conversionMaterial.key;
     const int n = AnalyzeMidiChords(
-        *song, names, tonic, key.mode, key.keyFlag, scale, song->division, *CurrentTuneStructure,
-        [](int) { AdvanceProgressText(); }, [] { ResetProgressText(); }, cellLength);
+        *song, names, tonic, key.mode, key.keyFlag, scale, song->division,
+        *TheComposition.tuneStructure, [](int) { AdvanceProgressText(); },
+        [] { ResetProgressText(); }, cellLength);
     BuildConversionMaterial(*song, names, n, cellLength);
     return 1;
 }
 
 bool PickConversionInput() {
-    if (!CurrentTuneStructure) return false;
+    if (!TheComposition.tuneStructure) return false;
     int firstUsed = -1;
     for (int i = 0; i < kConversionInputSlotCount && firstUsed < 0; ++i) {
         if (ConversionInputSlots[i].Path[0] != '\0') firstUsed = i;
@@ -247,18 +253,20 @@ bool PickConversionInput() {
         const int d = RandomInRange(0, kConversionInputSlotCount - 1);
         if (ConversionInputSlots[d].Path[0] == '\0') continue;
         ++counted;
-        if (d == ConversionMaterial.lastSlot && counted < kRepeatAfterDraws) continue;
+        if (d == TheComposition.conversionMaterial.lastSlot && counted < kRepeatAfterDraws)
+            continue;
         pick = d;
         break;
     }
-    ConversionMaterial.lastSlot = pick;
+    TheComposition.conversionMaterial.lastSlot = pick;
     const ConversionInputSlot& slot = ConversionInputSlots[pick];
-    ConversionMaterial.inputPath.assign(slot.Path, strnlen(slot.Path, sizeof slot.Path));
+    TheComposition.conversionMaterial.inputPath.assign(slot.Path,
+                                                       strnlen(slot.Path, sizeof slot.Path));
     for (int c = 0; c < 18; ++c) {
-        CurrentTuneStructure->role[static_cast<std::size_t>(c)] = slot.ChannelRoles[c];
-        CurrentTuneStructure->used[static_cast<std::size_t>(c)] = slot.ChannelUsed[c];
+        TheComposition.tuneStructure->role[static_cast<std::size_t>(c)] = slot.ChannelRoles[c];
+        TheComposition.tuneStructure->used[static_cast<std::size_t>(c)] = slot.ChannelUsed[c];
     }
-    ConversionMaterial.range = {slot.Extra[0], slot.Extra[1]};
+    TheComposition.conversionMaterial.range = {slot.Extra[0], slot.Extra[1]};
     return PrepareConversionTune() == 1;
 }
 
@@ -272,14 +280,14 @@ int ComposeInMidiStyle(const std::string& path, int outputType, platform::ui::Wi
 
 int ComposeInMidiStyle(const UserFile& file, int outputType, platform::ui::Window* owner) {
     if (ComposeWorkerRunning()) return 0;
-    TheComposerState.outputType = outputType;
-    if (CurrentTuneStructure) ShowErrorMessage(kTuneStructureHeld);
+    TheComposition.composer.outputType = outputType;
+    if (TheComposition.tuneStructure) ShowErrorMessage(kTuneStructureHeld);
     // The structure still held is freed as the new one takes its place.
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
-    ConversionMaterial.lastSlot = -1;
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+    TheComposition.conversionMaterial.lastSlot = -1;
     int result = 0;
     if (PanelMode.load() == kPanelModeConvert) {
-        ConversionRunning = 1;
+        TheComposition.conversionRunning = 1;
         result = SelectConversionMaterial(file, owner);
         std::shared_ptr<ShellServices> shell = GetShellServices();
         shell->RedrawPanel();
@@ -288,9 +296,9 @@ int ComposeInMidiStyle(const UserFile& file, int outputType, platform::ui::Windo
             TheComposeWorker.composingActive = 1;
             result = ComposeThread();
         }
-        ConversionRunning = 0;
+        TheComposition.conversionRunning = 0;
         shell->RedrawPanel();
     }
-    CurrentTuneStructure.reset();
+    TheComposition.tuneStructure.reset();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/output_formats.h"
 #include "core/reporters.h"
 #include "core/settings.h"
@@ -17,7 +18,7 @@ namespace {
 // The module of the run's type; a type that is no Standard MIDI File is
 // composed as a General MIDI file.
 SoundModule CurrentModule() {
-    const SoundModule module = FormatOf(TheComposerState.outputType).module;
+    const SoundModule module = FormatOf(TheComposition.composer.outputType).module;
     return module == SoundModule::None ? SoundModule::Gm : module;
 }
 

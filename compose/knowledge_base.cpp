@@ -11,6 +11,7 @@
 
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/key_setup.h"
@@ -269,14 +270,12 @@ void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
                         std::string_view timeChart, std::string_view cadenceTimeChart,
                         ReadLog& log) {
     StoreText(TheKnowledgeBase.patternText, pattern);
-    TheKnowledgeBase.transitionCountScale =
-        ComputeTransitionCountScale(TheKnowledgeBase.patternText);
+    TheKnowledgeBase.transitionCountScale = ComputeTransitionCountScale(TheKnowledgeBase.patternText);
     StoreText(TheKnowledgeBase.cadenceText, cadence);
     StoreText(TheKnowledgeBase.timeChartText, timeChart);
     StoreText(TheKnowledgeBase.cadenceTimeChartText, cadenceTimeChart);
-    BuildChordCodeTable();
-    for (const char* text : {TheKnowledgeBase.cadenceText, TheKnowledgeBase.timeChartText,
-                             TheKnowledgeBase.cadenceTimeChartText})
+    BuildChordCodeTable(TheComposition.chordWeights);
+    for (const char* text : {TheKnowledgeBase.cadenceText, TheKnowledgeBase.timeChartText, TheKnowledgeBase.cadenceTimeChartText})
         NoteOvercount(text, log);
 }
 
@@ -315,8 +314,8 @@ KnowledgeLoad ReadKnowledgeBase() {
         std::lock_guard lock(StyleRecordMutex());
         patternName = FieldText(WorkingStyle.knowledgeBase);
         cadenceName = FieldText(WorkingStyle.resolutionKnowledgeBase);
-        timeChartName = FieldText(TimeChartFileName);
-        cadenceTimeChartName = FieldText(CadenceTimeChartFileName);
+        timeChartName = FieldText(WorkingKeySetup.timeChart);
+        cadenceTimeChartName = FieldText(WorkingKeySetup.cadenceTimeChart);
     }
     std::string folder;
     GetProgramDirectory(folder);

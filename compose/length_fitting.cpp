@@ -4,11 +4,9 @@
 
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
-
-int MeasuredTuneLength = 0;
-int FitState = 0;
 
 namespace {
 
@@ -17,11 +15,6 @@ constexpr int kStillSteps = 6;        // 4/4: a change without effect from here 
 constexpr int kFinerSteps = 3;        // after this many steps the finer lengths come in
 constexpr int kBlockDropSteps = 500;  // 3/4: after this many the scan leaves out a block
 constexpr int kLowestScanLimit = 2;
-
-// The blocks the 3/4 fitting scans; it leaves out one more block with every
-// shortening step past 500, down to 2. The block count itself stays, so the
-// melody and labels still cover every block the sequence plays.
-int TripleScanLimit = 0;
 
 bool NotFitted() {
     const MusicStyle& style = WorkingStyle;
@@ -54,10 +47,11 @@ int BeatsPerBarOf(int timeSignature) {
     return timeSignature == kMetre44 ? 4 : 3;
 }
 
-int MeasureTuneLength() {
-    MeasuredTuneLength = BuildChordTimeline() / BeatsPerBarOf(WorkingStyle.timeSignature);
-    ComposeInfo.barCount = MeasuredTuneLength;
-    return MeasuredTuneLength;
+int MeasureTuneLength(Composition& composition) {
+    composition.lengthFit.measuredLength =
+        BuildChordTimeline(composition) / BeatsPerBarOf(WorkingStyle.timeSignature);
+    composition.info.barCount = composition.lengthFit.measuredLength;
+    return composition.lengthFit.measuredLength;
 }
 
 bool ShortenOneChord(NoteListArray& lists, int blocks, int steps) {
@@ -91,45 +85,48 @@ bool LengthenOneTripleChord(NoteListArray& lists, int blocks) {
     });
 }
 
-bool FitLengthCommonTime(int& state) {
+bool FitLengthCommonTime(Composition& composition, int& state) {
     if (NotFitted()) return true;
-    const int before = MeasuredTuneLength;
+    const int before = composition.lengthFit.measuredLength;
     const int target = WorkingStyle.tuneLength;
     if (before == target) return ++state > kMaxFitSteps;
     if (before > target)
-        ShortenOneChord(ComposeInfo.blockChords, ComposeInfo.blockCount, state);
+        ShortenOneChord(composition.info.blockChords, composition.info.blockCount, state);
     else
-        LengthenOneChord(ComposeInfo.blockChords, ComposeInfo.blockCount, state);
-    if (MeasureTuneLength() == before && state >= kStillSteps) return true;
+        LengthenOneChord(composition.info.blockChords, composition.info.blockCount, state);
+    if (MeasureTuneLength(composition) == before && state >= kStillSteps) return true;
     return ++state > kMaxFitSteps;
 }
 
-bool FitLengthTripleTime(int& state) {
+bool FitLengthTripleTime(Composition& composition, int& state) {
     if (NotFitted()) return true;
-    if (state == 0) TripleScanLimit = ComposeInfo.blockCount;
+    if (state == 0) composition.lengthFit.tripleScanLimit = composition.info.blockCount;
     const int target = WorkingStyle.tuneLength;
-    if (MeasuredTuneLength > target) {
-        if (state > kBlockDropSteps && TripleScanLimit > kLowestScanLimit) --TripleScanLimit;
-        ShortenOneTripleChord(ComposeInfo.blockChords, TripleScanLimit);
-        MeasureTuneLength();
-    } else if (MeasuredTuneLength < target) {
-        LengthenOneTripleChord(ComposeInfo.blockChords, TripleScanLimit);
-        MeasureTuneLength();
+    if (composition.lengthFit.measuredLength > target) {
+        if (state > kBlockDropSteps && composition.lengthFit.tripleScanLimit > kLowestScanLimit)
+            --composition.lengthFit.tripleScanLimit;
+        ShortenOneTripleChord(composition.info.blockChords, composition.lengthFit.tripleScanLimit);
+        MeasureTuneLength(composition);
+    } else if (composition.lengthFit.measuredLength < target) {
+        LengthenOneTripleChord(composition.info.blockChords, composition.lengthFit.tripleScanLimit);
+        MeasureTuneLength(composition);
     }
     return ++state > kMaxFitSteps;
 }
 
-int FitToTuneLength(const std::function<bool(bool commonTime)>& beforeStep) {
+int FitToTuneLength(Composition& composition,
+                    const std::function<bool(bool commonTime)>& beforeStep) {
     const int target = WorkingStyle.tuneLength;
     const int metre = WorkingStyle.timeSignature;
-    int bars = MeasureTuneLength();
-    FitState = 0;
+    int bars = MeasureTuneLength(composition);
+    composition.lengthFit.state = 0;
     if (metre != kMetre44 && metre != kMetre34) return bars;
     const bool common = metre == kMetre44;
     while (bars > target + 1 || bars < target - 1) {
         if (beforeStep && !beforeStep(common)) return -1;
-        const bool done = common ? FitLengthCommonTime(FitState) : FitLengthTripleTime(FitState);
-        bars = MeasuredTuneLength;
+        const bool done = common ? FitLengthCommonTime(composition, composition.lengthFit.state)
+                                 : FitLengthTripleTime(composition, composition.lengthFit.state);
+        bars = composition.lengthFit.measuredLength;
         if (done) break;
     }
     return bars;

@@ -10,30 +10,28 @@
 
 #include "compose/note_list.h"
 
-// The tune's length in bars as last measured.
-extern int MeasuredTuneLength;
-// The caller's step counter: 0 before the first step of a fitting run.
-extern int FitState;
+struct Composition;
 
 // 4 in 4/4, 3 in every other metre.
 int BeatsPerBarOf(int timeSignature);
-// Rebuilds the chord timeline and sets MeasuredTuneLength from it; returns
+// Rebuilds the chord timeline and sets the measured length from it; returns
 // the bars.
-int MeasureTuneLength();
+int MeasureTuneLength(Composition& composition);
 
 // One fitting step; true means stop fitting. Both stop at once, changing
 // nothing, for "Number of Chords in a Block" 1, "Block Length" 4 or "Chord
 // Generation Method" 8, and after 1000 steps; the 4/4 step also when a
 // change from the sixth step on leaves the bar count as it was.
-bool FitLengthCommonTime(int& state);
-bool FitLengthTripleTime(int& state);
+bool FitLengthCommonTime(Composition& composition, int& state);
+bool FitLengthTripleTime(Composition& composition, int& state);
 
-// Measures the tune, then in 4/4 and 3/4 runs fitting steps (FitState from
+// Measures the tune, then in 4/4 and 3/4 runs fitting steps (the fit state from
 // 0) until it lies within a bar of the style's "Tune Length" or a step says
 // stop; 7/8 is measured only. beforeStep, when given, runs before every step
 // with true in 4/4; false from it ends the fitting at once. Returns the bars,
 // or -1 when beforeStep ended it.
-int FitToTuneLength(const std::function<bool(bool commonTime)>& beforeStep = {});
+int FitToTuneLength(Composition& composition,
+                    const std::function<bool(bool commonTime)>& beforeStep = {});
 
 // Each changes the first chord, scanning blocks 1 to blocks and each block's
 // chords in order, whose length test passes and whose own chance comes;

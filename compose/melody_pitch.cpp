@@ -8,6 +8,7 @@
 
 #include "compose/chord_weights.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "compose/note_choice.h"
 #include "core/utilities.h"
@@ -273,8 +274,8 @@ int AdjustPitchToWeight(int pitch, const ScaleString& weights, int length, int p
             w = std::min(w + 1, 9);
         }
         if (pass % 100 == 0) w -= pass / 100;
-        if (w < 0 && !TheComposerState.NegativeWeightReported) {
-            TheComposerState.NegativeWeightReported = true;
+        if (w < 0 && !TheComposition.composer.NegativeWeightReported) {
+            TheComposition.composer.NegativeWeightReported = true;
             ShowErrorMessage(kAdjustmentWeightError);
         }
         if (WeightOf(weights, p) >= w) return p;
@@ -304,7 +305,7 @@ namespace {
 // the last first pitch and snapped to a triad tone; the direction is drawn
 // afresh.
 int FirstPitchOfPhrase(const ChordRecord& chord, int part, int& dir) {
-    ComposerState& st = TheComposerState;
+    ComposerState& st = TheComposition.composer;
     int g = 0;
     for (int i = 0; i < 100; ++i) {
         g = RandomInRange(0, 10);
@@ -390,7 +391,7 @@ int CorrectChosenPitch(const ChordRecord& chord, int pitch, int p1, int dir, int
         if (!chord.IsChordTone(pitch) && length > longNote) length /= 2;
         if (length >= kQuarterTicks) pitch = SnapInRange(chord, pitch, dir, part, false);
     }
-    if (WorkingStyle.mtNoCnt == 1 && !TheComposerState.PreviousWasChordTone)
+    if (WorkingStyle.mtNoCnt == 1 && !TheComposition.composer.PreviousWasChordTone)
         pitch = SnapInRange(chord, pitch, dir, part, false);
     if (p1 && std::abs(pitch - p1) > 12) pitch += pitch > p1 ? -12 : 12;
     return pitch;
@@ -415,7 +416,7 @@ void DrawNextDirection(int h, int& dir) {
 
 int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, int position,
                       int& length, int limit, int part) {
-    ComposerState& st = TheComposerState;
+    ComposerState& st = TheComposition.composer;
     auto useful = [](int p) { return p < 12 ? 0 : p; };
     const MelodyHistory past{useful(history.previous), useful(history.before),
                              useful(history.third)};
@@ -459,7 +460,7 @@ int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, in
 // ---- Algorithm 2 ----
 
 int NextFreePitch(int previous, int part) {
-    int& dir = TheComposerState.WalkDirection;
+    int& dir = TheComposition.composer.WalkDirection;
     if (dir != 1 && dir != -1) dir = 1;
     int base = previous > 0 ? previous : PartMiddle(part);
     if (Chance(4)) dir = -dir;
@@ -606,7 +607,7 @@ int ScaleLadderPitch(const ScaleString& weights, int step, int part) {
 }
 
 int NextStepOfSequence(bool chordStart, int algorithm, int previousClass) {
-    ComposerState& st = TheComposerState;
+    ComposerState& st = TheComposition.composer;
     if (chordStart) {
         st.StepPosition = 1;
         st.StepSequence.Draw();
@@ -1103,7 +1104,7 @@ void WritePartEnding(int part, int pitch, NoteList& out) {
 }
 
 int SecondVoiceOffset(int pitch, const ScaleString& weights, int voicing) {
-    ComposerState& st = TheComposerState;
+    ComposerState& st = TheComposition.composer;
     if (voicing == 2 && st.SecondVoicePitch > 0) {
         int result = st.SecondVoicePitch;
         if (Chance(7))
@@ -1127,7 +1128,7 @@ int SecondVoiceOffset(int pitch, const ScaleString& weights, int voicing) {
 }
 
 int VaryPitch(int pitch) {
-    ComposerState& st = TheComposerState;
+    ComposerState& st = TheComposition.composer;
     int result = pitch;
     if (Chance(40))
         result += RandomInRange(0, 1) ? 1 : -1;

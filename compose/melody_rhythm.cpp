@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -416,7 +417,7 @@ int RhythmStyleSix(const RhythmPlace& at) {
 }
 
 int RhythmStyleFigures(const RhythmPlace& at) {
-    ComposerState& s = TheComposerState;
+    ComposerState& s = TheComposition.composer;
     if (at.t == 0) {
         int kind = at.chord < 384 ? RandomInRange(0, 2) : RandomInRange(0, 5);
         s.RhythmFigure = kind == 5 ? 0 : kind;
@@ -425,7 +426,7 @@ int RhythmStyleFigures(const RhythmPlace& at) {
 }
 
 int RhythmStyleDefault(const RhythmPlace& at, int style, int y) {
-    ComposerState& s = TheComposerState;
+    ComposerState& s = TheComposition.composer;
     if (s.TripletRun != 0) {
         if (++s.TripletRun >= 3) s.TripletRun = 0;
         return style == 3 ? (Chance(3) ? (Chance(3) ? 288 : 192) : 96) : 64;
@@ -490,7 +491,7 @@ int RhythmStyleDefault(const RhythmPlace& at, int style, int y) {
 }
 
 int RhythmStyleTemplate(const RhythmPlace& at) {
-    RhythmTemplateSlots& slots = TheComposerState.RhythmTemplate;
+    RhythmTemplateSlots& slots = TheComposition.composer.RhythmTemplate;
     if (at.t == 0) {
         if (TripletRhythm()) slots.Fill(RhythmTemplateSlots::kDefaultLength);
         if (!FillRhythmTemplate(slots, at.chord, true, false)) {
@@ -502,7 +503,7 @@ int RhythmStyleTemplate(const RhythmPlace& at) {
 }
 
 int RhythmStyleBuffered(const RhythmPlace& at) {
-    ComposerState& s = TheComposerState;
+    ComposerState& s = TheComposition.composer;
     RhythmTemplateSlots& slots = s.BufferedRhythmTemplate;
     if (at.t == 0) {
         const int beat = WorkingStyle.basicBeat;

@@ -5,6 +5,7 @@
 #include "compose/chord_progression.h"
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/melody_pitch.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -24,8 +25,6 @@ const InstrumentGroup kInstrumentGroups[kInstrumentGroupCount] = {
     {"Electric Group", 6, {80, 21, 85, 87, 90, 100}},
     {"Acoustic Group", 9, {0, 24, 48, 56, 65, 75, 71, 22, 53}},
 };
-
-int KeyChangeMark[2] = {0, 0};
 
 namespace {
 bool InConvertMode() {
@@ -50,14 +49,14 @@ bool ComposeMelodyBlocks(int part, NoteListArray& lists) {
     if (part < 0 || part >= kStylePartSlots) return true;
     int& repeatMode = WorkingStyle.melody[part].noteLength;
     const int saved = repeatMode;
-    const int blocks = std::clamp<int>(ComposeInfo.blockCount, 0, kMaxBlocks);
+    const int blocks = std::clamp<int>(TheComposition.info.blockCount, 0, kMaxBlocks);
     bool failed = false;
     for (int i = 0; i < blocks && !failed; ++i) {
         if (saved == 2 && i > blocks / 2) repeatMode = 1;
         AddProgressDot();
-        if (!lists[i] || !ComposeInfo.blockChords[i]) continue;
+        if (!lists[i] || !TheComposition.info.blockChords[i]) continue;
         if (lists[i]->Count() < 0) ShowErrorMessage(kNoteCountInvalid);
-        const NoteList& chords = *ComposeInfo.blockChords[i];
+        const NoteList& chords = *TheComposition.info.blockChords[i];
         bool written = false;
         for (int attempt = 0; attempt < kMaxAttempts && !written; ++attempt) {
             written = GenerateMelodyPart(part, chords, *lists[i]) == 1;
@@ -72,17 +71,18 @@ bool ComposeMelodyBlocks(int part, NoteListArray& lists) {
     return !failed;
 }
 
-int JoinBlockNoteLists(int kind, NoteListArray& lists, NoteList& out) {
+int JoinBlockNoteLists(Composition& composition, int kind, NoteListArray& lists, NoteList& out) {
     out.Clear();
     if (InConvertMode()) {
         // A style conversion writes the parts from the analysed tune.
         bool converted = true;
         if ((kind == 1 && AppSettings.UseOriginalMelody != 0) || kind == 5)
-            out.CopyFrom(ConvertedMelodyNotes);
-        else if (kind == 4 && UseConvertedObbligato.load() != 0)
-            FitObbligatoToChords(out, ConvertedObbligatoNotes);
+            out.CopyFrom(composition.melodies.convertedMelody);
+        else if (kind == 4 && composition.melodies.useConvertedObbligato.load() != 0)
+            FitObbligatoToChords(composition.info, out, composition.melodies.convertedObbligato);
         else if (kind == 6)
-            DeriveSecondMelodyFromNotes(out, ConvertedMelodyNotes);
+            DeriveSecondMelodyFromNotes(composition.info, out,
+                                        composition.melodies.convertedMelody);
         else
             converted = false;
         if (converted) {
@@ -91,15 +91,17 @@ int JoinBlockNoteLists(int kind, NoteListArray& lists, NoteList& out) {
         }
     }
     int last = 0;
-    const int positions = std::clamp<int>(ComposeInfo.blockSequenceLength, 0, kMaxBlockSequence);
+    const int positions =
+        std::clamp<int>(composition.info.blockSequenceLength, 0, kMaxBlockSequence);
     for (int p = 0; p < positions; ++p) {
-        const int b = ComposeInfo.blockSequence[p];
+        const int b = composition.info.blockSequence[p];
         if (b < 1 || b > kMaxBlocks) {
             ShowErrorMessage(kBlockNumberInvalid);
             continue;
         }
         for (int point = 0; point < 2; ++point)
-            if (p == KeyChangeBlocks[point]) KeyChangeMark[point] = out.Count();
+            if (p == composition.keyChanges.blocks[point])
+                composition.keyChanges.mark[point] = out.Count();
         if (!lists[b - 1]) continue;
         const NoteList& block = *lists[b - 1];
         for (int i = 0; i < block.Count(); ++i) {
@@ -144,44 +146,43 @@ void ComposeMelodyEnding(int part, NoteList& out, int lastPitch) {
     if (chord && chordIndex >= 0) out.Event(chordIndex)->length = total;
 }
 
-void ApplyKeyChanges(NoteList& list, bool chords) {
+void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords) {
     if (WorkingStyle.transpose != 1) return;
-    const int a = KeyChangeShift[0];
-    const int b = KeyChangeShift[1];
-    if (KeyChangeMark[0] != 0 && KeyChangeBlocks[0] != -1) {
-        const int n = KeyChangeFirstChordNumber(0);
+    const int a = composition.keyChanges.shift[0];
+    const int b = composition.keyChanges.shift[1];
+    if (composition.keyChanges.mark[0] != 0 && composition.keyChanges.blocks[0] != -1) {
+        const int n = KeyChangeFirstChordNumber(composition, 0);
         const bool down = a + b > 12 && a < b;
         const int moves = down ? 12 - a : a;
         for (int i = 0; i < moves; ++i) {
-            if (chords && n > 0) down ? TransposeChordsDownFrom(n) : TransposeChordsUpFrom(n);
-            down ? list.TransposeDownFrom(KeyChangeMark[0])
-                 : list.TransposeUpFrom(KeyChangeMark[0]);
+            if (chords && n > 0)
+                down ? TransposeChordsDownFrom(composition.info, n)
+                     : TransposeChordsUpFrom(composition.info, n);
+            down ? list.TransposeDownFrom(composition.keyChanges.mark[0])
+                 : list.TransposeUpFrom(composition.keyChanges.mark[0]);
         }
     }
-    if (KeyChangeMark[1] != 0 && KeyChangeBlocks[1] != -1) {
-        const int n = KeyChangeFirstChordNumber(1);
+    if (composition.keyChanges.mark[1] != 0 && composition.keyChanges.blocks[1] != -1) {
+        const int n = KeyChangeFirstChordNumber(composition, 1);
         for (int i = 0; i < b; ++i) {
-            if (chords && n > 0) TransposeChordsUpFrom(n);
-            list.TransposeUpFrom(KeyChangeMark[1]);
+            if (chords && n > 0) TransposeChordsUpFrom(composition.info, n);
+            list.TransposeUpFrom(composition.keyChanges.mark[1]);
         }
     }
 }
 
 bool ComposePartList(int part, int kind, NoteList& out) {
-    if (!ComposeMelodyBlocks(part, ComposeInfo.blockMelodies)) return false;
-    const int last = JoinBlockNoteLists(kind, ComposeInfo.blockMelodies, out);
+    if (!ComposeMelodyBlocks(part, TheComposition.info.blockMelodies)) return false;
+    const int last =
+        JoinBlockNoteLists(TheComposition, kind, TheComposition.info.blockMelodies, out);
     NoteList ending;
     ComposeMelodyEnding(part, ending, last);
     out.AppendList(ending);
-    ApplyKeyChanges(out, false);
+    ApplyKeyChanges(TheComposition, out, false);
     return true;
 }
 
 // ---- Second melody and the notes of a converted tune ----
-
-NoteList ConvertedMelodyNotes;
-NoteList ConvertedObbligatoNotes;
-std::atomic<int> UseConvertedObbligato{0};
 
 namespace {
 
@@ -192,10 +193,11 @@ constexpr int kSecondVoiceSearch = 24;
 // time, and whether a note is the first to start under it.
 class ChordCursor {
 public:
+    explicit ChordCursor(const ComposeInformation& info) : info_(info) {}
     const ChordRecord* At(long long time) {
-        const int count = std::clamp<int>(ComposeInfo.chordCount, 0, kMaxChords);
+        const int count = std::clamp<int>(info_.chordCount, 0, kMaxChords);
         while (index_ < count) {
-            const ChordRecord* c = ComposeInfo.chords[index_];
+            const ChordRecord* c = info_.chords[index_];
             if (c && c->length > 0 && time < start_ + c->length) return c;
             if (c) start_ += std::max<int>(c->length, 0);
             ++index_;
@@ -210,6 +212,7 @@ public:
     }
 
 private:
+    const ComposeInformation& info_;
     int index_ = 0;
     long long start_ = 0;
     int seen_ = -1;
@@ -249,13 +252,14 @@ void RewriteAsSecondVoice(const NoteList& list, NoteList& out, int voicing) {
 bool ComposeSecondMelodyBlocks(int part) {
     if (part < 0 || part >= kStylePartSlots) return true;
     const int voicing = WorkingStyle.melody[part].voicing;
-    const int blocks = std::clamp<int>(ComposeInfo.blockCount, 0, kMaxBlocks);
+    const int blocks = std::clamp<int>(TheComposition.info.blockCount, 0, kMaxBlocks);
     for (int b = 0; b < blocks; ++b) {
         if (ComposeStopRequest.load() == 1) return false;
-        if (!ComposeInfo.blockMelodies[b] || !ComposeInfo.blockSecondMelodies[b]) continue;
-        ComposeInfo.blockSecondMelodies[b]->Clear();
-        RewriteAsSecondVoice(*ComposeInfo.blockMelodies[b], *ComposeInfo.blockSecondMelodies[b],
-                             voicing);
+        if (!TheComposition.info.blockMelodies[b] || !TheComposition.info.blockSecondMelodies[b])
+            continue;
+        TheComposition.info.blockSecondMelodies[b]->Clear();
+        RewriteAsSecondVoice(*TheComposition.info.blockMelodies[b],
+                             *TheComposition.info.blockSecondMelodies[b], voicing);
     }
     return true;
 }
@@ -269,10 +273,10 @@ void DeriveSecondMelodyEnding(const NoteList& ending, NoteList& out, int lastPit
     RewriteAsSecondVoice(ending, out, WorkingStyle.melody[part].voicing);
 }
 
-void FitObbligatoToChords(NoteList& out, const NoteList& notes) {
+void FitObbligatoToChords(const ComposeInformation& info, NoteList& out, const NoteList& notes) {
     out.Clear();
     const bool keep = InConvertMode() && AppSettings.UseOriginalMelody != 0;
-    ChordCursor cursor;
+    ChordCursor cursor(info);
     long long time = 0;
     for (int i = 0; i < notes.Count(); ++i) {
         const NoteEvent& e = *notes.Event(i);
@@ -297,9 +301,10 @@ void FitObbligatoToChords(NoteList& out, const NoteList& notes) {
     }
 }
 
-void DeriveSecondMelodyFromNotes(NoteList& out, const NoteList& notes) {
+void DeriveSecondMelodyFromNotes(const ComposeInformation& info, NoteList& out,
+                                 const NoteList& notes) {
     out.Clear();
-    ChordCursor cursor;
+    ChordCursor cursor(info);
     long long time = 0;
     int noteIndex = 0;
     int previousMelody = 0;

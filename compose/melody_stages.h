@@ -4,10 +4,11 @@
 // the part's ending and the key-change transposition of a finished list.
 #pragma once
 
-#include <atomic>
-
 #include "compose/note_list.h"
 #include "core/reporters.h"
+
+class ComposeInformation;
+struct Composition;
 
 constexpr ErrorCode kBlockNumberInvalid = 0xFF0101AD;    // "Failed in pattern process!"
 constexpr ErrorCode kNoteCountInvalid = 0xFF0101AE;      // "The number on event is invalid..."
@@ -25,10 +26,6 @@ struct InstrumentGroup {
 };
 extern const InstrumentGroup kInstrumentGroups[kInstrumentGroupCount];
 
-// Marks of the key-change points in the joined melody list: the index where
-// the block of each point starts (0 = none). Set by JoinBlockNoteLists.
-extern int KeyChangeMark[2];
-
 // A code below 136 gives the part's own instrument; 136..144 a random
 // program of that group; anything else comes back unchanged.
 int ResolveInstrumentGroup(int code, int part);
@@ -40,7 +37,7 @@ bool ComposeMelodyBlocks(int part, NoteListArray& lists);
 // The block lists in block-sequence order into out (cleared first), the
 // key-change marks set on the way; the block lists are cleared. The last
 // note's pitch.
-int JoinBlockNoteLists(int kind, NoteListArray& lists, NoteList& out);
+int JoinBlockNoteLists(Composition& composition, int kind, NoteListArray& lists, NoteList& out);
 // A closing tonic chord and the part's ending figure from the last pitch.
 void ComposeMelodyEnding(int part, NoteList& out, int lastPitch);
 // The second melody of every block from its melody list: chords copied,
@@ -53,22 +50,17 @@ void DeriveSecondMelodyEnding(const NoteList& ending, NoteList& out, int lastPit
 // The notes into out (cleared first) along the tune's chord sequence: the
 // first note under each chord moved up to a triad tone of it, kept within two
 // octaves of where it was, pitches 0..127.
-void FitObbligatoToChords(NoteList& out, const NoteList& notes);
+void FitObbligatoToChords(const ComposeInformation& info, NoteList& out, const NoteList& notes);
 // A second voice under the notes into out (cleared first): per note a triad
 // tone (first under its chord) or chord tone at least a minor third from the
 // melody, below it and within two octaves; a rest where none is found in two
 // octaves or the chord has no root.
-void DeriveSecondMelodyFromNotes(NoteList& out, const NoteList& notes);
-
-// The analysed tune of a style conversion: its melody and obbligato notes,
-// and whether the obbligato is taken from it.
-extern NoteList ConvertedMelodyNotes;
-extern NoteList ConvertedObbligatoNotes;
-extern std::atomic<int> UseConvertedObbligato;
+void DeriveSecondMelodyFromNotes(const ComposeInformation& info, NoteList& out,
+                                 const NoteList& notes);
 
 // The key changes on a joined list from its marks ("Transpose" on); with
 // chords also on the tune's chord sequence.
-void ApplyKeyChanges(NoteList& list, bool chords);
+void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords);
 // The whole part for kinds 4 and 5: blocks, join, ending and key changes
 // into out. False when a stop was requested.
 bool ComposePartList(int part, int kind, NoteList& out);

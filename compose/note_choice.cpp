@@ -5,6 +5,7 @@
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -92,7 +93,7 @@ int StepToWeightEight(const ScaleString& weights, int pitch, int step) {
 
 int FirstNoteOfChord(const ScaleString& weights, const ChordRecord& chord,
                      const NoteChoiceInput& in, int pitch) {
-    ComposerState& s = TheComposerState;
+    ComposerState& s = TheComposition.composer;
     const MelodySettings& m = WorkingStyle.melody[kPartMelody];
     const int density = DensityClass(in.part);
     if ((density > 2 && Chance(5)) || (density > 3 && Chance(5))) {
@@ -133,7 +134,7 @@ int FirstNoteOfChord(const ScaleString& weights, const ChordRecord& chord,
 }
 
 int StepWithinRange(const ScaleString& weights, const NoteChoiceInput& in, int pitch) {
-    const ComposerState& s = TheComposerState;
+    const ComposerState& s = TheComposition.composer;
     const MelodySettings& m = WorkingStyle.melody[kPartMelody];
     const Limits r = MelodyLimits();
     int p = std::clamp(pitch, 0, 127);
@@ -177,7 +178,7 @@ int StepDownFromTone(const ScaleString& weights, int pitch) {
 int NoteChoiceFive(int previous, const ScaleString& weights, int length, int position,
                    const ChordRecord& chord, int previousClass, int before, int chordLength,
                    int part) {
-    ComposerState& s = TheComposerState;
+    ComposerState& s = TheComposition.composer;
     const NoteChoiceInput in{previous, length, position, previousClass, before, chordLength, part};
     int p = previous == 0 ? before : previous;
     ++s.NoteChoiceCount;

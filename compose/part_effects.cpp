@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "midi/f1_track_data.h"
 #include "style/style_table.h"
@@ -266,7 +267,7 @@ void ApplyPartEffects(PartTrack& track, int partKind) {
 // ---- Special effects of the melody ----
 
 void MelodySpecialEffect(PartTrack& track) {
-    ComposerState& s = TheComposerState;
+    ComposerState& s = TheComposition.composer;
     MelodySettings& m = WorkingStyle.melody[kPartMelody];
     auto special = [](int v) { return v == 9 || v == 12; };
     if (special(m.ornament) || special(m.effect)) {

@@ -5,6 +5,7 @@
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
@@ -12,8 +13,6 @@
 #include "core/settings.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
-
-int TuneMelodyProgram = 0;
 
 namespace {
 
@@ -140,7 +139,7 @@ int RenderOrnamentCrazyTrill(int delta, int pitch, int length, int velocity, Orn
 }
 
 int RenderOrnamentBlues(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    bool& running = TheComposerState.BluesRunning;
+    bool& running = TheComposition.composer.BluesRunning;
     if (length != 64 || !(Chance(50) || (running && Chance(2)))) {
         running = false;
         return RenderPlainNote(delta, pitch, length, velocity, place);
@@ -394,9 +393,10 @@ void RenderPartTrack(NoteList& list, PartTrack& track, int kind) {
     place.channel = kind;
     switch (kind) {
         case kPartKindMelody:
-            TuneMelodyProgram =
+            TheComposition.melodyProgram =
                 ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody);
-            SetupChannel(track, kind, TuneMelodyProgram, WorkingStyle.mix[kPartMelody], 0);
+            SetupChannel(track, kind, TheComposition.melodyProgram, WorkingStyle.mix[kPartMelody],
+                         0);
             track.AddControlChange(kind, kPanController, WorkingStyle.mix[kPartMelody].panpot);
             break;
         case kPartKindObbligato:
@@ -529,9 +529,9 @@ void RhythmicPulseList(NoteList& out) {
     const int piece = WorkingStyle.basicBeat == 3 ? 32 : 48;
     int step = 0;
     int row = 0;
-    const int chords = std::clamp<int>(ComposeInfo.chordCount, 0, kMaxChords);
+    const int chords = std::clamp<int>(TheComposition.info.chordCount, 0, kMaxChords);
     for (int c = 0; c < chords; ++c) {
-        const ChordRecord* chord = ComposeInfo.chords[c];
+        const ChordRecord* chord = TheComposition.info.chords[c];
         if (!chord) continue;
         if (row == 1 && Chance(3))
             row = 1;

@@ -16,9 +16,6 @@ constexpr ErrorCode kTrackInformationError = 0xFF010028;  // "track information 
 constexpr ErrorCode kMelodyNoteLengthError = 0xFF010029;  // "melody note length error!"
 constexpr ErrorCode kUnstableFigureError = 0xFF0101CE;    // "Error occured in abbelimenti!"
 
-// The melody program chosen for the tune by the melody track (kind 1).
-extern int TuneMelodyProgram;
-
 // What an ornament renderer sees besides its note.
 struct OrnamentPlace {
     PartTrack* track = nullptr;

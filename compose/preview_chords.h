@@ -4,6 +4,6 @@
 
 #include <string_view>
 
-// Clears ComposeInfo's chords and adds one of the code and length (ticks,
+// Clears the compose information's chords and adds one of the code and length (ticks,
 // held to what a harmony-structure entry stores).
 void SetPreviewChords(std::string_view code, int length);

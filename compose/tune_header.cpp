@@ -8,6 +8,7 @@
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/output_formats.h"
 #include "core/settings.h"
@@ -77,11 +78,11 @@ bool DisplayTextsWritten(SoundModule module) {
 
 }  // namespace
 
-void BuildHeaderEvents(ComposeTrackData& track) {
+void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track) {
     char seed[32];
     const int n = std::snprintf(seed, sizeof seed, "random_seed %d", RandomSeedValue());
     track.AppendMetaEvent(0, meta_type::kText, reinterpret_cast<const std::uint8_t*>(seed), n + 1);
-    const SoundModule module = FormatOf(TheComposerState.outputType).module;
+    const SoundModule module = FormatOf(composition.composer.outputType).module;
     if (module == SoundModule::Xg)
         track.AppendXgSystemOn();
     else if (module == SoundModule::Gs)
@@ -116,20 +117,22 @@ void BuildHeaderEvents(ComposeTrackData& track) {
     int changeKey[2] = {key, key};
     if (WorkingStyle.transpose == 1) {
         for (int point = 0; point < 2; ++point)
-            if (KeyChangeBlocks[point] != -1 && KeyChangeMark[point] != 0)
-                changeAt[point] = KeyChangeChordIndex[point];
-        changeKey[0] = (key + KeyChangeShift[0]) % 12;
-        changeKey[1] = (key + KeyChangeShift[0] + KeyChangeShift[1]) % 12;
-        if (changeAt[0] < 0) changeKey[1] = (key + KeyChangeShift[1]) % 12;
+            if (composition.keyChanges.blocks[point] != -1 &&
+                composition.keyChanges.mark[point] != 0)
+                changeAt[point] = composition.keyChanges.chordIndex[point];
+        changeKey[0] = (key + composition.keyChanges.shift[0]) % 12;
+        changeKey[1] =
+            (key + composition.keyChanges.shift[0] + composition.keyChanges.shift[1]) % 12;
+        if (changeAt[0] < 0) changeKey[1] = (key + composition.keyChanges.shift[1]) % 12;
     }
 
     long long delta = GetLeadInTicks();
     long long time = 0;
     std::set<long long> markerTimes;
     bool duplicateShown = false;
-    const int chords = std::clamp<int>(ComposeInfo.chordCount, 0, kMaxChords);
+    const int chords = std::clamp<int>(composition.info.chordCount, 0, kMaxChords);
     for (int c = 0; c < chords; ++c) {
-        const ChordRecord* chord = ComposeInfo.chords[c];
+        const ChordRecord* chord = composition.info.chords[c];
         if (!chord) continue;
         if (names) {
             for (int point = 0; point < 2; ++point) {
@@ -160,9 +163,10 @@ void BuildHeaderEvents(ComposeTrackData& track) {
     }
 }
 
-void BuildHeaderTrack(std::vector<ComposeTrackData*>& tracks, int& count) {
+void BuildHeaderTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
+                      int& count) {
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    BuildHeaderEvents(*track);
+    BuildHeaderEvents(composition, *track);
     PadTrackEnd(*track);
     tracks.push_back(track);
     ++count;

@@ -11,6 +11,8 @@
 #include "compose/compose_track.h"
 #include "core/reporters.h"
 
+struct Composition;
+
 constexpr ErrorCode kDiminishChordError = 0xFF01006B;  // "Diminish chord error!"
 constexpr ErrorCode kDisplayDataError = 0xFF0101CD;    // "Error occured in display data!"
 
@@ -25,6 +27,7 @@ void AppendOnBass(std::string& name, int pitch);
 // text or anything that is not two digits.
 int OnBassOffset(const char text[2]);
 
-void BuildHeaderEvents(ComposeTrackData& track);
+void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track);
 // A new header track, padded at its end, appended to tracks.
-void BuildHeaderTrack(std::vector<ComposeTrackData*>& tracks, int& count);
+void BuildHeaderTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
+                      int& count);

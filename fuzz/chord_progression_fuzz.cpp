@@ -13,6 +13,7 @@
 
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/length_fitting.h"
 #include "core/utilities.h"
@@ -60,21 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReadLog log;
     LoadKnowledgeTexts(parts[0], parts[1], parts[2], parts[3], log);
-    std::memcpy(CurrentChordCode, "CMPS", 5);
+    std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
 
-    ComposeInfo.Reset();
-    GenerateChordProgression();
-    if (ComposeInfo.blockCount < 1 || ComposeInfo.blockCount > kMaxBlocks) std::abort();
-    if (ComposeInfo.blockSequenceLength < 1 || ComposeInfo.blockSequenceLength > kMaxBlockSequence)
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
+    if (TheComposition.info.blockCount < 1 || TheComposition.info.blockCount > kMaxBlocks)
+        std::abort();
+    if (TheComposition.info.blockSequenceLength < 1 ||
+        TheComposition.info.blockSequenceLength > kMaxBlockSequence)
         std::abort();
     // The fitting steps end by their own bound.
-    FitToTuneLength([](bool) {
-        if (FitState > 1001) std::abort();
+    FitToTuneLength(TheComposition, [](bool) {
+        if (TheComposition.lengthFit.state > 1001) std::abort();
         return true;
     });
-    if (ComposeInfo.chordCount > kMaxChords) std::abort();
+    if (TheComposition.info.chordCount > kMaxChords) std::abort();
     for (int point = 0; point < 2; ++point)
-        if (KeyChangeChordIndex[point] < -1 || KeyChangeChordIndex[point] >= ComposeInfo.chordCount)
+        if (TheComposition.keyChanges.chordIndex[point] < -1 ||
+            TheComposition.keyChanges.chordIndex[point] >= TheComposition.info.chordCount)
             std::abort();
     return 0;
 }

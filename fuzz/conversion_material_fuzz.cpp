@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/melody_stages.h"
 #include "fuzz/quiet_platform.h"
@@ -32,25 +33,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<MidiF0Data> song;
     SmfReading reading = ReadSmf(std::span<const std::uint8_t>(data, size), MaterialReadOptions());
     if (!MaterialFromReading(song, reading)) return 0;
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
-    CurrentTuneStructure->AnalyzeMidiData(*song, song->division);
-    if (!CheckMaterialChannels(*CurrentTuneStructure)) return 0;
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+    TheComposition.tuneStructure->AnalyzeMidiData(*song, song->division);
+    if (!CheckMaterialChannels(*TheComposition.tuneStructure)) return 0;
     // The dialog's fields from the last bytes, as a user might type them.
     const int start = size > 20 ? data[size - 1] % 40 - 3 : 1;
     const int end = size > 20 ? data[size - 2] % 60 - 3 : 1000;
-    ConversionMaterial.range = RangeFromFields(start, end, CurrentTuneStructure->barCount);
+    TheComposition.conversionMaterial.range =
+        RangeFromFields(start, end, TheComposition.tuneStructure->barCount);
     std::vector<ChordNameEntry> names(kMaxAnalysisCells, ChordNameEntry{});
     int tonic = 0, cellLength = 0;
     ScaleString scale{};
     const int n = AnalyzeMidiChords(*song, names, tonic, 1, 0, scale, song->division,
-                                    *CurrentTuneStructure, nullptr, nullptr, cellLength);
+                                    *TheComposition.tuneStructure, nullptr, nullptr, cellLength);
     BuildConversionMaterial(*song, names, n, cellLength);
     long long chordTicks = 0;
     const std::uint8_t* h = WorkingStyle.harmonyStructure;
     for (std::size_t i = 0; i + 6 <= kHarmonyStructureBytes && (h[i] | h[i + 1]); i += 6)
         chordTicks += h[i] * 256 + h[i + 1];
-    if (ListTicks(ConvertedMelodyNotes) > chordTicks) std::abort();
-    if (ListTicks(ConvertedObbligatoNotes) > chordTicks) std::abort();
-    CurrentTuneStructure.reset();
+    if (ListTicks(TheComposition.melodies.convertedMelody) > chordTicks) std::abort();
+    if (ListTicks(TheComposition.melodies.convertedObbligato) > chordTicks) std::abort();
+    TheComposition.tuneStructure.reset();
     return 0;
 }

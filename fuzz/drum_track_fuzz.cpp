@@ -19,6 +19,7 @@
 #include "accomp/drum_track.h"
 #include "accomp/harmony_track.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
@@ -94,10 +95,10 @@ void CheckBacking(const ComposeTrackData& track, int channel) {
 
 const char* const kCodes[] = {"CMPS", "AmPs", "FMPd", "GMPs", "DmPd", "EmPs", "BmCd", "NoCd"};
 
-// The chord list of ComposeInfo from the input: lengths 1..3000, tones
+// The chord list of the compose information from the input: lengths 1..3000, tones
 // sometimes missing.
 void FuzzChords(Bytes& in) {
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     const int count = in.Next() % 40;
     for (int i = 0; i < count; ++i) {
         const int length = 1 + in.Next16() % 3000;
@@ -105,8 +106,8 @@ void FuzzChords(Bytes& in) {
         entry.lengthHigh = static_cast<std::uint8_t>(length >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         entry.chord.Set(kCodes[in.Next() % 8]);
-        if (!ComposeInfo.AddChord(entry, 0)) break;
-        ChordRecord* c = ComposeInfo.chords[ComposeInfo.chordCount - 1];
+        if (!TheComposition.info.AddChord(entry, 0)) break;
+        ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;
         if (missing & 2) c->fifth = 0;
@@ -156,7 +157,7 @@ void RunBacking(Bytes& in) {
         for (int channel : {kHarmonyChannel, kSubHarmonyChannel}) {
             ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
             GenerateHarmonyPattern(channel, track, type, 0, density, melody, ComposeChords(),
-                                   ComposeInfo.labels);
+                                   TheComposition.info.labels);
             CheckBacking(track, channel);
         }
     ComposeTrackData environmentTrack(note_mode::kLength, static_cast<int>(WorkBufferSize));
@@ -179,7 +180,7 @@ void RunBacking(Bytes& in) {
         Check(built->LastEvent() && built->LastEvent()->IsEndOfTrack());
         delete built;
     }
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
 }
 
 }  // namespace
@@ -215,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Spans of 1..1600 ticks with block letters, 'E' marks and the
     // creator's preview byte.
-    NoteList& labels = ComposeInfo.labels;
+    NoteList& labels = TheComposition.info.labels;
     labels.Clear();
     std::vector<int> spans;
     long long total = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compose/chord_buffer.h"
+#include "compose/composition.h"
 #include "fuzz/quiet_platform.h"
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/edit_object.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pick = size > 0 ? data[size - 1] : 0;
     const int step = LocateStep(pick % 64, pick % 3);
     if (step > tune.SectionCount()) std::abort();
-    if (static_cast<int>(ChordProgression().size()) > kMaxChordEntries) std::abort();
+    if (static_cast<int>(ChordProgression(TheComposition).size()) > kMaxChordEntries) std::abort();
     if (tune.TrackCount() > 0) {
         WriteMarkersFromChordLists(tune);
         tune.BuildSectionTable();
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(WorkFolder() + "/chord.dat", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data),
                static_cast<std::streamsize>(std::min<std::size_t>(size, kHarmonyStructureBytes)));
-    if (LoadChordFile(WorkFolder()) && ChordStepCount < 0) std::abort();
+    if (LoadChordFile(TheComposition, WorkFolder()) && TheComposition.chordBuffer.stepCount < 0)
+        std::abort();
     return 0;
 }

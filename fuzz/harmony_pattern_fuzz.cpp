@@ -13,6 +13,7 @@
 
 #include "accomp/harmony_track.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "fuzz/quiet_platform.h"
 #include "style/style_table.h"
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t seed = static_cast<std::int32_t>(in.Next16());
     const int program = in.Next() % 128;
 
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     NoteList labels;
     const int count = in.Next() % 48;
     long long total = 0;
@@ -107,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         const int code = in.Next();
         entry.chord.Set(kCodes[code % 8]);
-        if (!ComposeInfo.AddChord(entry, 0)) break;
-        ChordRecord* c = ComposeInfo.chords[ComposeInfo.chordCount - 1];
+        if (!TheComposition.info.AddChord(entry, 0)) break;
+        ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;
         if (missing & 2) c->fifth = 0;
@@ -130,6 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    labels);
             CheckTrack(track, channel, total, lastStart);
         }
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     return 0;
 }

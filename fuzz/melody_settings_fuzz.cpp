@@ -11,6 +11,7 @@
 
 #include "compose/chord_record.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
 #include "compose/part_effects.h"
@@ -51,7 +52,7 @@ int Int16(const std::uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::QuietPlatform();
     static const bool table = [] {
-        BuildChordCodeTable();
+        BuildChordCodeTable(TheComposition.chordWeights);
         return true;
     }();
     (void)table;
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr int kParts[3] = {kPartMelody, kPartObbligato, 5};
     const int part = kParts[data[1] % 3];
     InitMusicStyle(WorkingStyle);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(data[0]);
     const std::uint8_t* p = data + 2;
     std::int32_t ints[15];

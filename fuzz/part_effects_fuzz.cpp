@@ -12,6 +12,7 @@
 
 #include "compose/clash_removal.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/part_effects.h"
 #include "compose/part_track.h"
 #include "core/utilities.h"
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      kPartKindSecondMelody};
     const int partKind = kKinds[data[2] & 3];
     SetUpStyle(data, partKind);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(data[0] * 256 + data[1]);
 
     PartTrack track;

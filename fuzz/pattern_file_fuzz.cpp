@@ -15,6 +15,7 @@
 #include "accomp/drum_track.h"
 #include "accomp/harmony_track.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "fuzz/quiet_platform.h"
 #include "style/style_table.h"
@@ -52,13 +53,13 @@ std::vector<std::uint8_t> InRange(std::span<const std::uint8_t> bytes) {
 }
 
 void Compose() {
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     NoteList labels;
     for (int i = 0; i < 4; ++i) {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = 3;  // 768 ticks
         entry.chord.Set(i % 2 ? "FMPd" : "CMPS");
-        ComposeInfo.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0);
         labels.AppendLabel(768, "AXXX");
     }
     const NoteList melody;
@@ -71,7 +72,7 @@ void Compose() {
     WorkingStyle.rhythmPattern = 28;
     ComposeTrackData drums(note_mode::kLength, static_cast<int>(WorkBufferSize));
     GenerateDrumPattern(9, labels, drums, 100);
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "fuzz/quiet_platform.h"
 #include "style/style_table.h"
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto before = std::make_unique<MusicStyle>();
     GetWorkingStyle(*before);
     const int result = ExtractStyleFromMidi(path);
-    Check(!CurrentTuneStructure);
+    Check(!TheComposition.tuneStructure);
     auto after = std::make_unique<MusicStyle>();
     GetWorkingStyle(*after);
     if (result == 1) {

@@ -4,9 +4,7 @@
 
 #include "style/style_table.h"
 
-ChordCode TonicChordCode = {{'C', 'M', 'P', 'S'}};
-char TimeChartFileName[kTimeChartNameSize] = "TIMECHT.DB";
-char CadenceTimeChartFileName[kTimeChartNameSize] = "RESTIME.DB";
+KeySetup WorkingKeySetup;
 
 namespace {
 
@@ -27,11 +25,12 @@ void SetupKeyOf(MusicStyle& style, bool minor) {
     const char* timeChart = "TIMECHT.DB";
     const char* cadenceChart = "RESTIME.DB";
     if (style.key == 2) {
-        TonicChordCode.Set("AmPs");
+        WorkingKeySetup.tonicChord.Set("AmPs");
         timeChart = "TIMECHT.DB2";
         cadenceChart = "RESTIME.DB2";
     } else {
-        TonicChordCode.Set(style.chordProgression == kBluesProgression ? "CMPs" : "CMPS");
+        WorkingKeySetup.tonicChord.Set(style.chordProgression == kBluesProgression ? "CMPs"
+                                                                                   : "CMPS");
     }
     if (style.timeSignature == kMetre34) {
         timeChart = "TIMECHT3.DB";
@@ -40,9 +39,9 @@ void SetupKeyOf(MusicStyle& style, bool minor) {
         timeChart = "TIMECHT7.DB";
         cadenceChart = "RESTIME7.DB";
     }
-    SetFieldText(TimeChartFileName, timeChart);
-    SetFieldText(CadenceTimeChartFileName, cadenceChart);
-    if (FieldText(style.knowledgeBase) == "PATTERN.DBB") TonicChordCode.Set("CMPs");
+    SetFieldText(WorkingKeySetup.timeChart, timeChart);
+    SetFieldText(WorkingKeySetup.cadenceTimeChart, cadenceChart);
+    if (FieldText(style.knowledgeBase) == "PATTERN.DBB") WorkingKeySetup.tonicChord.Set("CMPs");
 }
 
 void SetupMajorKey() {

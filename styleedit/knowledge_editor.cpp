@@ -158,7 +158,7 @@ KnowledgeCheckContext KnowledgeContextFor(const MusicStyle& style) {
     std::string name;
     {
         std::lock_guard lock(StyleRecordMutex());
-        name = FieldText(CadenceTimeChartFileName);
+        name = FieldText(WorkingKeySetup.cadenceTimeChart);
     }
     std::string folder;
     GetProgramDirectory(folder);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "compose/chord_analyzer.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/tune_structure.h"
 #include "core/shell_services.h"
@@ -245,7 +246,7 @@ SongAnalysis AnalyzeSong(const MidiF0Data& song, const TuneStructure& structure)
     SongAnalysis a;
     a.names.assign(kMaxAnalysisCells, ChordNameEntry{});
     int cellLength = 0;
-    const TuneKeyInfo key = ConversionMaterial.key;
+    const TuneKeyInfo key = TheComposition.conversionMaterial.key;
     a.cells = AnalyzeMidiChords(
         song, a.names, a.tonic, key.mode, key.keyFlag, a.scale, song.division, structure,
         [](int) { AdvanceProgressText(); }, [] { ResetProgressText(); }, cellLength);
@@ -269,14 +270,15 @@ int ExtractLoaded(const std::string& path) {
         song = MaterialSong(path);
         if (!song) return 0;
     }
-    const TuneStructure& s = *CurrentTuneStructure;
+    const TuneStructure& s = *TheComposition.tuneStructure;
     const SongAnalysis a = AnalyzeSong(*song, s);
     auto style = std::make_unique<MusicStyle>();
     GetWorkingStyle(*style);
     PartChannels parts;
     AssignInstruments(s, parts, *style);
     SetTuneSettings(*style, *song->Track(), song->division, a.names);
-    ExtractionMaterial m = CutToRange(*song, a.names, ConversionMaterial.range, style->basicBeat == 3);
+    ExtractionMaterial m =
+        CutToRange(*song, a.names, TheComposition.conversionMaterial.range, style->basicBeat == 3);
     const int w = FindBusiestBar(parts.harmony, *m.track, m.division, m.barCount);
     if (parts.harmony >= 0) TakeHarmony(*style, m, parts.harmony, w);
     if (parts.subHarmony >= 0)
@@ -301,13 +303,13 @@ ExtractionBufferSource SetExtractionBufferSource(ExtractionBufferSource source) 
 
 int ExtractStyleFromMidi(const std::string& path, platform::ui::Window* owner) {
     // Another material's structure stays its owner's.
-    if (CurrentTuneStructure) {
+    if (TheComposition.tuneStructure) {
         ShowErrorMessage(kTuneStructureHeld);
         return 0;
     }
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     struct Release {
-        ~Release() { CurrentTuneStructure.reset(); }
+        ~Release() { TheComposition.tuneStructure.reset(); }
     } release;
     if (!LoadMidiMaterial(path, 0, owner)) return 0;
     return ExtractLoaded(path);

@@ -36,7 +36,7 @@ constexpr int kCustomRhythmPattern = 28;
 // change nothing), shows the channel-role dialog over owner, and replaces the
 // working style whole by the extracted one. Refused with "Error occuerd in
 // tune structure!" while another material's structure is held. 1 when the
-// working style was replaced, else 0; CurrentTuneStructure is none after.
+// working style was replaced, else 0; the tune structure is none after.
 int ExtractStyleFromMidi(const std::string& path, platform::ui::Window* owner = nullptr);
 
 // Where the extraction takes its work buffer from; null when memory ran out.

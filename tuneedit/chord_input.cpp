@@ -6,6 +6,7 @@
 
 #include "compose/chord_buffer.h"
 #include "compose/chord_record.h"
+#include "compose/composition.h"
 #include "style/music_style.h"
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/edit_object.h"
@@ -80,7 +81,8 @@ void InsertTuneBeats(EditedTune& tune, const StepSelection& selection) {
 int ChangeSelectedChords(const StepSelection& selection, const std::string& newCode,
                          const std::string& newText) {
     EditObject* edit = CurrentEditObject();
-    const StepSelection within = SelectionWithinTune(selection, ChordStepCount);
+    const StepSelection within =
+        SelectionWithinTune(selection, TheComposition.chordBuffer.stepCount);
     if (!edit || within.Empty()) return 0;
     const int first = LocateStep(within.start, 1);
     WriteMarkersFromChordLists(edit->Tune());

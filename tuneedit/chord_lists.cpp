@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/chord_buffer.h"
+#include "compose/composition.h"
 #include "compose/tune_header.h"
 #include "style/style_table.h"
 #include "tuneedit/chord_change.h"
@@ -42,7 +43,7 @@ int BuildChordListsFromEditTune(const EditedTune& tune) {
         }
         chords.push_back(ChordEvent(tune.SectionEnd(i) - tune.SectionStart(i), tune.SectionCode(i)));
     }
-    SetChordProgression(chords);
+    SetChordProgression(TheComposition, chords);
     return static_cast<int>(chords.size());
 }
 
@@ -53,7 +54,7 @@ int LocateStep(int step, int flag) {
         return -1;
     }
     EditedTune& tune = edit->Tune();
-    std::vector<NoteEvent> chords = ChordProgression();
+    std::vector<NoteEvent> chords = ChordProgression(TheComposition);
     long long counted = 0;
     int result = -1;
     for (std::size_t i = 0; i < chords.size() && result < 0; ++i) {
@@ -93,7 +94,7 @@ int LocateStep(int step, int flag) {
                            tune.SectionStart(tune.SectionCount()) + length);
         result = static_cast<int>(chords.size()) - 1;
     }
-    if (!SetChordProgression(chords)) return -1;
+    if (!SetChordProgression(TheComposition, chords)) return -1;
     if (result > tune.SectionCount()) {
         ShowErrorMessage(kWrongChordNumberError);
         result = tune.SectionCount();
@@ -107,7 +108,7 @@ void WriteMarkersFromChordLists(EditedTune& tune) {
     if (!head) return;
     head->DeleteMarkers(0, std::numeric_limits<long long>::max());
     long long tick = 0;
-    for (const NoteEvent& c : ChordProgression()) {
+    for (const NoteEvent& c : ChordProgression(TheComposition)) {
         // A chord of no length gets no marker: its marker would share the
         // tick of the next chord's, and a tune never holds two at one tick.
         if (c.length <= 0) continue;

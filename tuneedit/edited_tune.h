@@ -104,7 +104,7 @@ public:
     // notes on the track equal this section's (controls aside); their
     // number.
     int FindSameSections(int track, int section, std::vector<int>& out) const;
-    // TuneScaleMask from the tune's notes (drums left out): the seven most
+    // The tune scale from the tune's notes (drums left out): the seven most
     // used pitch classes get '9', the other five '3'.
     void BuildScaleMaskFromTune() const;
 

@@ -8,6 +8,7 @@
 #include "compose/chord_buffer.h"
 #include "compose/chord_record.h"
 #include "compose/compose_track.h"
+#include "compose/composition.h"
 #include "style/style_table.h"
 #include "tuneedit/chord_change.h"
 #include "tuneedit/chord_lists.h"
@@ -117,9 +118,9 @@ namespace {
 // LocateStep, then a split or added chord written into the tune's markers
 // so that the sections follow the chord lists again.
 int LocateAndFollow(EditedTune& tune, int step, int flag) {
-    const std::size_t before = ChordProgression().size();
+    const std::size_t before = ChordProgression(TheComposition).size();
     const int section = LocateStep(step, flag);
-    const std::vector<NoteEvent> chords = ChordProgression();
+    const std::vector<NoteEvent> chords = ChordProgression(TheComposition);
     if (section < 0 || chords.size() == before) return section;
     long long total = 0;
     for (const NoteEvent& c : chords)

@@ -8,6 +8,7 @@
 
 #include "compose/chord_buffer.h"
 #include "compose/chord_record.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/melody_pitch.h"
 #include "compose/note_list.h"
@@ -180,9 +181,10 @@ void EditedTune::BuildScaleMaskFromTune() const {
     for (std::size_t i = 0; i < 11; ++i)
         for (std::size_t j = i + 1; j < 12; ++j)
             if (counts[j].notes > counts[i].notes) std::swap(counts[i], counts[j]);
-    std::memcpy(TuneScaleMask.text, "xxxx", 4);
+    std::memcpy(TheComposition.chordBuffer.scaleMask.text, "xxxx", 4);
     for (std::size_t rank = 0; rank < 12; ++rank)
-        TuneScaleMask.text[4 + counts[rank].pitchClass] = rank < 7 ? '9' : '3';
+        TheComposition.chordBuffer.scaleMask.text[4 + counts[rank].pitchClass] =
+            rank < 7 ? '9' : '3';
 }
 
 // ---- Free edits ----

@@ -12,6 +12,7 @@
 #include "app/tune_name_dialog.h"
 #include "app/voicing_selection_dialog.h"
 #include "compose/chord_buffer.h"
+#include "compose/composition.h"
 #include "core/cp932_text.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -289,7 +290,7 @@ void TuneDifinition::OpenChordInput(Window& window) {
     // The dialog starts from an empty count; the lists are built after it
     // is made, over the style's chords.
     EdCdCust chords(&window, kChordInputStyleMode);
-    ChordStepCount = BeatsPerBar() * WorkingStyle.tuneLength;
-    BuildChordListsFromStyle();
+    TheComposition.chordBuffer.stepCount = BeatsPerBar() * WorkingStyle.tuneLength;
+    BuildChordListsFromStyle(TheComposition);
     chords.DoModal();
 }

@@ -15,6 +15,7 @@
 #include "compose/compose_info.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -30,28 +31,28 @@ protected:
     void SetUp() override {
         savedStyle_ = std::make_unique<MusicStyle>(WorkingStyle);
         savedSettings_ = AppSettings;
-        savedOutputType_ = TheComposerState.outputType;
+        savedOutputType_ = TheComposition.composer.outputType;
         savedPanel_ = PanelMode.load();
-        savedTolerance_ = LengthTolerance;
+        savedTolerance_ = TheComposition.lengthFit.tolerance;
         InstallBackingGenerators();
         const std::string folder = testing_support::ScratchDir() + "/";
         std::snprintf(AppSettings.WorkFolder, sizeof AppSettings.WorkFolder, "%s", folder.c_str());
         std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s",
                       folder.c_str());
         AppSettings.ComposeOutputType = 2;
-        TheComposerState.outputType = 2;
+        TheComposition.composer.outputType = 2;
         PanelMode = kPanelModeCompose;
         ComposeStopRequest = 0;
     }
     void TearDown() override {
         WorkingStyle = *savedStyle_;
         AppSettings = savedSettings_;
-        TheComposerState.outputType = savedOutputType_;
+        TheComposition.composer.outputType = savedOutputType_;
         PanelMode = savedPanel_;
-        LengthTolerance = savedTolerance_;
+        TheComposition.lengthFit.tolerance = savedTolerance_;
         TheComposeWorker.composingActive = 0;
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
     }
     // The bar counts "Acoustic" is taken at, seed by seed.
     std::set<int> BarsTaken(int tuneLength, int seeds) {
@@ -63,11 +64,11 @@ protected:
             style->tuneLength = tuneLength;
             SetWorkingStyle(*style);
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             TheComposeWorker.composingActive = 1;
             std::size_t length = 0;
             EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << seed;
-            bars.insert(ComposeInfo.barCount);
+            bars.insert(TheComposition.info.barCount);
         }
         return bars;
     }
@@ -85,7 +86,7 @@ private:
 // not. A tolerance of 6 widens it to take 25 too.
 TEST_F(AcceptanceWindow, TheTargetIsTakenAndOneBarOverIsComposedAgain) {
     EXPECT_EQ(BarsTaken(24, 12), (std::set<int>{23, 24}));
-    LengthTolerance = 6;
+    TheComposition.lengthFit.tolerance = 6;
     EXPECT_EQ(BarsTaken(24, 12), (std::set<int>{23, 24, 25}));
 }
 

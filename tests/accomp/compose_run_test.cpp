@@ -20,6 +20,7 @@
 #include "compose/compose_info.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -107,8 +108,8 @@ protected:
         WorkingStyle = savedStyle_;
         std::memcpy(ComposeStyleSelection, savedSelection_, sizeof savedSelection_);
         TheMusicPlayer.state.stopRequest = 0;
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
     }
     bool Saved(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
     void ExpectRunEnded() {
@@ -141,7 +142,7 @@ private:
 
 TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     // The first tune starts from the state of a fresh program.
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     ASSERT_TRUE(StartComposeRun(3, false));
     ExpectRunEnded();
     EXPECT_TRUE(Saved("MYMIDI98.MID") && Saved("MYMIDI99.MID") && Saved("MYMIDI00.MID"));
@@ -189,7 +190,7 @@ TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     ASSERT_NE(at, std::string::npos);
     const std::int32_t seed = std::stoi(text.substr(at + 12, 11));
     std::filesystem::remove(folder_ + "MYMIDI98.MID");
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(seed);
     SetOutputFileNumber(98);
     TheComposeWorker.composingActive = 1;
@@ -346,7 +347,7 @@ TEST_F(ComposeRun, EveryTuneOfARunCarriesItsMelodyInAtLeastHalfItsBars) {
     // never leave the melody resting for the rest of a later tune. Both
     // styles are in 4/4.
     AppSettings.DontPlay = 1;
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     for (const auto& [index, name] : {std::pair{195, "Club Techno"}, {36, "Nostalgic Game"}}) {
         MusicStyle style;
         ASSERT_TRUE(GetStyleEntry(index / kStyleSlots, index % kStyleSlots, style));

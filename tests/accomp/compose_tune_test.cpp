@@ -20,6 +20,7 @@
 #include "compose/compose_track.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
 #include "core/settings.h"
@@ -49,7 +50,7 @@ protected:
     void SetUp() override {
         savedStyle_ = std::make_unique<MusicStyle>(WorkingStyle);
         savedSettings_ = AppSettings;
-        savedOutputType_ = TheComposerState.outputType;
+        savedOutputType_ = TheComposition.composer.outputType;
         savedPanel_ = PanelMode.load();
         InstallBackingGenerators();
         folder_ = testing_support::ScratchDir() + "/";
@@ -57,7 +58,7 @@ protected:
         std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s",
                       folder_.c_str());
         AppSettings.ComposeOutputType = 2;
-        TheComposerState.outputType = 2;
+        TheComposition.composer.outputType = 2;
         PanelMode = kPanelModeCompose;
         ComposeStopRequest = 0;
         TheComposeWorker.composingActive = 1;
@@ -68,12 +69,12 @@ protected:
         SetConversionServices(nullptr);
         WorkingStyle = *savedStyle_;
         AppSettings = savedSettings_;
-        TheComposerState.outputType = savedOutputType_;
+        TheComposition.composer.outputType = savedOutputType_;
         PanelMode = savedPanel_;
         ComposeStopRequest = 0;
         TheComposeWorker.composingActive = 0;
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
     }
 
     int Compose(const MusicStyle& style, int seed) {
@@ -82,7 +83,7 @@ protected:
     }
     int ComposeSeeded(int seed) {
         SeedRandomWith(seed);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         length_ = 0;
         return ComposeOneTune(buffer_.data(), &length_);
     }
@@ -150,7 +151,7 @@ TEST_F(ComposeTune, EveryPresetComposesAValidTuneSavedUnderItsNumber) {
             const MusicStyle& s = WorkingStyle;
             if (s.timeSignature == kMetre44 && s.chordGenerationMethod != 8 &&
                 s.chordsInBlock != 1 && s.blockLength != 4) {
-                const int bars = ComposeInfo.TotalChordLength() / 384;
+                const int bars = TheComposition.info.TotalChordLength() / 384;
                 const int upper = s.tuneLength + 2 + 2;  // the closing tonic counts twice
                 EXPECT_LE(bars, upper + 2) << at;
                 EXPECT_GE(bars + 2, std::max(s.tuneLength - 2, 5)) << at;
@@ -201,9 +202,9 @@ TEST_F(ComposeTune, CustomChordsAreTakenAsTheyStandWhateverTheTuneLength) {
         std::memcpy(style.harmonyStructure + i * 6 + 2, codes[i], 4);
     }
     ASSERT_EQ(Compose(style, 77), 1);
-    EXPECT_EQ(ComposeInfo.chordCount, 6);
-    EXPECT_EQ(ComposeInfo.TotalChordLength(), 6 * 384);
-    EXPECT_EQ(ComposeInfo.blockSequenceLength, 2);
+    EXPECT_EQ(TheComposition.info.chordCount, 6);
+    EXPECT_EQ(TheComposition.info.TotalChordLength(), 6 * 384);
+    EXPECT_EQ(TheComposition.info.blockSequenceLength, 2);
     ASSERT_NO_FATAL_FAILURE(CheckTune(Temp(), WorkingStyle, "custom"));
 }
 
@@ -212,7 +213,7 @@ TEST_F(ComposeTune, SevenEightIsNeverFittedAndAcceptedOnceLongEnough) {
     style.timeSignature = kMetre78;
     style.tuneLength = 8;
     ASSERT_EQ(Compose(style, 78), 1);
-    EXPECT_GE(ComposeInfo.barCount + 2, 5);
+    EXPECT_GE(TheComposition.info.barCount + 2, 5);
     ASSERT_NO_FATAL_FAILURE(CheckTune(Temp(), WorkingStyle, "7/8"));
 }
 
@@ -238,14 +239,14 @@ TEST_F(ComposeTune, AProgressionThatNeverFitsEndsWithTheLastCompositionTaken) {
     style.chordsInBlock = 0;
     style.blockLength = 0;
     ASSERT_EQ(Compose(style, 79), 1);
-    EXPECT_LT(ComposeInfo.barCount + 2, 900 - 2);
+    EXPECT_LT(TheComposition.info.barCount + 2, 900 - 2);
     ASSERT_NO_FATAL_FAILURE(CheckTune(Temp(), WorkingStyle, "too long"));
 }
 
 TEST_F(ComposeTune, OtherOutputTypesGoThroughTheConverterAndItsFailureIsAFailure) {
     auto converter = std::make_shared<RecordingConversionServices>();
     SetConversionServices(converter);
-    TheComposerState.outputType = 3;
+    TheComposition.composer.outputType = 3;
     converter->SetResult(1);
     ASSERT_EQ(Compose(Acoustic(), 5), 1);
     ASSERT_EQ(converter->Calls().size(), 1u);
@@ -347,7 +348,7 @@ TEST_F(ComposeTune, AcousticAtSeed12345) {
         if (tune.Track(0)->Event(i)->IsMeta(6))
             markers.emplace_back(tune.Track(0)->Event(i)->DataText());
     std::printf("tracks %d, bars %d, chords %d, image %zu bytes\n", tune.TrackCount(),
-                ComposeInfo.barCount, ComposeInfo.chordCount, length_);
+                TheComposition.info.barCount, TheComposition.info.chordCount, length_);
     for (int c = 0; c < 16; ++c)
         if (notes[c]) std::printf("channel %d: %d notes\n", c, notes[c]);
     for (std::size_t i = 0; i < markers.size() && i < 8; ++i)
@@ -357,9 +358,9 @@ TEST_F(ComposeTune, AcousticAtSeed12345) {
     // The second voice follows the melody note for note, as does its copy.
     EXPECT_EQ(notes[10], notes[1]);
     EXPECT_LE(notes[6], notes[1]);
-    EXPECT_GE(ComposeInfo.barCount, 23);
-    EXPECT_LE(ComposeInfo.barCount, 27);
-    ASSERT_EQ(markers.size(), static_cast<std::size_t>(ComposeInfo.chordCount) + 1);
+    EXPECT_GE(TheComposition.info.barCount, 23);
+    EXPECT_LE(TheComposition.info.barCount, 27);
+    ASSERT_EQ(markers.size(), static_cast<std::size_t>(TheComposition.info.chordCount) + 1);
     EXPECT_EQ(markers[0], "N/C");
 }
 

@@ -10,6 +10,7 @@
 #include "accomp/backing_generators.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
             SetWorkingStyle(*style);
             const int seed = category * 100 + slot + 1;
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             std::size_t length = 0;
             if (ComposeOneTune(buffer.data(), &length) != 1) {
                 std::fprintf(stderr, "style %d/%d did not compose\n", category, slot);

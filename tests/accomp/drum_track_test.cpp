@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/drum_test_util.h"
 #include "tests/support/test_support.h"
@@ -107,7 +108,7 @@ int ProgramChanges(const MidiTrackData& track, int* program) {
 }
 
 TEST_F(DrumTrack, TrackFrameProgramLeadInAndNoDrums) {
-    FillLabels(ComposeInfo.labels, {{384, "AXXX"}, {384, "AEXX"}});
+    FillLabels(TheComposition.info.labels, {{384, "AXXX"}, {384, "AEXX"}});
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
     WorkingStyle.voice[kPartDrum] = kVoiceNotUsed;
@@ -134,7 +135,7 @@ TEST_F(DrumTrack, TrackFrameProgramLeadInAndNoDrums) {
     EXPECT_EQ(program, 49);
     for (ComposeTrackData* t : tracks)
         delete t;
-    ComposeInfo.labels.Clear();
+    TheComposition.info.labels.Clear();
 }
 
 TEST_F(DrumTrack, UnknownPatternWritesNothing) {

@@ -9,6 +9,7 @@
 #include "accomp/bass_track.h"
 #include "accomp/harmony_track.h"
 #include "compose/chord_progression.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
@@ -27,8 +28,8 @@ class HarmonyTest : public BackingFixture {
 protected:
     void SetUp() override {
         BackingFixture::SetUp();
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
         WorkingStyle.customHarmony = CustomHarmonyBlock{};
         for (int t : {kGridHarmony, kGridSubHarmony}) {
             GridPart& grid = WorkingStyle.customHarmony.grid[0][t];
@@ -37,8 +38,8 @@ protected:
         }
     }
     void TearDown() override {
-        ComposeInfo.ClearChords();
-        ComposeInfo.labels.Clear();
+        TheComposition.info.ClearChords();
+        TheComposition.info.labels.Clear();
         BackingFixture::TearDown();
     }
     GridPart& Grid() { return WorkingStyle.customHarmony.grid[0][kGridHarmony]; }
@@ -47,15 +48,15 @@ protected:
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         NoteList melody;
         GenerateHarmonyPattern(channel, track, kHarmonyTypeCustom, 0, 100, melody, chords.List(),
-                               ComposeInfo.labels);
+                               TheComposition.info.labels);
         std::vector<Note> notes = Notes(track);
         notes.erase(notes.begin());  // the empty first event
         return notes;
     }
     void UseComposeChords(const std::vector<std::pair<const char*, int>>& list) {
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         for (const auto& [code, length] : list)
-            ComposeInfo.AddChord(compose_test::Entry(code, length), 0);
+            TheComposition.info.AddChord(compose_test::Entry(code, length), 0);
     }
 };
 
@@ -262,17 +263,19 @@ TEST_F(HarmonyTest, ApplauseOpensAndClosesTheTune) {
 // Pitches of the second melody track built over four notes of 60 with key
 // changes at notes 1 and 3.
 std::vector<int> SecondMelodyAfterKeyChanges(int s1, int s2) {
-    const int savedMark[2] = {KeyChangeMark[0], KeyChangeMark[1]};
-    const int savedBlocks[2] = {KeyChangeBlocks[0], KeyChangeBlocks[1]};
-    const int savedShift[2] = {KeyChangeShift[0], KeyChangeShift[1]};
-    KeyChangeMark[0] = 1;
-    KeyChangeMark[1] = 3;
-    KeyChangeBlocks[0] = KeyChangeBlocks[1] = 0;
-    KeyChangeShift[0] = s1;
-    KeyChangeShift[1] = s2;
-    ComposeInfo.secondMelody.Clear();
+    const int savedMark[2] = {TheComposition.keyChanges.mark[0], TheComposition.keyChanges.mark[1]};
+    const int savedBlocks[2] = {TheComposition.keyChanges.blocks[0],
+                                TheComposition.keyChanges.blocks[1]};
+    const int savedShift[2] = {TheComposition.keyChanges.shift[0],
+                               TheComposition.keyChanges.shift[1]};
+    TheComposition.keyChanges.mark[0] = 1;
+    TheComposition.keyChanges.mark[1] = 3;
+    TheComposition.keyChanges.blocks[0] = TheComposition.keyChanges.blocks[1] = 0;
+    TheComposition.keyChanges.shift[0] = s1;
+    TheComposition.keyChanges.shift[1] = s2;
+    TheComposition.info.secondMelody.Clear();
     for (int i = 0; i < 4; ++i)
-        ComposeInfo.secondMelody.AppendNote(96, 60);
+        TheComposition.info.secondMelody.AppendNote(96, 60);
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
     BuildSecondMelodyTrack(count, tracks);
@@ -283,9 +286,9 @@ std::vector<int> SecondMelodyAfterKeyChanges(int s1, int s2) {
         delete t;
     }
     for (int i = 0; i < 2; ++i) {
-        KeyChangeMark[i] = savedMark[i];
-        KeyChangeBlocks[i] = savedBlocks[i];
-        KeyChangeShift[i] = savedShift[i];
+        TheComposition.keyChanges.mark[i] = savedMark[i];
+        TheComposition.keyChanges.blocks[i] = savedBlocks[i];
+        TheComposition.keyChanges.shift[i] = savedShift[i];
     }
     return keys;
 }
@@ -353,7 +356,7 @@ TEST_F(HarmonyTest, CustomStrokeStaggersThePitchesAndStopsAtTheLastTick) {
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
     NoteList melody;
     GenerateHarmonyPattern(kHarmonyChannel, track, kHarmonyTypeCustom, 0, 100, melody,
-                           Chords({{"CMPS", 24}, {"CMPS", 24}}).List(), ComposeInfo.labels);
+                           Chords({{"CMPS", 24}, {"CMPS", 24}}).List(), TheComposition.info.labels);
     notes = Sounding(track);
     ASSERT_EQ(notes.size(), 28u);
     for (int m = 0; m < kGridRows; ++m) {
@@ -408,9 +411,9 @@ TEST_F(HarmonyTest, CustomSecondGridTakesOverAtABlockChange) {
     second.Cell(1, 0) = 1;
     for (int r = 0; r < kGridRows; ++r)
         second.pnInterval[r] = 7 + r;
-    ComposeInfo.labels.Clear();
-    ComposeInfo.labels.AppendLabel(96, "AXXX");
-    ComposeInfo.labels.AppendLabel(96, "BXXX");
+    TheComposition.info.labels.Clear();
+    TheComposition.info.labels.AppendLabel(96, "AXXX");
+    TheComposition.info.labels.AppendLabel(96, "BXXX");
     const std::vector<Note> notes = Custom(Chords({{"CMPS", 96}, {"CMPS", 96}, {"CMPS", 96}}));
     const std::vector<Note> heard = [&] {
         std::vector<Note> h;

@@ -9,6 +9,7 @@
 
 #include "accomp/harmony_families.h"
 #include "accomp/harmony_track.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 
@@ -67,18 +68,18 @@ protected:
         BackingFixture::SetUp();
         std::fill(std::begin(WorkingStyle.riff), std::end(WorkingStyle.riff), 0);
         CopyRiffMemory(savedMemory_);
-        ComposeInfo.labels.Clear();
+        TheComposition.info.labels.Clear();
     }
     void TearDown() override {
         StoreRiffMemory(savedMemory_);
-        ComposeInfo.labels.Clear();
+        TheComposition.info.labels.Clear();
         BackingFixture::TearDown();
     }
     std::vector<Note> Run(const Chords& chords, int type) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, 100, melody, chords.List(),
-                               ComposeInfo.labels);
+                               TheComposition.info.labels);
         return Sounding(track);
     }
 

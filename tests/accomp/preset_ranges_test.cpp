@@ -19,6 +19,7 @@
 #include "compose/compose_control.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -93,7 +94,7 @@ void ComposeStyle(int category, int slot, int round, std::vector<std::uint8_t>& 
     c.ticksPerBar = TicksPerBar(built->timeSignature);
     SetWorkingStyle(*built);
     SeedRandomWith(4000 + category * 100 + slot + round * 100000);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     TheComposeWorker.composingActive = 1;
     std::size_t length = 0;
     EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << c.name;

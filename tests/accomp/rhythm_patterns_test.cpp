@@ -10,6 +10,7 @@
 #include "accomp/harmony_track.h"
 #include "accomp/rhythm_figure.h"
 #include "compose/chord_steps.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 #include "tests/support/test_support.h"
@@ -32,8 +33,8 @@ protected:
     }
     void TearDown() override {
         rhythm::RhythmEndingFlag = 0;
-        StartupMelodyList.Clear();
-        ImportedMelodyList.Clear();
+        TheComposition.melodies.startup.Clear();
+        TheComposition.melodies.imported.Clear();
         BackingFixture::TearDown();
     }
     // The sounding notes of a type over the chords.
@@ -193,11 +194,11 @@ TEST_F(RhythmTest, RhythmicOpensUnderTheMelodysLeadingRest) {
     // first chord's cell repeats from its start.
     std::vector<Note> notes = Run(chords, 10, 80);
     EXPECT_FALSE(At(notes, 0).empty());
-    for (NoteList* list : {&StartupMelodyList, &ImportedMelodyList}) {
+    for (NoteList* list : {&TheComposition.melodies.startup, &TheComposition.melodies.imported}) {
         list->AppendNote(192, 0);
         list->AppendNote(96, 60);
     }
-    ASSERT_EQ(ShortestLeadingRest(), 192);
+    ASSERT_EQ(ShortestLeadingRest(TheComposition), 192);
     for (int seed = 1; seed <= 6; ++seed) {
         SeedRandomWith(seed);
         notes = Run(chords, 10, 80);

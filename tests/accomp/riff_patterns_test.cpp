@@ -8,6 +8,7 @@
 #include "accomp/harmony_families.h"
 #include "accomp/harmony_track.h"
 #include "compose/chord_weights.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 
@@ -28,19 +29,19 @@ protected:
         const int zero[kRiffTableSize] = {};
         CopyRiffMemory(savedMemory_);
         StoreRiffMemory(zero);
-        ComposeInfo.labels.Clear();
+        TheComposition.info.labels.Clear();
         SeedRandomWith(11);
     }
     void TearDown() override {
         StoreRiffMemory(savedMemory_);
-        ComposeInfo.labels.Clear();
+        TheComposition.info.labels.Clear();
         BackingFixture::TearDown();
     }
     std::vector<Note> Run(const Chords& chords, int type, int density = 100) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
-                               ComposeInfo.labels);
+                               TheComposition.info.labels);
         return Sounding(track);
     }
     void SetStyleRiff(std::initializer_list<int> bytes) {
@@ -274,17 +275,19 @@ TEST_F(RiffTest, EveryTypeKeepsTheBackingRules) {
                         WorkingStyle.density[kPartHarmony] = density;
                         WorkingStyle.chordProgression = variant % 2 ? 2 : 7;
                         WorkingStyle.voice[kPartBass] = variant % 2 ? 33 : kVoiceNotUsed;
-                        ComposeInfo.labels.Clear();
+                        TheComposition.info.labels.Clear();
                         if (variant >= 2)
                             for (int i = 0; i < 6; ++i)
-                                ComposeInfo.labels.AppendLabel(384, i < 3 ? "AXXX" : "BXXX");
+                                TheComposition.info.labels.AppendLabel(384,
+                                                                       i < 3 ? "AXXX" : "BXXX");
                         SeedRandomWith(type * 131 + density + variant);
                         for (const Chords* chords : {&odd, &one}) {
                             ComposeTrackData track(note_mode::kLength,
                                                    static_cast<int>(WorkBufferSize));
                             const NoteList melody;
                             GenerateHarmonyPattern(kSubHarmonyChannel, track, type, 0, density,
-                                                   melody, chords->List(), ComposeInfo.labels);
+                                                   melody, chords->List(),
+                                                   TheComposition.info.labels);
                             const std::string what =
                                 "type " + std::to_string(type) + " beat " + std::to_string(beat) +
                                 " metre " + std::to_string(metre) + " density " +

@@ -12,6 +12,7 @@
 #include "app/chord_input_dialog.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
 #include "style/style_table.h"
@@ -53,7 +54,7 @@ protected:
     void SetUp() override {
         saved_ = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         backend_ = std::make_shared<platform::ui::HeadlessBackend>();
         platform::ui::InstallBackend(backend_);
         ResetSkinBlitFailure();
@@ -62,7 +63,7 @@ protected:
     void TearDown() override {
         platform::ui::InstallBackend(nullptr);
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         WorkingStyle = saved_;
     }
     std::shared_ptr<platform::ui::HeadlessBackend> backend_;

@@ -11,6 +11,7 @@
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/shell_services.h"
 #include "midi/f1_data.h"
 #include "platform/ui/headless_backend.h"
@@ -70,7 +71,7 @@ TEST_F(ChordInputDialogTest, ScrollAndDragsAreOrdered) {
         d.Click(ok.x, ok.y);
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
-    EXPECT_EQ(ChordGridScrollMaximum(ChordStepCount), 2);  // 80 steps
+    EXPECT_EQ(ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount), 2);  // 80 steps
 }
 
 TEST_F(ChordInputDialogTest, EditedTuneEditAndSave) {

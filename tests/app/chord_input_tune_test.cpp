@@ -15,8 +15,9 @@
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
-#include "core/style_edit_guard.h"
+#include "compose/composition.h"
 #include "core/shell_services.h"
+#include "core/style_edit_guard.h"
 #include "midi/f0_data.h"
 #include "platform/clock.h"
 #include "platform/ui/headless_backend.h"
@@ -168,7 +169,7 @@ TEST_F(ChordInputTuneTest, ButtonsCheckTheirSelection) {
         ASSERT_EQ(tune.SectionCount(), 2);
         EXPECT_EQ(tune.SectionStart(1), 384);
         EXPECT_EQ(tune.MarkerText(1), "F");
-        EXPECT_EQ(ChordStepCount, 6);
+        EXPECT_EQ(TheComposition.chordBuffer.stepCount, 6);
         EXPECT_TRUE(dialog.Selection().Empty());
         Press(dialog, kChordInputOkButton);
     });
@@ -325,11 +326,11 @@ TEST_F(ChordInputTuneTest, ResetRebuildsTheStyleChordsInItsMetre) {
     FillStyleBars(22, 288);
     EdCdCust dialog(nullptr, 1);
     backend_->Then([&](HeadlessBackend& d) {
-        EXPECT_EQ(ChordStepCount, 66);
+        EXPECT_EQ(TheComposition.chordBuffer.stepCount, 66);
         d.Scroll(kChordInputScrollBar, 2);
         EXPECT_EQ(dialog.ScrollRow(), 2);
         Press(dialog, 3);
-        EXPECT_EQ(ChordStepCount, 60);
+        EXPECT_EQ(TheComposition.chordBuffer.stepCount, 60);
         EXPECT_EQ(dialog.ScrollRow(), 0);
         Control* bar = dialog.GetWindow().FindControl(kChordInputScrollBar);
         EXPECT_EQ(bar->RangeHigh(), 1);
@@ -337,7 +338,7 @@ TEST_F(ChordInputTuneTest, ResetRebuildsTheStyleChordsInItsMetre) {
         const std::uint8_t* s = WorkingStyle.harmonyStructure;
         EXPECT_EQ(s[0] * 256 + s[1], 288);
         EXPECT_EQ(s[20 * 6] + s[20 * 6 + 1], 0);
-        EXPECT_EQ(ChordProgression().size(), 20u);
+        EXPECT_EQ(ChordProgression(TheComposition).size(), 20u);
         Press(dialog, kChordInputOkButton);  // 60 / 3 = 20 bars
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);

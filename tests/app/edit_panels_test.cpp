@@ -9,6 +9,7 @@
 #include "app/edit_melody_dialog.h"
 #include "app/edit_richness_dialog.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
 #include "style/style_table.h"
@@ -48,7 +49,7 @@ protected:
     void TearDown() override {
         InstallBackend(nullptr);
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         WorkingStyle = saved_;
     }
     void OpenTune(const std::vector<tuneedit_test::Marker>& markers,

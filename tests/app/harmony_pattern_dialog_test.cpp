@@ -15,6 +15,7 @@
 
 #include "app/device_selection_dialog.h"
 #include "compose/chord_buffer.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "platform/paths.h"
 #include "platform/ui/headless_backend.h"
@@ -213,7 +214,9 @@ TEST_F(HarmonyPatternDialogTest, RefusedFilesShowOneBoxAndChangeNothing) {
         testing_support::Chooser().QueueFile(path);
         EXPECT_FALSE(OpenStyleFileDialog(WorkingStyle));
     };
-    const auto loadChords = [this](const std::string&) { EXPECT_EQ(LoadChordFile(folder_), 0); };
+    const auto loadChords = [this](const std::string&) {
+        EXPECT_EQ(LoadChordFile(TheComposition, folder_), 0);
+    };
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;

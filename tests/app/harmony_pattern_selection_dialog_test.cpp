@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/ui/headless_backend.h"
@@ -38,10 +39,11 @@ std::vector<std::uint8_t> ComposeLists() {
         bytes.resize(at + n);
         std::memcpy(bytes.data() + at, p, n);
     };
-    add(&ComposeInfo.chordCount, sizeof ComposeInfo.chordCount);
-    for (int i = 0; i < ComposeInfo.chordCount; ++i) add(ComposeInfo.chords[i], sizeof(ChordRecord));
-    for (int i = 0; i < ComposeInfo.labels.Count(); ++i)
-        add(ComposeInfo.labels.Event(i), sizeof(NoteEvent));
+    add(&TheComposition.info.chordCount, sizeof TheComposition.info.chordCount);
+    for (int i = 0; i < TheComposition.info.chordCount; ++i)
+        add(TheComposition.info.chords[i], sizeof(ChordRecord));
+    for (int i = 0; i < TheComposition.info.labels.Count(); ++i)
+        add(TheComposition.info.labels.Event(i), sizeof(NoteEvent));
     return bytes;
 }
 

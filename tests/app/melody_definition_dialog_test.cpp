@@ -16,6 +16,7 @@
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/voicing_selection_dialog.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "tests/app/style_hub_fixture.h"
 #include "tests/tuneedit/tuneedit_test_util.h"
 #include "tuneedit/edit_object.h"
@@ -246,7 +247,7 @@ TEST_F(MelodyDefinitionTest, ComposeOfTheMelodyPanelChoosesTheAlgorithm) {
     });
     panel.DoModal();
     SetCurrentEditObject(nullptr);
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
     EXPECT_TRUE(picked);
     const MelodySettings& m = WorkingStyle.melody[kPartMelody];
     EXPECT_EQ(m.algorithm, 2);

@@ -22,6 +22,7 @@
 #include "app/terminal_selection_dialog.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "convert/conversion_dialogs.h"
 #include "convert/mobile_data.h"
 #include "convert/output_dispatcher.h"
@@ -153,7 +154,7 @@ protected:
         SetConversionDialogs(nullptr);
         SetConversionServices(nullptr);
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         InstallBackend(nullptr);
         platform::SetProgramDirectory("");
         PanelMode = kPanelModeCompose;
@@ -780,7 +781,7 @@ TEST_F(PanelActionsTest, PartsOnTheDelayChannelsAreNeverTakenForDelays) {
         platform::SetProgramDirectory("");
         const MusicStyle style = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         ToggleHarmonyDelay();
         EXPECT_EQ(parts(), expected) << "Set Delay";
         EXPECT_EQ(ChangeHarmony({0, 4}), 1);

@@ -13,35 +13,36 @@
 #include "app/text_input_dialog.h"
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
-#include "compose/knowledge_base.h"
-#include "convert/melody_mail.h"
-#include "convert/watermark.h"
-#include "midi/music_data.h"
-#include "platform/paths.h"
-#include "style/key_setup.h"
-#include "style/style_table.h"
-#include "tuneedit/edit_object.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
-#include "convert/output_dispatcher.h"
-#include "core/output_formats.h"
-#include "tests/convert/accepting_dialogs.h"
-#include "tests/convert/driver_rows.h"
+#include "compose/knowledge_base.h"
 #include "convert/audio/aiff.h"
 #include "convert/audio/wav_to_mld.h"
 #include "convert/audio/wave_file.h"
+#include "convert/melody_mail.h"
 #include "convert/mobile_data.h"
 #include "convert/mobile_track_data.h"
+#include "convert/output_dispatcher.h"
 #include "convert/ringtone/ma1_data.h"
 #include "convert/ringtone/mfi_data.h"
 #include "convert/ringtone/mfm_data.h"
 #include "convert/ringtone/multi_mfi_data.h"
 #include "convert/ringtone/smaf_chunk.h"
 #include "convert/ringtone/smaf_data.h"
+#include "convert/watermark.h"
+#include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/utilities.h"
+#include "midi/music_data.h"
+#include "platform/paths.h"
+#include "style/key_setup.h"
 #include "style/style_file.h"
+#include "style/style_table.h"
+#include "tests/convert/accepting_dialogs.h"
+#include "tests/convert/driver_rows.h"
 #include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
+#include "tuneedit/edit_object.h"
 
 namespace {
 
@@ -273,16 +274,16 @@ TEST_F(ReaderFindingsGolden, EveryStyleSeedShowsTheRecordedBoxes) {
 // folders on the roads that read a whole file.
 TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     const MusicStyle savedStyle = WorkingStyle;
-    const std::string savedCharts[2] = {FieldText(TimeChartFileName),
-                                        FieldText(CadenceTimeChartFileName)};
+    const std::string savedCharts[2] = {FieldText(WorkingKeySetup.timeChart),
+                                        FieldText(WorkingKeySetup.cadenceTimeChart)};
     const char* const kNames[4] = {"PATTERN.DB", "RESOLUT.DB", "TIMECHT.DB", "RESTIME.DB"};
     const std::string kSound[4] = {"CMPSFMPS120|\r\n", "1|\r\nDmPsGMPs|\r\n", "1|\r\n384384|\r\n",
                                    "1|\r\n768|\r\n"};
     platform::SetProgramDirectory(folder_);
     SetFieldText(WorkingStyle.knowledgeBase, kNames[0]);
     SetFieldText(WorkingStyle.resolutionKnowledgeBase, kNames[1]);
-    SetFieldText(TimeChartFileName, kNames[2]);
-    SetFieldText(CadenceTimeChartFileName, kNames[3]);
+    SetFieldText(WorkingKeySetup.timeChart, kNames[2]);
+    SetFieldText(WorkingKeySetup.cadenceTimeChart, kNames[3]);
     std::string lines;
     // texts: the four files; a file whose text is "?missing" or "?folder" is that.
     // The single seeds are read in 3/4, so that the charts have lengths to refuse.
@@ -332,7 +333,7 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     for (const std::string& seed : {std::string("?missing"), std::string("?folder")}) {
         StartAsARun();
         if (seed == "?folder") fs::create_directory(folder_ + kChordFileName);
-        LoadChordFile(folder_);
+        LoadChordFile(TheComposition, folder_);
         fs::remove_all(folder_ + kChordFileName);
         AppSettings.WatermarkEnabled = 1;
         const std::string path = folder_ + (seed == "?folder" ? "" : "none.bin");
@@ -348,12 +349,12 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     for (const fs::path& seed : Seeds("edit_tune")) {
         fs::copy_file(seed, folder_ + kChordFileName, fs::copy_options::overwrite_existing);
         StartAsARun();
-        LoadChordFile(folder_);
+        LoadChordFile(TheComposition, folder_);
         lines += Line("edit_tune/" + seed.filename().string() + " as chord.dat");
     }
     platform::SetProgramDirectory("");
-    SetFieldText(TimeChartFileName, savedCharts[0]);
-    SetFieldText(CadenceTimeChartFileName, savedCharts[1]);
+    SetFieldText(WorkingKeySetup.timeChart, savedCharts[0]);
+    SetFieldText(WorkingKeySetup.cadenceTimeChart, savedCharts[1]);
     WorkingStyle = savedStyle;
     ExpectRecorded("knowledge_findings.txt", lines);
 }

@@ -16,6 +16,7 @@
 #include "app/style_editor_seams.h"
 #include "app/styleedit/option_selection_dialog.h"
 #include "app/styleedit/style_selection_dialog.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/tune_structure.h"
 #include "core/settings.h"
@@ -333,8 +334,8 @@ TEST_F(StyleOperationDialogTest, CompoundsAndExtractCancelledOrRefusedLeaveTheSt
     chooser.QueueCancel();  // Extract
     chooser.QueueFile(Path("bad.mid"));  // Extract, no MIDI file
     chooser.QueueFile(Path("song.mid"));  // Extract while a structure is held
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
-    TuneStructure* held = CurrentTuneStructure.get();
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+    TuneStructure* held = TheComposition.tuneStructure.get();
     const std::vector<std::string> files = testing_support::FolderNames(folder_);
     Operate([&](HeadlessBackend& d, StyleOperation& dialog) {
         for (int region : {kOperationCommon, kOperationCommon, kOperationVariance,
@@ -342,21 +343,21 @@ TEST_F(StyleOperationDialogTest, CompoundsAndExtractCancelledOrRefusedLeaveTheSt
             Press(d, dialog, region);
             EXPECT_TRUE(SameRecord(WorkingStyle, before));
         }
-        CurrentTuneStructure.reset();
+        TheComposition.tuneStructure.reset();
         Press(d, dialog, kOperationExtract);
         Press(d, dialog, kOperationExtract);
         EXPECT_TRUE(SameRecord(WorkingStyle, before));
-        CurrentTuneStructure = std::make_unique<TuneStructure>();
-        held = CurrentTuneStructure.get();
+        TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+        held = TheComposition.tuneStructure.get();
         testing_support::Sink().Clear();
         Press(d, dialog, kOperationExtract);
         EXPECT_EQ(testing_support::Sink().Texts(),
                   std::vector<std::string>{"ZAWCFF0101A7 Error occuerd in tune structure!"});
-        EXPECT_EQ(CurrentTuneStructure.get(), held);
+        EXPECT_EQ(TheComposition.tuneStructure.get(), held);
         EXPECT_TRUE(SameRecord(WorkingStyle, before));
         EXPECT_FALSE(d.WaitCursorShown());
     });
-    CurrentTuneStructure.reset();
+    TheComposition.tuneStructure.reset();
     EXPECT_EQ(roles->runs, 0);
     EXPECT_EQ(testing_support::FolderNames(folder_), files);
     const auto requests = chooser.FileRequests();
@@ -395,7 +396,7 @@ TEST_F(StyleOperationDialogTest, ExtractNamesTheStyleItTookFromTheFile) {
         EXPECT_TRUE(SameRecord(WorkingStyle, before));
     });
     EXPECT_EQ(roles->runs, 2);
-    EXPECT_EQ(CurrentTuneStructure, nullptr);
+    EXPECT_EQ(TheComposition.tuneStructure, nullptr);
     SetChannelRoleDialog(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "app/voicing_selection_dialog.h"
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/shell_services.h"
 #include "style/style_file.h"
 #include "styleedit/style_selection.h"
@@ -50,7 +51,7 @@ std::vector<std::string> FirstList(HeadlessBackend& b) {
 class TuneDefinitionTest : public StyleHubTest {
 protected:
     void TearDown() override {
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         StyleHubTest::TearDown();
     }
     // Opens the editor, runs the user's presses in it, then OK.
@@ -140,7 +141,7 @@ TEST_F(TuneDefinitionTest, TuneFromTheHubAsAUser) {
             c.Then(AnswerChordProgression);
             c.Then([](HeadlessBackend& n) {
                 EXPECT_EQ(TopTitle(n), "Chord Input");
-                EXPECT_GT(ChordStepCount, 0);
+                EXPECT_GT(TheComposition.chordBuffer.stepCount, 0);
                 AnswerOk(n);
             });
             Press(c, *editor, TuneCaptionRegion(kTuneRowChordProgression));

@@ -12,6 +12,7 @@
 #include "app/styleedit/tune_definition_dialog.h"
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "tests/app/style_hub_fixture.h"
 
 using namespace platform::ui;
@@ -28,7 +29,7 @@ void AnswerChooser(HeadlessBackend& b) {
 class TuneSettingsFromHub : public StyleHubTest {
 protected:
     void TearDown() override {
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         StyleHubTest::TearDown();
     }
 };

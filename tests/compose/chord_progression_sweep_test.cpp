@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composition.h"
 #include "platform/paths.h"
 #include "tests/compose/progression_test_util.h"
 #include "tests/support/test_support.h"
@@ -66,21 +67,22 @@ bool IsLetterError(const std::string& box) {
 void CheckRun(const MusicStyle& style, const std::string& where, int steps, bool fitted) {
     for (const std::string& box : testing_support::Sink().Texts())
         ASSERT_FALSE(IsLetterError(box)) << where << ": " << box;
-    ASSERT_GE(ComposeInfo.blockCount, 1) << where;
-    ASSERT_LE(ComposeInfo.blockCount, kMaxBlocks) << where;
-    ASSERT_LE(ComposeInfo.chordCount, kMaxChords) << where;
+    ASSERT_GE(TheComposition.info.blockCount, 1) << where;
+    ASSERT_LE(TheComposition.info.blockCount, kMaxBlocks) << where;
+    ASSERT_LE(TheComposition.info.chordCount, kMaxChords) << where;
     ASSERT_LE(steps, 1001) << where;
     // Fitting ends within a bar, after its 1000 steps, or in 4/4 on a step
     // from the sixth on that left the bars as they were.
-    const bool within = std::abs(MeasuredTuneLength - style.tuneLength) <= 1;
+    const bool within = std::abs(TheComposition.lengthFit.measuredLength - style.tuneLength) <= 1;
     ASSERT_TRUE(!fitted || within || steps > 1000 ||
                 (style.timeSignature == kMetre44 && steps >= 6))
-        << where << " ended at " << MeasuredTuneLength << " after " << steps;
-    for (int c = 0; c < ComposeInfo.chordCount; ++c) {
-        const ChordRecord& chord = *ComposeInfo.chords[c];
+        << where << " ended at " << TheComposition.lengthFit.measuredLength << " after " << steps;
+    for (int c = 0; c < TheComposition.info.chordCount; ++c) {
+        const ChordRecord& chord = *TheComposition.info.chords[c];
         ASSERT_GE(ChordTableIndex(chord.code.text), 0)
             << where << " " << std::string(chord.code.text, 4);
-        const bool closing = c == ComposeInfo.chordCount - 1 && style.chordGenerationMethod != 8;
+        const bool closing =
+            c == TheComposition.info.chordCount - 1 && style.chordGenerationMethod != 8;
         if (style.timeSignature == kMetre34) {
             ASSERT_TRUE(chord.length == 288 || chord.length == 576) << where << " " << chord.length;
         }
@@ -116,29 +118,31 @@ TEST_P(ProgressionSweep, EndsWithTableChordsFileCadencesAndFittedLengths) {
         for (int seed = 1; seed <= kSeeds; ++seed) {
             SetWorkingStyle(*preset.style);  // a run may set "Chord Progression" 3
             SeedRandomWith(seed * 7919 + preset.slot);
-            std::memcpy(CurrentChordCode, "CMPS", 5);
+            std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             for (int attempt = 1; attempt <= kComposeAttempts; ++attempt) {
                 testing_support::Sink().Clear();
                 ASSERT_EQ(LoadKnowledgeBase(), 1) << where;
-                ComposeInfo.Reset();
-                GenerateChordProgression();
+                TheComposition.info.Reset();
+                GenerateChordProgression(TheComposition);
                 const int steps = FitAndCountSteps();
                 CheckRun(style, where + " seed " + std::to_string(seed), steps, fitted);
                 if (HasFatalFailure()) return;
                 if (attempt == 1 && style.chordGenerationMethod != 1) {
                     ++cadenceRuns;
                     std::string run;
-                    for (const auto& chord : compose_test::BlockChords(ComposeInfo.blockCount - 1))
+                    for (const auto& chord : compose_test::BlockChords(
+                             TheComposition, TheComposition.info.blockCount - 1))
                         run += chord.code;
                     cadenceFromFile += cadenceFiles[cadenceName].count(run) != 0;
                 }
                 if (!fitted) break;
                 ++attempts;
-                const int bars = MeasuredTuneLength + 2;
-                if (attempt == 1) firstWithin += std::abs(MeasuredTuneLength - target) <= 1;
+                const int bars = TheComposition.lengthFit.measuredLength + 2;
+                if (attempt == 1)
+                    firstWithin += std::abs(TheComposition.lengthFit.measuredLength - target) <= 1;
                 if (bars >= std::max(target - 2, 5) && bars <= target + 2) break;
             }
-            if (fitted) within += std::abs(MeasuredTuneLength - target) <= 1;
+            if (fitted) within += std::abs(TheComposition.lengthFit.measuredLength - target) <= 1;
         }
         if (fitted) {
             fittedRuns += kSeeds;

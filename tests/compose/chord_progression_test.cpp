@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/compose/progression_test_util.h"
 #include "tests/support/test_support.h"
@@ -52,23 +53,23 @@ TEST_F(ChordProgression, ShortFixedFormPlaysThreeBlocksTwiceWithTonicBlocksInEve
             UseStyle(metre);
             WorkingStyle.chordProgression = 7;
             SeedRandomWith(seed);
-            ComposeInfo.Reset();
-            GenerateChordProgression();
-            ASSERT_EQ(ComposeInfo.blockCount, 3);
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
+            ASSERT_EQ(TheComposition.info.blockCount, 3);
             EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1, 2, 2, 3, 3}));
             for (int b = 0; b < 2; ++b) {
-                const int* chart = ComposeInfo.TimeChart(b);
+                const int* chart = TheComposition.info.TimeChart(b);
                 int slots = 0;
                 while (chart[slots] != 0)
                     ++slots;
-                const std::vector<PlacedChord> chords = BlockChords(b);
+                const std::vector<PlacedChord> chords = BlockChords(TheComposition, b);
                 ASSERT_EQ(static_cast<int>(chords.size()), slots) << metre << " " << seed;
                 for (const PlacedChord& c : chords) {
                     EXPECT_EQ(c.code, "CMPS");
                     EXPECT_EQ(c.length, expected[metre]);
                 }
             }
-            EXPECT_FALSE(BlockChords(2).empty());
+            EXPECT_FALSE(BlockChords(TheComposition, 2).empty());
             EXPECT_EQ(testing_support::Sink().Count(), 0u);
         }
     }
@@ -81,18 +82,19 @@ TEST_F(ChordProgression, OneChordPerBarWithGeneratedChartsGivesFourOneBarChordsP
         WorkingStyle.blockLength = 4;
         WorkingStyle.tuneLength = 40;
         SeedRandomWith(metre + 3);
-        ComposeInfo.Reset();
-        GenerateChordProgression();
-        ASSERT_EQ(ComposeInfo.blockCount, 4);  // (38 / 4) / 2
+        TheComposition.info.Reset();
+        GenerateChordProgression(TheComposition);
+        ASSERT_EQ(TheComposition.info.blockCount, 4);  // (38 / 4) / 2
         EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4}));
         for (int b = 0; b < 4; ++b) {
-            const std::vector<PlacedChord> chords = BlockChords(b);
+            const std::vector<PlacedChord> chords = BlockChords(TheComposition, b);
             ASSERT_EQ(chords.size(), 4u) << metre << " block " << b;
             for (const PlacedChord& c : chords)
                 EXPECT_EQ(c.length, TicksPerBar(metre));
         }
         // Four-chord cadences exist in the shipped file: the last block is one.
-        EXPECT_NE(BlockChords(3)[0].code + BlockChords(3)[3].code, "CMPSCMPS");
+        EXPECT_NE(BlockChords(TheComposition, 3)[0].code + BlockChords(TheComposition, 3)[3].code,
+                  "CMPSCMPS");
         EXPECT_EQ(testing_support::Sink().Count(), 0u);
     }
 }
@@ -103,13 +105,13 @@ TEST_F(ChordProgression, RefusedBlockLengthIsReportedAndBlocksStillGetChartsFrom
     WorkingStyle.chordsInBlock = 2;
     WorkingStyle.tuneLength = 32;
     SeedRandomWith(5);
-    ComposeInfo.Reset();
-    GenerateChordProgression();
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
     EXPECT_GE(CountBoxes("Invalid chord block length!"), 1);
-    ASSERT_GE(ComposeInfo.blockCount, 1);
-    for (int b = 0; b < ComposeInfo.blockCount; ++b)
-        EXPECT_FALSE(BlockChords(b).empty()) << b;
-    EXPECT_GT(BuildChordTimeline(), 0);
+    ASSERT_GE(TheComposition.info.blockCount, 1);
+    for (int b = 0; b < TheComposition.info.blockCount; ++b)
+        EXPECT_FALSE(BlockChords(TheComposition, b).empty()) << b;
+    EXPECT_GT(BuildChordTimeline(TheComposition), 0);
 }
 
 TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
@@ -118,34 +120,34 @@ TEST_F(ChordProgression, BlockCountsOutsideOneTo200AreReportedAndKeptInRange) {
     WorkingStyle.chordsInBlock = 1;
     WorkingStyle.tuneLength = 5;
     SeedRandomWith(9);
-    ComposeInfo.Reset();
-    GenerateChordProgression();
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
     EXPECT_EQ(CountBoxes("Invalid chord pattern!"), 1);
-    ASSERT_EQ(ComposeInfo.blockCount, 1);
+    ASSERT_EQ(TheComposition.info.blockCount, 1);
     EXPECT_EQ(compose_test::Snapshot().sequence, (std::vector<int>{1, 1}));
-    const std::vector<PlacedChord> cadence = BlockChords(0);
+    const std::vector<PlacedChord> cadence = BlockChords(TheComposition, 0);
     ASSERT_FALSE(cadence.empty());
-    BuildChordTimeline();
-    EXPECT_EQ(ComposeInfo.chordCount, 2 * static_cast<int>(cadence.size()) + 1);
+    BuildChordTimeline(TheComposition);
+    EXPECT_EQ(TheComposition.info.chordCount, 2 * static_cast<int>(cadence.size()) + 1);
 
     // Too long: 200 blocks; the chord list stops at 999 with one report and
     // still ends on the tonic.
     testing_support::Sink().Clear();
     WorkingStyle.tuneLength = 2000;
-    ComposeInfo.Reset();
-    GenerateChordProgression();
-    EXPECT_EQ(ComposeInfo.blockCount, kMaxBlocks);
-    EXPECT_LE(ComposeInfo.blockSequenceLength, kMaxBlockSequence);
-    BuildChordTimeline();
-    ASSERT_EQ(ComposeInfo.chordCount, kMaxChords);
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
+    EXPECT_EQ(TheComposition.info.blockCount, kMaxBlocks);
+    EXPECT_LE(TheComposition.info.blockSequenceLength, kMaxBlockSequence);
+    BuildChordTimeline(TheComposition);
+    ASSERT_EQ(TheComposition.info.chordCount, kMaxChords);
     EXPECT_EQ(CountBoxes(kComposeInfoErrorText), 1);
-    EXPECT_EQ(std::string(ComposeInfo.chords[kMaxChords - 1]->code.text, 4), "CMPS");
-    EXPECT_EQ(ComposeInfo.chords[kMaxChords - 1]->length, 576);
+    EXPECT_EQ(std::string(TheComposition.info.chords[kMaxChords - 1]->code.text, 4), "CMPS");
+    EXPECT_EQ(TheComposition.info.chords[kMaxChords - 1]->length, 576);
 }
 
 TEST_F(ChordProgression, PatternSearchWithoutEntriesFromTheChordGivesTheTonicAfter4000Tries) {
     WorkingStyle.chordProgression = 1;
-    TonicChordCode.Set("CMPS");
+    WorkingKeySetup.tonicChord.Set("CMPS");
     ReadLog unheard;
     LoadKnowledgeTexts("DmPsGMPs120|\r\nGMPsCMPS120|\r\n", "", "", "", unheard);
     char out[4];
@@ -176,7 +178,7 @@ TEST_F(ChordProgression, OnlyTheFirst30EntriesFromAChordTakePart) {
         text += "CMPSDmPs001|";
     text += "CMPSGMPs999|";
     WorkingStyle.chordProgression = 1;
-    TonicChordCode.Set("CMPS");
+    WorkingKeySetup.tonicChord.Set("CMPS");
     ReadLog unheard;
     LoadKnowledgeTexts(text, "", "", "", unheard);
     char out[4];
@@ -201,12 +203,12 @@ std::string ReferenceCadence(const char previous[4], int count) {
     }
     std::string tonic;
     for (int k = 0; k < count; ++k)
-        tonic += std::string(TonicChordCode.text, 4);
+        tonic += std::string(WorkingKeySetup.tonicChord.text, 4);
     return tonic;
 }
 
 TEST_F(ChordProgression, CadencePickMatchesPickingEachTryAfreshDrawForDraw) {
-    TonicChordCode.Set("CMPS");
+    WorkingKeySetup.tonicChord.Set("CMPS");
     const char* texts[] = {"4|DmPsGMPs|\r\nFMPSGMPs|\r\nGMPsCMPSCMPS|\r\nCMPS|",
                            "3|GMPsCMPS|GMPsCMPs|  FMPSG4PsGMPs",  // the last entry has no end mark
                            "9|GMPsCMPS|",                         // claims more than it holds
@@ -238,21 +240,22 @@ TEST_F(ChordProgression, ClosingTonicIsTwoBarsUnlessChordsAreTheStylesOwn) {
             UseStyle(metre);
             WorkingStyle.chordGenerationMethod = method;
             SeedRandomWith(11);
-            ComposeInfo.Reset();
-            GenerateChordProgression();
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
             int played = 0, ticks = 0;
-            for (int p = 0; p < ComposeInfo.blockSequenceLength; ++p)
-                for (const PlacedChord& c : BlockChords(ComposeInfo.blockSequence[p] - 1)) {
+            for (int p = 0; p < TheComposition.info.blockSequenceLength; ++p)
+                for (const PlacedChord& c :
+                     BlockChords(TheComposition, TheComposition.info.blockSequence[p] - 1)) {
                     ++played;
                     ticks += c.length;
                 }
-            const int quarters = BuildChordTimeline();
+            const int quarters = BuildChordTimeline(TheComposition);
             if (method == 8) {
-                EXPECT_EQ(ComposeInfo.chordCount, played);
+                EXPECT_EQ(TheComposition.info.chordCount, played);
                 EXPECT_EQ(quarters, ticks / 96);
             } else {
-                ASSERT_EQ(ComposeInfo.chordCount, played + 1);
-                EXPECT_EQ(ComposeInfo.chords[played]->length, expected[metre]);
+                ASSERT_EQ(TheComposition.info.chordCount, played + 1);
+                EXPECT_EQ(TheComposition.info.chords[played]->length, expected[metre]);
                 EXPECT_EQ(quarters, (ticks + expected[metre]) / 96);
                 EXPECT_EQ((ticks + expected[metre]) % TicksPerBar(metre),
                           ticks % TicksPerBar(metre));
@@ -264,13 +267,13 @@ TEST_F(ChordProgression, ClosingTonicIsTwoBarsUnlessChordsAreTheStylesOwn) {
 TEST_F(ChordProgression, TimelineReplaysTheLayoutInSequenceOrder) {
     UseStyle(kMetre44);
     WorkingStyle.chordGenerationMethod = 8;
-    compose_test::SetBlocks({{"CMPS", "FMPS"}, {"DmPs"}, {"GMPs", "EmPs", "AmPs"}},
+    compose_test::SetBlocks(TheComposition, {{"CMPS", "FMPS"}, {"DmPs"}, {"GMPs", "EmPs", "AmPs"}},
                             {1, 1, 2, 3, 3, 3}, 192);
-    ComposeInfo.blockChords[1]->Event(0)->length = 768;
-    const int quarters = BuildChordTimeline();
+    TheComposition.info.blockChords[1]->Event(0)->length = 768;
+    const int quarters = BuildChordTimeline(TheComposition);
     std::vector<std::string> codes;
-    for (int c = 0; c < ComposeInfo.chordCount; ++c)
-        codes.push_back(std::string(ComposeInfo.chords[c]->code.text, 4));
+    for (int c = 0; c < TheComposition.info.chordCount; ++c)
+        codes.push_back(std::string(TheComposition.info.chords[c]->code.text, 4));
     const std::vector<std::string> expected = {"CMPS", "FMPS", "CMPS", "FMPS", "DmPs",
                                                "GMPs", "EmPs", "AmPs", "GMPs", "EmPs",
                                                "AmPs", "GMPs", "EmPs", "AmPs"};
@@ -278,10 +281,10 @@ TEST_F(ChordProgression, TimelineReplaysTheLayoutInSequenceOrder) {
     EXPECT_EQ(quarters, (4 * 192 + 768 + 9 * 192) / 96);
 
     // A block number below 1 is reported and skipped.
-    ComposeInfo.blockSequence[2] = 0;
-    BuildChordTimeline();
+    TheComposition.info.blockSequence[2] = 0;
+    BuildChordTimeline(TheComposition);
     EXPECT_EQ(CountBoxes("Invalid chord progression!"), 1);
-    EXPECT_EQ(ComposeInfo.chordCount, 13);
+    EXPECT_EQ(TheComposition.info.chordCount, 13);
 }
 
 TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock) {
@@ -294,33 +297,34 @@ TEST_F(ChordProgression, KeyChangeShiftsAFourthAboveADominantAndStartsAtItsBlock
         sequence.push_back(b);
     }
     for (int seed = 1; seed <= 40; ++seed) {
-        compose_test::SetBlocks(blocks, sequence);
+        compose_test::SetBlocks(TheComposition, blocks, sequence);
         SeedRandomWith(seed);
-        BuildChordTimeline();
+        BuildChordTimeline(TheComposition);
         // The early point comes first in time.
-        ASSERT_GE(KeyChangeBlocks[0], 2);
-        ASSERT_LE(KeyChangeBlocks[0], 4);
-        ASSERT_GE(KeyChangeBlocks[1], 5);
-        ASSERT_LE(KeyChangeBlocks[1], 8);
+        ASSERT_GE(TheComposition.keyChanges.blocks[0], 2);
+        ASSERT_LE(TheComposition.keyChanges.blocks[0], 4);
+        ASSERT_GE(TheComposition.keyChanges.blocks[1], 5);
+        ASSERT_LE(TheComposition.keyChanges.blocks[1], 8);
         for (int point = 0; point < 2; ++point) {
-            EXPECT_EQ(KeyChangeShift[point], 7);  // (D + 5) mod 12
-            EXPECT_EQ(KeyChangeChordIndex[point], 3 * KeyChangeBlocks[point]);
+            EXPECT_EQ(TheComposition.keyChanges.shift[point], 7);  // (D + 5) mod 12
+            EXPECT_EQ(TheComposition.keyChanges.chordIndex[point],
+                      3 * TheComposition.keyChanges.blocks[point]);
         }
         // Transposing from the point moves the key-change block's first chord
         // and everything after it, nothing before.
-        const int from = KeyChangeFirstChordNumber(0);
-        TransposeChordsUpFrom(from);
-        for (int c = 0; c < ComposeInfo.chordCount; ++c) {
-            const char root = ComposeInfo.chords[c]->code.text[0];
+        const int from = KeyChangeFirstChordNumber(TheComposition, 0);
+        TransposeChordsUpFrom(TheComposition.info, from);
+        for (int c = 0; c < TheComposition.info.chordCount; ++c) {
+            const char root = TheComposition.info.chords[c]->code.text[0];
             const char plain = "CAD"[c % 3];
             EXPECT_EQ(root, c + 1 >= from ? RootUpSemitone(plain) : plain) << seed << " " << c;
         }
     }
     // A sequence shorter than the points leaves them unreached.
-    compose_test::SetBlocks({{"CMPS"}}, {1, 1});
-    BuildChordTimeline();
-    EXPECT_EQ(KeyChangeChordIndex[0], -1);
-    EXPECT_EQ(KeyChangeFirstChordNumber(1), 0);
+    compose_test::SetBlocks(TheComposition, {{"CMPS"}}, {1, 1});
+    BuildChordTimeline(TheComposition);
+    EXPECT_EQ(TheComposition.keyChanges.chordIndex[0], -1);
+    EXPECT_EQ(KeyChangeFirstChordNumber(TheComposition, 1), 0);
 }
 
 TEST_F(ChordProgression, FitnessWeighsScaleDegreesByKey) {
@@ -369,10 +373,10 @@ TEST_F(ChordProgression, SameSeedGivesTheSameProgressionAndFitting) {
         WorkingStyle.tuneLength = 24;
         compose_test::ProgressionSnapshot runs[2];
         for (auto& run : runs) {
-            std::memcpy(CurrentChordCode, "CMPS", 5);
+            std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             SeedRandomWith(1234);
-            ComposeInfo.Reset();
-            GenerateChordProgression();
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
             compose_test::FitAndCountSteps();
             run = compose_test::Snapshot();
         }

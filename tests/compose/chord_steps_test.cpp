@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "compose/composition.h"
 #include "compose_test_util.h"
 #include "core/utilities.h"
 
@@ -72,12 +73,12 @@ TEST_F(ChordStepsTest, LeadingRestStopsAtTheFirstNoteOrABar) {
 }
 
 TEST_F(ChordStepsTest, ShortestLeadingRestTakesTheSmallerList) {
-    Fill(ImportedMelodyList, {{192, 0}, {96, 60}});
-    Fill(StartupMelodyList, {{96, 0}, {96, 60}});
-    EXPECT_EQ(ShortestLeadingRest(), 96);
-    StartupMelodyList.Clear();
-    EXPECT_EQ(ShortestLeadingRest(), 0);
-    ImportedMelodyList.Clear();
+    Fill(TheComposition.melodies.imported, {{192, 0}, {96, 60}});
+    Fill(TheComposition.melodies.startup, {{96, 0}, {96, 60}});
+    EXPECT_EQ(ShortestLeadingRest(TheComposition), 96);
+    TheComposition.melodies.startup.Clear();
+    EXPECT_EQ(ShortestLeadingRest(TheComposition), 0);
+    TheComposition.melodies.imported.Clear();
 }
 
 }  // namespace

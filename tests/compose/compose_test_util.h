@@ -9,6 +9,7 @@
 
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
+#include "compose/composition.h"
 #include "style/style_table.h"
 
 namespace compose_test {
@@ -17,7 +18,7 @@ class StyleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = WorkingStyle;
-        savedFixedBass_ = FixedBassPitch;
+        savedFixedBass_ = TheComposition.fixedBassPitch;
         InitMusicStyle(WorkingStyle);
         WorkingStyle.scale = 1;
         WorkingStyle.key = 1;
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         WorkingStyle = saved_;
-        FixedBassPitch = savedFixedBass_;
+        TheComposition.fixedBassPitch = savedFixedBass_;
     }
 
 private:

@@ -3,6 +3,7 @@
 // scripted dialog, the slot pick of each tune, and the lists and chords built
 // from a small tune.
 #include "compose/conversion_material.h"
+#include "compose/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -143,16 +144,16 @@ struct ConversionMaterialTest : testing::Test {
         dialog = std::make_shared<ScriptedRoleDialog>();
         SetChannelRoleDialog(dialog);
         std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
-        ConversionMaterial.Reset();
-        CurrentTuneStructure = std::make_unique<TuneStructure>();
+        TheComposition.conversionMaterial.Reset();
+        TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     }
     void TearDown() override {
         SetChannelRoleDialog(nullptr);
-        CurrentTuneStructure.reset();
+        TheComposition.tuneStructure.reset();
         std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
-        ConversionMaterial.Reset();
-        ConvertedMelodyNotes.Clear();
-        ConvertedObbligatoNotes.Clear();
+        TheComposition.conversionMaterial.Reset();
+        TheComposition.melodies.convertedMelody.Clear();
+        TheComposition.melodies.convertedObbligato.Clear();
     }
     std::shared_ptr<ScriptedRoleDialog> dialog;
 };
@@ -302,13 +303,13 @@ TEST_F(ConversionMaterialTest, OneSlotServesEveryTuneTwoAlternate) {
     SeedRandomWith(1234);
     for (int tune = 0; tune < 20; ++tune) {
         PickConversionInput();
-        EXPECT_EQ(ConversionMaterial.lastSlot, 4);
+        EXPECT_EQ(TheComposition.conversionMaterial.lastSlot, 4);
     }
     std::strcpy(ConversionInputSlots[7].Path, "/nonexistent/b.mid");
-    int repeats = 0, previous = ConversionMaterial.lastSlot;
+    int repeats = 0, previous = TheComposition.conversionMaterial.lastSlot;
     for (int tune = 0; tune < 6000; ++tune) {
         PickConversionInput();
-        const int now = ConversionMaterial.lastSlot;
+        const int now = TheComposition.conversionMaterial.lastSlot;
         ASSERT_TRUE(now == 4 || now == 7);
         repeats += now == previous;
         previous = now;
@@ -322,7 +323,7 @@ TEST_F(ConversionMaterialTest, NoTuneWithoutSlotsOrStructure) {
     Sink().Clear();
     EXPECT_FALSE(PickConversionInput());
     std::strcpy(ConversionInputSlots[2].Path, "/nonexistent/a.mid");
-    CurrentTuneStructure.reset();
+    TheComposition.tuneStructure.reset();
     EXPECT_FALSE(PickConversionInput());
     EXPECT_EQ(Sink().Count(), 0u);
 }
@@ -341,14 +342,14 @@ TEST_F(ConversionMaterialTest, MaterialGivesMelodyChordsAndEndsTogether) {
     EXPECT_EQ(ConversionInputSlots[0].Extra[0], 2);
     EXPECT_EQ(ConversionInputSlots[0].Extra[1], 4);
 
-    ConvertedObbligatoNotes.AppendNote(96, 60);
+    TheComposition.melodies.convertedObbligato.AppendNote(96, 60);
     ASSERT_TRUE(PickConversionInput());
     // No obbligato in this material: the previous list is gone.
-    EXPECT_EQ(ConvertedObbligatoNotes.Count(), 0);
-    EXPECT_EQ(UseConvertedObbligato.load(), 0);
+    EXPECT_EQ(TheComposition.melodies.convertedObbligato.Count(), 0);
+    EXPECT_EQ(TheComposition.melodies.useConvertedObbligato.load(), 0);
     long long total = 0;
     std::vector<int> pitches;
-    for (const Entry& e : Entries(ConvertedMelodyNotes)) {
+    for (const Entry& e : Entries(TheComposition.melodies.convertedMelody)) {
         total += e.length;
         if (e.pitch) pitches.push_back(e.pitch);
     }
@@ -379,7 +380,7 @@ TEST_F(ConversionMaterialTest, MaterialKeepsTheTuneOnTopOfAPianoPart) {
     for (const real_music::Placed& n : tune.notes)
         if (n.channel == tune.melodyChannel && n.key >= 72) left.insert(n.key);
     const std::size_t all = left.size();
-    for (const Entry& e : Entries(ConvertedMelodyNotes))
+    for (const Entry& e : Entries(TheComposition.melodies.convertedMelody))
         if (auto it = left.find(e.pitch); it != left.end()) left.erase(it);
     EXPECT_GE(5 * (all - left.size()), 4 * all);
 }
@@ -390,8 +391,8 @@ namespace {
 struct SeenSteps : ComposeSteps {
     int ComposeTune(std::uint8_t*, std::size_t* length) override {
         *length = 0;
-        melodyNotes.push_back(ConvertedMelodyNotes.Count());
-        running.push_back(ConversionRunning.load());
+        melodyNotes.push_back(TheComposition.melodies.convertedMelody.Count());
+        running.push_back(TheComposition.conversionRunning.load());
         return 1;
     }
     std::vector<int> melodyNotes, running;
@@ -417,15 +418,15 @@ TEST_F(ConversionMaterialTest, ComposeInMidiStyleRunsOneTuneAndFreesItsStructure
     EXPECT_EQ(ComposeInMidiStyle(path, 0), 0);  // to an XG Standard MIDI File
     ASSERT_EQ(Sink().Count(), 1u);
     EXPECT_NE(Sink().Texts()[0].find("Error occuerd in tune structure!"), std::string::npos);
-    EXPECT_EQ(CurrentTuneStructure, nullptr);
+    EXPECT_EQ(TheComposition.tuneStructure, nullptr);
 
     PanelMode = kPanelModeConvert;
     EXPECT_EQ(ComposeInMidiStyle(path, 0), 1);
     ASSERT_EQ(steps->melodyNotes.size(), 1u);
     EXPECT_GE(steps->melodyNotes[0], 32);
     EXPECT_EQ(steps->running, (std::vector<int>{1}));
-    EXPECT_EQ(ConversionRunning.load(), 0);
-    EXPECT_EQ(CurrentTuneStructure, nullptr);
+    EXPECT_EQ(TheComposition.conversionRunning.load(), 0);
+    EXPECT_EQ(TheComposition.tuneStructure, nullptr);
     // A refused file composes nothing and keeps the slot.
     EXPECT_EQ(ComposeInMidiStyle(WriteSmf("drums.mid", Smf(0, 96, {{0, 96, 9, 36}})), 0), 0);
     EXPECT_EQ(steps->melodyNotes.size(), 1u);

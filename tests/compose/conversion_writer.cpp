@@ -12,6 +12,7 @@
 #include "accomp/backing_generators.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/part_effects.h"
 #include "core/conversion_services.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     const std::string folder = std::string(argv[1]) + "/";
     testing_support::SetUpComposeFolder(folder, kPanelModeConvert);
     SetChannelRoleDialog(std::make_shared<AcceptRoles>());
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     if (!SelectConversionMaterial(argv[2])) {
         std::printf("refused\n");
         return 3;
@@ -68,8 +69,8 @@ int main(int argc, char** argv) {
     style->octave[kPartMelody] = 0;
     SetWorkingStyle(*style);
     SeedRandomWith(category * 100 + slot);
-    ResetComposerState();
-    ConversionRunning = 1;
+    ResetComposerState(TheComposition);
+    TheComposition.conversionRunning = 1;
     if (!PickConversionInput()) return 5;
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
@@ -77,6 +78,6 @@ int main(int argc, char** argv) {
     ConversionOutputPath.Set(argv[3]);
     if (ComposeOneTune(buffer.data(), &length) != 1) return 6;
     std::printf("%d %d %d %d\n", category - 1, slot - 1, style->timeSignature, style->basicBeat);
-    CurrentTuneStructure.reset();
+    TheComposition.tuneStructure.reset();
     return 0;
 }

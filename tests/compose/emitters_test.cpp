@@ -5,6 +5,7 @@
 
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/utilities.h"
@@ -21,7 +22,7 @@ namespace {
 class Emitters : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedType_ = TheComposerState.outputType;
+        savedType_ = TheComposition.composer.outputType;
         savedLeadIn_ = AppSettings.StartAt2ndBar;
         saved_ = WorkingStyle;
         InitMusicStyle(WorkingStyle);
@@ -29,7 +30,7 @@ protected:
         AppSettings.StartAt2ndBar = 0;
     }
     void TearDown() override {
-        TheComposerState.outputType = savedType_;
+        TheComposition.composer.outputType = savedType_;
         AppSettings.StartAt2ndBar = savedLeadIn_;
         WorkingStyle = saved_;
     }
@@ -79,7 +80,7 @@ TEST_F(Emitters, NotesAndRests) {
 }
 
 TEST_F(Emitters, ChannelSetupOrder) {
-    TheComposerState.outputType = 1;
+    TheComposition.composer.outputType = 1;
     ComposeTrackData plain(2, 0x6000);
     SetupChannel(plain, 2, 40, Mix(100, 64), 24);
     EXPECT_EQ(Describe(plain),
@@ -90,7 +91,7 @@ TEST_F(Emitters, ChannelSetupOrder) {
     // from its own position of the block; the scale tuning comes before the
     // bend range.
     AppSettings.StartAt2ndBar = 1;
-    TheComposerState.outputType = 0;
+    TheComposition.composer.outputType = 0;
     WorkingStyle.scale = 7;
     MixBlock mix = Mix(90, 64);
     mix.reverb = 1;
@@ -116,7 +117,7 @@ TEST_F(Emitters, ChannelSetupOrder) {
 
 TEST_F(Emitters, BankAndProgramBySoundModule) {
     auto program = [](int type, int channel, int code) {
-        TheComposerState.outputType = type;
+        TheComposition.composer.outputType = type;
         ComposeTrackData track(2, 0x6000);
         SetProgram(track, channel, code);
         return Describe(track);
@@ -170,11 +171,11 @@ TEST_F(Emitters, ScaleTuningBlocks) {
     EXPECT_EQ(sum % 128, 0);
 
     ComposeTrackData none(2, 0x6000);
-    TheComposerState.outputType = 2;
+    TheComposition.composer.outputType = 2;
     WorkingStyle.scale = 8;
     AddStyleScaleTuning(0, none);
     EXPECT_EQ(none.EventCount(), 0);
-    TheComposerState.outputType = 1;
+    TheComposition.composer.outputType = 1;
     AddStyleScaleTuning(0, none);
     ASSERT_EQ(none.EventCount(), 1);
     EXPECT_EQ(Bytes(none.Event(0))[10], 45 + 64);

@@ -12,6 +12,7 @@
 
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
@@ -64,19 +65,21 @@ class KnowledgeBase : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        std::memcpy(savedChart_, TimeChartFileName, sizeof savedChart_);
-        std::memcpy(savedCadenceChart_, CadenceTimeChartFileName, sizeof savedCadenceChart_);
-        savedTonic_ = TonicChordCode;
+        std::memcpy(savedChart_, WorkingKeySetup.timeChart, sizeof savedChart_);
+        std::memcpy(savedCadenceChart_, WorkingKeySetup.cadenceTimeChart,
+                    sizeof savedCadenceChart_);
+        savedTonic_ = WorkingKeySetup.tonicChord;
         folder_ = ScratchDir();
         platform::SetProgramDirectory(folder_);
         g_found = ReadLog();
     }
     void TearDown() override {
         platform::SetProgramDirectory("");
-        std::memcpy(TimeChartFileName, savedChart_, sizeof savedChart_);
-        std::memcpy(CadenceTimeChartFileName, savedCadenceChart_, sizeof savedCadenceChart_);
-        TonicChordCode = savedTonic_;
-        BuildChordCodeTable();
+        std::memcpy(WorkingKeySetup.timeChart, savedChart_, sizeof savedChart_);
+        std::memcpy(WorkingKeySetup.cadenceTimeChart, savedCadenceChart_,
+                    sizeof savedCadenceChart_);
+        WorkingKeySetup.tonicChord = savedTonic_;
+        BuildChordCodeTable(TheComposition.chordWeights);
         StyleFixture::TearDown();
     }
 
@@ -272,7 +275,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
     WriteAll(folder_);
     UseNames("PATTERN.DB", "RESOLUT.DB");
     ASSERT_EQ(LoadKnowledgeBase(), 1);
-    ChordWeightTable[0] = 'x';  // a rebuild would put 'C' back
+    TheComposition.chordWeights[0] = 'x';  // a rebuild would put 'C' back
 
     UseNames("PATTERN.DB2", "RESOLUT.DB");
     WriteFileText(folder_ + "/RESOLUT.DB", "1|AmPs|");
@@ -285,7 +288,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
                             "install ZAW agein.");
     ExpectTexts(kPattern, kCadence, kChart, kCadenceChart);
     EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 15);
-    EXPECT_EQ(ChordWeightTable[0], 'x');
+    EXPECT_EQ(TheComposition.chordWeights[0], 'x');
 
     // A folder of that name, or an empty name (the program folder itself),
     // is no pattern file either: it is there but cannot be read, and the box
@@ -355,7 +358,7 @@ TEST_F(KnowledgeBase, ShippedFilesLoadUnderEveryKeySetup) {
     for (const auto& s : setups) {
         WorkingStyle.timeSignature = s.metre;
         UseNames(s.pattern, s.cadence, s.minor);
-        ASSERT_EQ(LoadKnowledgeBase(), 1) << s.pattern << " " << TimeChartFileName;
+        ASSERT_EQ(LoadKnowledgeBase(), 1) << s.pattern << " " << WorkingKeySetup.timeChart;
         EXPECT_GE(TheKnowledgeBase.transitionCountScale, 8);
         for (int i = 0; i < 100; ++i) {
             Chart chart;
@@ -367,8 +370,8 @@ TEST_F(KnowledgeBase, ShippedFilesLoadUnderEveryKeySetup) {
                       1);
         }
         ASSERT_EQ(Sink().Count(), 0u)
-            << s.pattern << " " << TimeChartFileName << " " << Sink().Texts()[0];
-        ASSERT_TRUE(g_found.Empty()) << s.pattern << " " << TimeChartFileName;
+            << s.pattern << " " << WorkingKeySetup.timeChart << " " << Sink().Texts()[0];
+        ASSERT_TRUE(g_found.Empty()) << s.pattern << " " << WorkingKeySetup.timeChart;
     }
 }
 

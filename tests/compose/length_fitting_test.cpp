@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/compose/progression_test_util.h"
 #include "tests/support/test_support.h"
@@ -17,14 +18,14 @@ using compose_test::SetBlocks;
 
 std::vector<int> AllLengths() {
     std::vector<int> lengths;
-    for (int b = 0; b < ComposeInfo.blockCount; ++b)
-        for (const auto& chord : compose_test::BlockChords(b))
+    for (int b = 0; b < TheComposition.info.blockCount; ++b)
+        for (const auto& chord : compose_test::BlockChords(TheComposition, b))
             lengths.push_back(chord.length);
     return lengths;
 }
 
 int TimelineTicks() {
-    return ComposeInfo.TotalChordLength();
+    return TheComposition.info.TotalChordLength();
 }
 
 class LengthFitting : public ProgressionFixture {
@@ -41,8 +42,8 @@ protected:
         ASSERT_EQ(LoadKnowledgeBase(), 1);
     }
     static bool Step(int& state) {
-        return WorkingStyle.timeSignature == kMetre44 ? FitLengthCommonTime(state)
-                                                      : FitLengthTripleTime(state);
+        return WorkingStyle.timeSignature == kMetre44 ? FitLengthCommonTime(TheComposition, state)
+                                                      : FitLengthTripleTime(TheComposition, state);
     }
 };
 
@@ -55,9 +56,9 @@ TEST_F(LengthFitting, StylesWithFixedBlocksOrTheirOwnChordsAreNeverFitted) {
             if (which == 1) WorkingStyle.chordsInBlock = 1;
             if (which == 2) WorkingStyle.chordGenerationMethod = 8;
             SeedRandomWith(3);
-            ComposeInfo.Reset();
-            GenerateChordProgression();
-            MeasureTuneLength();
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
+            MeasureTuneLength(TheComposition);
             const std::vector<int> before = AllLengths();
             int state = 0;
             EXPECT_TRUE(Step(state)) << metre << " " << which;
@@ -74,12 +75,12 @@ TEST_F(LengthFitting, StepsWriteOnlyTheMetresLengthsAndMoveTowardTheTarget) {
             UseStyle(metre);
             WorkingStyle.tuneLength = seed % 2 ? 8 + seed : 60 + seed;  // shorter and longer
             SeedRandomWith(seed);
-            ComposeInfo.Reset();
-            GenerateChordProgression();
-            MeasureTuneLength();
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
+            MeasureTuneLength(TheComposition);
             int state = 0;
             for (bool stop = false; !stop;) {
-                const int bars = MeasuredTuneLength;
+                const int bars = TheComposition.lengthFit.measuredLength;
                 const std::vector<int> before = AllLengths();
                 const int ticks = TimelineTicks();
                 stop = Step(state);
@@ -108,57 +109,58 @@ TEST_F(LengthFitting, StepsWriteOnlyTheMetresLengthsAndMoveTowardTheTarget) {
 TEST_F(LengthFitting, ShortThreeFourTuneOfShortChordsGrowsToItsLength) {
     UseStyle(kMetre34);
     WorkingStyle.tuneLength = 20;
-    SetBlocks({{"CMPS", "FMPS", "GMPs", "CMPS"},
+    SetBlocks(TheComposition,
+              {{"CMPS", "FMPS", "GMPs", "CMPS"},
                {"AmPs", "DmPs", "GMPs", "CMPS"},
                {"FMPS", "GMPs", "CMPS", "CMPS"}},
               {1, 2, 3}, 288);
     SeedRandomWith(21);
-    EXPECT_EQ(MeasureTuneLength(), 14);  // twelve 288s and the 576 tonic
+    EXPECT_EQ(MeasureTuneLength(TheComposition), 14);  // twelve 288s and the 576 tonic
     compose_test::FitAndCountSteps();
-    EXPECT_LE(std::abs(MeasuredTuneLength - 20), 1);
-    EXPECT_EQ(ComposeInfo.barCount, MeasuredTuneLength);
+    EXPECT_LE(std::abs(TheComposition.lengthFit.measuredLength - 20), 1);
+    EXPECT_EQ(TheComposition.info.barCount, TheComposition.lengthFit.measuredLength);
 }
 
 TEST_F(LengthFitting, FittingStopsAfter1000StepsOrSixStepsWithoutEffect) {
     // 4/4 at its length: every step counts until the 1001st.
     UseStyle(kMetre44);
-    SetBlocks({{"CMPS", "GMPs"}}, {1, 1}, 384);
-    WorkingStyle.tuneLength = MeasureTuneLength();
+    SetBlocks(TheComposition, {{"CMPS", "GMPs"}}, {1, 1}, 384);
+    WorkingStyle.tuneLength = MeasureTuneLength(TheComposition);
     int state = 0, calls = 0;
-    while (!FitLengthCommonTime(state) && calls < 5000)
+    while (!FitLengthCommonTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
 
     // 4/4 too long with nothing left to shorten: the seventh step stops.
-    SetBlocks({{"CMPS", "GMPs", "CMPS", "GMPs"}}, {1, 1, 1, 1}, 96);
+    SetBlocks(TheComposition, {{"CMPS", "GMPs", "CMPS", "GMPs"}}, {1, 1, 1, 1}, 96);
     WorkingStyle.tuneLength = 1;
-    MeasureTuneLength();
+    MeasureTuneLength(TheComposition);
     state = calls = 0;
-    while (!FitLengthCommonTime(state) && calls < 5000)
+    while (!FitLengthCommonTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 7);
 
     // 3/4 too short with every chord at 576: 1001 steps. The block count
     // stays whatever the fitting's scan leaves out.
     UseStyle(kMetre34);
-    SetBlocks({{"CMPS"}, {"FMPS"}, {"GMPs"}, {"CMPS"}}, {1, 2, 3, 4}, 576);
+    SetBlocks(TheComposition, {{"CMPS"}, {"FMPS"}, {"GMPs"}, {"CMPS"}}, {1, 2, 3, 4}, 576);
     WorkingStyle.tuneLength = 1000;
-    MeasureTuneLength();
+    MeasureTuneLength(TheComposition);
     state = calls = 0;
-    while (!FitLengthTripleTime(state) && calls < 5000)
+    while (!FitLengthTripleTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
 
     // 3/4 too long: past 500 steps the scan leaves out the last blocks, but
     // the tune keeps all four.
     WorkingStyle.tuneLength = 1;
-    MeasureTuneLength();
+    MeasureTuneLength(TheComposition);
     state = calls = 0;
-    while (!FitLengthTripleTime(state) && calls < 5000)
+    while (!FitLengthTripleTime(TheComposition, state) && calls < 5000)
         ++calls;
     EXPECT_EQ(calls + 1, 1001);
-    EXPECT_EQ(ComposeInfo.blockCount, 4);
-    EXPECT_EQ(ComposeInfo.blockSequenceLength, 4);
+    EXPECT_EQ(TheComposition.info.blockCount, 4);
+    EXPECT_EQ(TheComposition.info.blockSequenceLength, 4);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/compose/progression_test_util.h"
 
@@ -25,15 +26,16 @@ protected:
         SetupMajorKey();
         ASSERT_EQ(LoadKnowledgeBase(), 1);
     }
+    std::vector<int> Lengths() const {
+        std::vector<int> out;
+        for (int b = 0; b < composition_.info.blockCount; ++b)
+            for (const auto& chord : compose_test::BlockChords(composition_, b))
+                out.push_back(chord.length);
+        return out;
+    }
+    // The composition the fitting works on, the test's own.
+    Composition composition_;
 };
-
-std::vector<int> Lengths() {
-    std::vector<int> out;
-    for (int b = 0; b < ComposeInfo.blockCount; ++b)
-        for (const auto& chord : compose_test::BlockChords(b))
-            out.push_back(chord.length);
-    return out;
-}
 
 TEST_F(LengthWindow, WithinABarEitherWayIsLeftAloneOneMoreIsFitted) {
     for (int metre : {kMetre44, kMetre34}) {
@@ -42,20 +44,21 @@ TEST_F(LengthWindow, WithinABarEitherWayIsLeftAloneOneMoreIsFitted) {
         for (int offset = -2; offset <= 2; ++offset) {
             const std::string at = "metre " + std::to_string(metre) + " target bars " +
                                    (offset >= 0 ? "+" : "") + std::to_string(offset);
-            compose_test::SetBlocks({{"CMPS", "FMPS", "GMPs", "CMPS"}, {"AmPs", "DmPs", "GMPs"}},
+            compose_test::SetBlocks(composition_,
+                                    {{"CMPS", "FMPS", "GMPs", "CMPS"}, {"AmPs", "DmPs", "GMPs"}},
                                     {1, 2, 1, 2}, chord);
-            const int bars = MeasureTuneLength();
+            const int bars = MeasureTuneLength(composition_);
             ASSERT_GT(bars, 10);
             const std::vector<int> before = Lengths();
             WorkingStyle.tuneLength = bars + offset;
             SeedRandomWith(5);
-            const int fitted = FitToTuneLength();
+            const int fitted = FitToTuneLength(composition_);
             if (offset >= -1 && offset <= 1) {
                 EXPECT_EQ(fitted, bars) << at;
-                EXPECT_EQ(FitState, 0) << at;
+                EXPECT_EQ(composition_.lengthFit.state, 0) << at;
                 EXPECT_EQ(Lengths(), before) << at;
             } else {
-                EXPECT_GT(FitState, 0) << at;
+                EXPECT_GT(composition_.lengthFit.state, 0) << at;
             }
         }
     }

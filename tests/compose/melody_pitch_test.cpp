@@ -8,6 +8,7 @@
 
 #include "compose/chord_weights.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_pitch.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -23,7 +24,7 @@ class MelodyPitch : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         testing_support::Sink().Clear();
         MelodySettings& m = WorkingStyle.melody[kPartMelody];
         m = MelodySettings{};
@@ -35,7 +36,7 @@ protected:
         WorkingStyle.chordGenerationMethod = 0;
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
     MelodySettings& Melody() { return WorkingStyle.melody[kPartMelody]; }
@@ -356,11 +357,11 @@ TEST_F(MelodyPitch, SameSeedAfterResetGivesTheSameList) {
     Chords(chords, kFourBars);
     for (int algorithm = 1; algorithm <= 7; ++algorithm) {
         Melody().algorithm = algorithm;
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         SeedRandomWith(1234);
         GenerateMelodyPart(kPartMelody, chords, a);
         GenerateMelodyPart(kPartMelody, chords, a);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         SeedRandomWith(1234);
         GenerateMelodyPart(kPartMelody, chords, b);
         GenerateMelodyPart(kPartMelody, chords, b);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -15,10 +16,10 @@ class MelodyRhythm : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 
@@ -79,7 +80,7 @@ TEST_F(MelodyRhythm, EveryStyleFillsEveryChordOnItsGrid) {
     for (int style = 0; style <= 11; ++style) {
         for (int beat : {0, 1, 3}) {
             SetStyle(style, beat, style % 2);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             for (int seed = 1; seed <= 200; ++seed) {
                 SeedRandomWith(seed);
                 int previousClass = 0;
@@ -149,7 +150,7 @@ TEST_F(MelodyRhythm, BufferedStyleRepeatsUntilALongNoteRenewsIt) {
     int kept = 0, renewed = 0;
     for (int seed = 1; seed <= 100; ++seed) {
         SeedRandomWith(seed);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         int previousClass = 0;
         auto last = Lengths(WalkChord(384, 384, previousClass));
         for (int chord = 0; chord < 12; ++chord) {
@@ -171,8 +172,8 @@ TEST_F(MelodyRhythm, BufferedStyleRepeatsUntilALongNoteRenewsIt) {
 // Templates start with a playable 96 in every slot, and a triplet template
 // never lingers into a later straight beat.
 TEST_F(MelodyRhythm, TemplatesStartPlayableAndFollowTheBeat) {
-    for (const RhythmTemplateSlots* slots :
-         {&TheComposerState.RhythmTemplate, &TheComposerState.BufferedRhythmTemplate}) {
+    for (const RhythmTemplateSlots* slots : {&TheComposition.composer.RhythmTemplate,
+                                             &TheComposition.composer.BufferedRhythmTemplate}) {
         for (int v : slots->slot)
             ASSERT_EQ(v, 96);
     }

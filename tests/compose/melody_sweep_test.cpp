@@ -12,6 +12,7 @@
 
 #include "compose/chord_weights.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
 #include "style/presets.h"
@@ -89,19 +90,19 @@ TEST_F(MelodySweep, EveryPresetFillsItsChordsWithinRangeOnUsablePitches) {
             for (int seed = 1; seed <= kSeeds; ++seed) {
                 SetWorkingStyle(*style);
                 SeedRandomWith(seed * 104729 + slot * 31 + category);
-                ResetComposerState();
-                std::memcpy(CurrentChordCode, "CMPS", 5);
+                ResetComposerState(TheComposition);
+                std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
                 ASSERT_EQ(LoadKnowledgeBase(), 1) << where;
-                ComposeInfo.Reset();
-                GenerateChordProgression();
+                TheComposition.info.Reset();
+                GenerateChordProgression(TheComposition);
                 FitAndCountSteps();
-                ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, ComposeInfo.blockMelodies));
+                ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies));
                 const MelodySettings settings = WorkingStyle.melody[kPartMelody];
-                for (int b = 0; b < ComposeInfo.blockCount; ++b)
-                    ASSERT_NO_FATAL_FAILURE(
-                        CheckBlock(*ComposeInfo.blockMelodies[b], settings, WorkingStyle.scale,
-                                   where + " block " + std::to_string(b), shares));
-                ClearNoteListArray(ComposeInfo.blockMelodies);
+                for (int b = 0; b < TheComposition.info.blockCount; ++b)
+                    ASSERT_NO_FATAL_FAILURE(CheckBlock(
+                        *TheComposition.info.blockMelodies[b], settings, WorkingStyle.scale,
+                        where + " block " + std::to_string(b), shares));
+                ClearNoteListArray(TheComposition.info.blockMelodies);
             }
             const double usable = shares.weighed ? 100.0 * shares.usable / shares.weighed : 100.0;
             const double tones = shares.starts ? 100.0 * shares.startTones / shares.starts : 100.0;

@@ -5,6 +5,7 @@
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/note_choice.h"
 #include "core/utilities.h"
 #include "style/presets.h"
@@ -17,10 +18,10 @@ class NoteChoice : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 };
@@ -95,7 +96,7 @@ TEST_F(NoteChoice, PresetChordsStayInRangeAndResolve) {
             const MelodySettings& m = WorkingStyle.melody[kPartMelody];
             auto chords = StyleChords();
             ASSERT_FALSE(chords.empty());
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             SeedRandomWith(category * 100 + slot);
             auto notes = ChooseOverChords(chords, 4);
             std::vector<Chosen> sounding;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/note_list.h"
 #include "tests/compose/compose_test_util.h"
 #include "tests/support/test_support.h"
@@ -202,18 +203,18 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
 }
 
 TEST_F(NoteLists, ChordSequenceKeyChangeFromTheNthChord) {
-    ComposeInfo.ClearChords();
-    ComposeInfo.AddChord(Entry("CMPd"), 0);
-    ComposeInfo.AddChord(Entry("GMPs"), 0);
-    ComposeInfo.AddChord(Entry("NoCd"), 0);
-    TransposeChordsUpFrom(2);
-    EXPECT_EQ(ComposeInfo.chords[0]->root, 60);
-    EXPECT_EQ(ComposeInfo.chords[1]->root, 68);
-    EXPECT_EQ(ComposeInfo.chords[1]->code.text[0], 'a');
-    EXPECT_EQ(ComposeInfo.chords[2]->root, 0);
-    TransposeChordsDownFrom(0);
-    EXPECT_EQ(ComposeInfo.chords[0]->root, 59);
-    EXPECT_EQ(ComposeInfo.chords[0]->code.text[0], 'B');
-    EXPECT_EQ(ComposeInfo.chords[1]->root, 67);
-    ComposeInfo.ClearChords();
+    TheComposition.info.ClearChords();
+    TheComposition.info.AddChord(Entry("CMPd"), 0);
+    TheComposition.info.AddChord(Entry("GMPs"), 0);
+    TheComposition.info.AddChord(Entry("NoCd"), 0);
+    TransposeChordsUpFrom(TheComposition.info, 2);
+    EXPECT_EQ(TheComposition.info.chords[0]->root, 60);
+    EXPECT_EQ(TheComposition.info.chords[1]->root, 68);
+    EXPECT_EQ(TheComposition.info.chords[1]->code.text[0], 'a');
+    EXPECT_EQ(TheComposition.info.chords[2]->root, 0);
+    TransposeChordsDownFrom(TheComposition.info, 0);
+    EXPECT_EQ(TheComposition.info.chords[0]->root, 59);
+    EXPECT_EQ(TheComposition.info.chords[0]->code.text[0], 'B');
+    EXPECT_EQ(TheComposition.info.chords[1]->root, 67);
+    TheComposition.info.ClearChords();
 }

@@ -6,6 +6,7 @@
 
 #include "compose/clash_removal.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "compose/note_choice.h"
 #include "compose/part_effects.h"
@@ -25,7 +26,7 @@ class PartEffects : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         WorkingStyle.tempo = 500000;
         WorkingStyle.basicBeat = 0;
         for (MelodySettings& m : WorkingStyle.melody) {
@@ -36,7 +37,7 @@ protected:
         }
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 };
@@ -188,7 +189,7 @@ TEST_F(PartEffects, SoftenClashesLowersTheSecondPartUnderTheFirst) {
 // the track ends where it ended, and nothing an effect adds leaves its
 // note's slot.
 TEST_F(PartEffects, EveryEffectKeepsNotesSlotsAndTheEnd) {
-    TheComposerState.specialEffectAsked = true;  // answered OK
+    TheComposition.composer.specialEffectAsked = true;  // answered OK
     for (int ornament : {0, 5, 8, 9, 10, 12, 13, 19}) {
         for (int value = 0; value <= 25; ++value) {
             for (int program : {kBendable, kPiano}) {
@@ -329,7 +330,7 @@ TEST_F(PartEffects, SpecialEffectAsksOnceAndCancelStopsIt) {
               "with ZAW.\nDo you want to use effect?");
 
     // A new run asks again, and OK lets the effect work.
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     WorkingStyle.melody[kPartMelody].ornament = 9;
     ApplyPartEffects(track, kPartKindMelody);
     EXPECT_EQ(sink.Count(), 2u);
@@ -368,10 +369,10 @@ TEST_F(PartEffects, SameSeedSameMelody) {
         return Describe(track);
     };
     SeedRandomWith(1234);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     const std::string first = compose();
     compose();  // the run goes on: templates and counters move
     SeedRandomWith(1234);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     EXPECT_EQ(compose(), first);
 }

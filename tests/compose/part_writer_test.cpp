@@ -8,6 +8,7 @@
 #include "compose/compose_info.h"
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
@@ -27,12 +28,12 @@ class PartWriter : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         testing_support::Sink().Clear();
         savedSettings_ = AppSettings;
-        savedOutput_ = TheComposerState.outputType;
+        savedOutput_ = TheComposition.composer.outputType;
         AppSettings.StartAt2ndBar = 0;
-        TheComposerState.outputType = 2;
+        TheComposition.composer.outputType = 2;
         for (int part : {1, 4, 5}) {
             MelodySettings& m = WorkingStyle.melody[part];
             m = MelodySettings{};
@@ -48,12 +49,12 @@ protected:
     }
     void TearDown() override {
         AppSettings = savedSettings_;
-        TheComposerState.outputType = savedOutput_;
+        TheComposition.composer.outputType = savedOutput_;
         ComposeStopRequest = 0;
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
-        ComposeInfo.blockCount = 0;
-        ResetComposerState();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
+        TheComposition.info.blockCount = 0;
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 
@@ -286,7 +287,7 @@ TEST_F(PartWriter, EveryOrnamentBranchFitsEverySlotLength) {
                 do {
                     PartTrack track;
                     place.track = &track;
-                    TheComposerState.BluesRunning = false;
+                    TheComposition.composer.BluesRunning = false;
                     const int next = RendererOfKind(kind)(0, pitch, slot, 64, place);
                     SCOPED_TRACE(testing::Message()
                                  << "ornament " << kind << " slot " << slot << " pitch " << pitch);
@@ -346,19 +347,19 @@ TEST_F(PartWriter, DelayedCopyPansToTheOtherSideWithinADataByte) {
 
 // A one-block tune of four chords played twice.
 void LayOutSmallTune() {
-    ComposeInfo.Reset();
-    ComposeInfo.ClearChords();
-    ComposeInfo.blockCount = 1;
-    NoteList& block = *ComposeInfo.blockChords[0];
+    TheComposition.info.Reset();
+    TheComposition.info.ClearChords();
+    TheComposition.info.blockCount = 1;
+    NoteList& block = *TheComposition.info.blockChords[0];
     block.Clear();
     for (const char* code : {"CMPS", "AmPs", "FMPS", "GMPs"}) {
         ChordRecord chord(compose_test::Entry(code, 384), "00");
         block.AppendChord(&chord);
-        ComposeInfo.AddChord(compose_test::Entry(code, 384), 0);
+        TheComposition.info.AddChord(compose_test::Entry(code, 384), 0);
     }
-    ComposeInfo.blockSequence[0] = 1;
-    ComposeInfo.blockSequence[1] = 1;
-    ComposeInfo.blockSequenceLength = 2;
+    TheComposition.info.blockSequence[0] = 1;
+    TheComposition.info.blockSequence[1] = 1;
+    TheComposition.info.blockSequenceLength = 2;
 }
 
 TEST_F(PartWriter, ObbligatoAndSubMelodyKeepTheOrnamentKindAndTheirOwnChannels) {
@@ -404,7 +405,7 @@ TEST_F(PartWriter, ObbligatoAndSubMelodyKeepTheOrnamentKindAndTheirOwnChannels) 
 TEST_F(PartWriter, RhythmicPulseFillsEveryChordOnItsRows) {
     LayOutSmallTune();
     for (int i = 0; i < 6; ++i)
-        ComposeInfo.AddChord(compose_test::Entry("CMPS", 288), 0);
+        TheComposition.info.AddChord(compose_test::Entry("CMPS", 288), 0);
     NoteList list;
     SeedRandomWith(4);
     RhythmicPulseList(list);
@@ -447,11 +448,11 @@ TEST_F(PartWriter, LeadInOrnamentsArePlainInAHandsetConversion) {
         notes.push_back({i % 2 ? 192 : 96, 67 + i % 5});
     }
     const int sounding = 24;
-    const int savedType = TheComposerState.outputType;
+    const int savedType = TheComposition.composer.outputType;
     for (int ornament : {11, 19}) {
         for (bool conversion : {false, true}) {
-            ConversionRunning = conversion ? 1 : 0;
-            TheComposerState.outputType = 3;  // a sequenced handset format
+            TheComposition.conversionRunning = conversion ? 1 : 0;
+            TheComposition.composer.outputType = 3;  // a sequenced handset format
             int extra = 0;
             for (int seed = 1; seed <= 8; ++seed) {
                 SeedRandomWith(seed);
@@ -469,6 +470,6 @@ TEST_F(PartWriter, LeadInOrnamentsArePlainInAHandsetConversion) {
             }
         }
     }
-    ConversionRunning = 0;
-    TheComposerState.outputType = savedType;
+    TheComposition.conversionRunning = 0;
+    TheComposition.composer.outputType = savedType;
 }

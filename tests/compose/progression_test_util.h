@@ -13,6 +13,7 @@
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/length_fitting.h"
 #include "style/key_setup.h"
@@ -25,18 +26,20 @@ class ProgressionFixture : public StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        savedTonic_ = TonicChordCode;
-        std::memcpy(savedChart_, TimeChartFileName, sizeof savedChart_);
-        std::memcpy(savedCadenceChart_, CadenceTimeChartFileName, sizeof savedCadenceChart_);
-        ResetComposerState();
+        savedTonic_ = WorkingKeySetup.tonicChord;
+        std::memcpy(savedChart_, WorkingKeySetup.timeChart, sizeof savedChart_);
+        std::memcpy(savedCadenceChart_, WorkingKeySetup.cadenceTimeChart,
+                    sizeof savedCadenceChart_);
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
-        ComposeInfo.blockCount = 0;
-        TonicChordCode = savedTonic_;
-        std::memcpy(TimeChartFileName, savedChart_, sizeof savedChart_);
-        std::memcpy(CadenceTimeChartFileName, savedCadenceChart_, sizeof savedCadenceChart_);
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
+        TheComposition.info.blockCount = 0;
+        WorkingKeySetup.tonicChord = savedTonic_;
+        std::memcpy(WorkingKeySetup.timeChart, savedChart_, sizeof savedChart_);
+        std::memcpy(WorkingKeySetup.cadenceTimeChart, savedCadenceChart_,
+                    sizeof savedCadenceChart_);
         ReadLog unheard;
         LoadKnowledgeTexts("", "", "", "", unheard);
         StyleFixture::TearDown();
@@ -50,8 +53,8 @@ private:
 
 // The composer's length fitting; returns the steps made.
 inline int FitAndCountSteps() {
-    FitToTuneLength();
-    return FitState;
+    FitToTuneLength(TheComposition);
+    return TheComposition.lengthFit.state;
 }
 
 // A chord as a generator left it: code, length and on-chord text.
@@ -75,9 +78,9 @@ struct ProgressionSnapshot {
     }
 };
 
-inline std::vector<PlacedChord> BlockChords(int block) {
+inline std::vector<PlacedChord> BlockChords(const Composition& composition, int block) {
     std::vector<PlacedChord> out;
-    const NoteList& list = *ComposeInfo.blockChords[block];
+    const NoteList& list = *composition.info.blockChords[block];
     for (int e = 0; e < list.Count(); ++e) {
         const NoteEvent& ev = *list.Event(e);
         out.push_back({std::string(ev.chordCode, 4), ev.length,
@@ -88,37 +91,38 @@ inline std::vector<PlacedChord> BlockChords(int block) {
 
 inline ProgressionSnapshot Snapshot() {
     ProgressionSnapshot s;
-    s.sequence.assign(ComposeInfo.blockSequence,
-                      ComposeInfo.blockSequence + ComposeInfo.blockSequenceLength);
-    for (int b = 0; b < ComposeInfo.blockCount; ++b)
-        s.blocks.push_back(BlockChords(b));
-    for (int c = 0; c < ComposeInfo.chordCount; ++c) {
-        const ChordRecord& r = *ComposeInfo.chords[c];
+    s.sequence.assign(TheComposition.info.blockSequence,
+                      TheComposition.info.blockSequence + TheComposition.info.blockSequenceLength);
+    for (int b = 0; b < TheComposition.info.blockCount; ++b)
+        s.blocks.push_back(BlockChords(TheComposition, b));
+    for (int c = 0; c < TheComposition.info.chordCount; ++c) {
+        const ChordRecord& r = *TheComposition.info.chords[c];
         s.timeline.push_back({std::string(r.code.text, 4), r.length,
                               std::string(r.onChordText, r.onChordText[0] ? 2 : 0)});
     }
     for (int p = 0; p < 2; ++p) {
-        s.keyBlocks[p] = KeyChangeBlocks[p];
-        s.keyShift[p] = KeyChangeShift[p];
-        s.keyIndex[p] = KeyChangeChordIndex[p];
+        s.keyBlocks[p] = TheComposition.keyChanges.blocks[p];
+        s.keyShift[p] = TheComposition.keyChanges.shift[p];
+        s.keyIndex[p] = TheComposition.keyChanges.chordIndex[p];
     }
     return s;
 }
 
 // Block lists of known chords: block b (from 1) holds the codes given, each
 // of the length given, played in the sequence given.
-inline void SetBlocks(const std::vector<std::vector<std::string>>& blocks,
+inline void SetBlocks(Composition& composition, const std::vector<std::vector<std::string>>& blocks,
                       const std::vector<int>& sequence, int length = 384) {
-    ComposeInfo.Reset();
-    ComposeInfo.blockCount = static_cast<int>(blocks.size());
+    ComposeInformation& info = composition.info;
+    info.Reset();
+    info.blockCount = static_cast<int>(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b)
         for (const std::string& code : blocks[b]) {
             ChordRecord record(Entry(code, length), "00");
-            ComposeInfo.blockChords[b]->AppendChord(&record);
+            info.blockChords[b]->AppendChord(&record);
         }
-    ComposeInfo.blockSequenceLength = static_cast<int>(sequence.size());
+    info.blockSequenceLength = static_cast<int>(sequence.size());
     for (std::size_t p = 0; p < sequence.size(); ++p)
-        ComposeInfo.blockSequence[p] = sequence[p];
+        info.blockSequence[p] = sequence[p];
 }
 
 }  // namespace compose_test

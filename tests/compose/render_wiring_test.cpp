@@ -12,6 +12,7 @@
 #include "compose/compose_track.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/part_effects.h"
 #include "core/utilities.h"
 #include "midi/f1_data.h"
@@ -75,13 +76,13 @@ class RenderWiring : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         saved_ = GetBackingGenerators();
         BackingGenerators only;
         only.environment = BarsOfBacking;
         SetBackingGenerators(only);
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
         WorkingStyle.voice[kPartObbligato] = kVoiceNotUsed;
         WorkingStyle.voice[kPartKindSubMelody] = kVoiceNotUsed;
         WorkingStyle.subMelodyMethod = 0;
@@ -97,7 +98,7 @@ protected:
     void TearDown() override {
         SetBackingGenerators(saved_);
         ComposeStopRequest = 0;
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
     std::vector<std::string> Render() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -17,12 +18,12 @@ class RhythmFeelChange : public compose_test::StyleFixture {
 protected:
     void SetUp() override {
         StyleFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         WorkingStyle.melody[kPartMelody].noteLength = 8;
         WorkingStyle.melody[kPartMelody].syncopation = 0;
     }
     void TearDown() override {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         StyleFixture::TearDown();
     }
 };
@@ -47,7 +48,7 @@ void WalkChordInUnits(int unit, int& previousClass, const std::string& at) {
 TEST_F(RhythmFeelChange, EveryChordReadsATemplateOfItsOwnFeel) {
     constexpr int kFeels[] = {0, 3, 0, 3, 3, 0, 0};
     for (int seed = 1; seed <= 30; ++seed) {
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         SeedRandomWith(seed);
         int previousClass = 0;
         int chord = 0;

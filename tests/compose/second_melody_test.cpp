@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/settings.h"
 #include "tests/compose/compose_test_util.h"
@@ -21,18 +22,18 @@ protected:
         StyleFixture::SetUp();
         savedPanel_ = PanelMode.load();
         savedKeep_ = AppSettings.UseOriginalMelody;
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
     }
     void TearDown() override {
-        ComposeInfo.ClearChords();
-        ConvertedMelodyNotes.Clear();
+        TheComposition.info.ClearChords();
+        TheComposition.melodies.convertedMelody.Clear();
         PanelMode = savedPanel_;
         AppSettings.UseOriginalMelody = savedKeep_;
         StyleFixture::TearDown();
     }
     static void Chords(const std::vector<std::pair<const char*, int>>& chords) {
         for (const auto& [code, length] : chords)
-            ASSERT_TRUE(ComposeInfo.AddChord(compose_test::Entry(code, length), 0));
+            ASSERT_TRUE(TheComposition.info.AddChord(compose_test::Entry(code, length), 0));
     }
     static void Notes(NoteList& list, const std::vector<std::pair<int, int>>& notes) {
         list.Clear();
@@ -54,8 +55,8 @@ TEST_F(DerivedVoices, SecondVoiceSitsBelowOnChordTonesAndRestsWhereNoneFits) {
     // "CoCo" has a root and nothing else: no tone of it lies a minor third
     // from a melody C, and the search ends after two octaves with a rest.
     Chords({{"CMPS", 384}, {"CoCo", 384}, {"GMPs", 384}});
-    ASSERT_EQ(ComposeInfo.chords[1]->third, 0);
-    ASSERT_EQ(ComposeInfo.chords[1]->fifth, 0);
+    ASSERT_EQ(TheComposition.info.chords[1]->third, 0);
+    ASSERT_EQ(TheComposition.info.chords[1]->fifth, 0);
     NoteList melody;
     Notes(melody, {{96, 72},
                    {96, 74},
@@ -67,7 +68,7 @@ TEST_F(DerivedVoices, SecondVoiceSitsBelowOnChordTonesAndRestsWhereNoneFits) {
                    {96, 0},
                    {192, 83}});  // over G7
     NoteList second;
-    DeriveSecondMelodyFromNotes(second, melody);
+    DeriveSecondMelodyFromNotes(TheComposition.info, second, melody);
     ASSERT_EQ(second.Count(), melody.Count());
     const int chordOf[] = {0, 0, 0, 0, 1, 1, 2, 2, 2};
     for (int i = 0; i < melody.Count(); ++i) {
@@ -82,7 +83,7 @@ TEST_F(DerivedVoices, SecondVoiceSitsBelowOnChordTonesAndRestsWhereNoneFits) {
         EXPECT_LT(p, m) << i;
         EXPECT_GE(p, m - 24) << i;
         EXPECT_GE(PitchClassDistance(p, m), 3) << i;
-        EXPECT_TRUE(ComposeInfo.chords[chordOf[i]]->IsChordTone(p)) << i;
+        EXPECT_TRUE(TheComposition.info.chords[chordOf[i]]->IsChordTone(p)) << i;
     }
     EXPECT_EQ(second.Event(5)->value % 12, 0);
 }
@@ -92,7 +93,7 @@ TEST_F(DerivedVoices, ObbligatoMovesTheFirstNoteUnderEachChordUpToATriadTone) {
     NoteList notes;
     Notes(notes, {{192, 61}, {192, 62}, {96, 0}, {96, 60}, {192, 65}});
     NoteList fitted;
-    FitObbligatoToChords(fitted, notes);
+    FitObbligatoToChords(TheComposition.info, fitted, notes);
     ASSERT_EQ(fitted.Count(), notes.Count());
     EXPECT_EQ(fitted.Event(0)->value, 64);  // C# up to E
     EXPECT_EQ(fitted.Event(1)->value, 62);  // not the first under its chord
@@ -103,33 +104,34 @@ TEST_F(DerivedVoices, ObbligatoMovesTheFirstNoteUnderEachChordUpToATriadTone) {
     // With the conversion keeping its notes, nothing moves.
     PanelMode = kPanelModeConvert;
     AppSettings.UseOriginalMelody = 1;
-    FitObbligatoToChords(fitted, notes);
+    FitObbligatoToChords(TheComposition.info, fitted, notes);
     EXPECT_EQ(fitted.Event(0)->value, 61);
 }
 
 TEST_F(DerivedVoices, AConversionJoinsTheConvertedNotesInsteadOfTheBlocks) {
     Chords({{"CMPS", 384}});
-    Notes(ConvertedMelodyNotes, {{192, 72}, {192, 76}});
-    ComposeInfo.blockSequenceLength = 1;
-    ComposeInfo.blockSequence[0] = 1;
-    ComposeInfo.blockMelodies[0]->AppendNote(384, 50);
+    Notes(TheComposition.melodies.convertedMelody, {{192, 72}, {192, 76}});
+    TheComposition.info.blockSequenceLength = 1;
+    TheComposition.info.blockSequence[0] = 1;
+    TheComposition.info.blockMelodies[0]->AppendNote(384, 50);
     PanelMode = kPanelModeConvert;
     AppSettings.UseOriginalMelody = 1;
     NoteList out;
-    EXPECT_EQ(JoinBlockNoteLists(1, ComposeInfo.blockMelodies, out), 0);
+    EXPECT_EQ(JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies, out), 0);
     ASSERT_EQ(out.Count(), 2);
     EXPECT_EQ(out.Event(1)->value, 76);
-    EXPECT_EQ(ComposeInfo.blockMelodies[0]->Count(), 0);
+    EXPECT_EQ(TheComposition.info.blockMelodies[0]->Count(), 0);
 
-    EXPECT_EQ(JoinBlockNoteLists(6, ComposeInfo.blockSecondMelodies, out), 0);
+    EXPECT_EQ(JoinBlockNoteLists(TheComposition, 6, TheComposition.info.blockSecondMelodies, out),
+              0);
     ASSERT_EQ(out.Count(), 2);
     EXPECT_LT(out.Event(0)->value, 72);
 
     // Without the keep flag the melody comes from the composed blocks.
     AppSettings.UseOriginalMelody = 0;
-    ComposeInfo.blockMelodies[0]->AppendNote(384, 50);
-    EXPECT_EQ(JoinBlockNoteLists(1, ComposeInfo.blockMelodies, out), 50);
-    ComposeInfo.blockSequenceLength = 0;
+    TheComposition.info.blockMelodies[0]->AppendNote(384, 50);
+    EXPECT_EQ(JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies, out), 50);
+    TheComposition.info.blockSequenceLength = 0;
 }
 
 }  // namespace

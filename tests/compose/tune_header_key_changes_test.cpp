@@ -9,6 +9,7 @@
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "compose/tune_header.h"
 #include "core/conversion_services.h"
@@ -22,35 +23,35 @@ protected:
     void SetUp() override {
         ProgressionFixture::SetUp();
         savedSettings_ = AppSettings;
-        savedOutput_ = TheComposerState.outputType;
+        savedOutput_ = TheComposition.composer.outputType;
         AppSettings.StartAt2ndBar = 0;
         AppSettings.WriteChords = 1;
         AppSettings.SoundGenerator = 0;
-        TheComposerState.outputType = 2;
+        TheComposition.composer.outputType = 2;
         WorkingStyle.transpose = 1;
         WorkingStyle.key = 1;
-        ComposeInfo.Reset();
-        ComposeInfo.ClearChords();
+        TheComposition.info.Reset();
+        TheComposition.info.ClearChords();
         for (int c = 0; c < 4; ++c)
-            ComposeInfo.AddChord(compose_test::Entry("CMPS", 384), 0);
+            TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0);
     }
     void TearDown() override {
         AppSettings = savedSettings_;
-        TheComposerState.outputType = savedOutput_;
-        ResetComposerState();
+        TheComposition.composer.outputType = savedOutput_;
+        ResetComposerState(TheComposition);
         ProgressionFixture::TearDown();
     }
     // Key changes at chords 1 and 3 (ticks 384 and 1152) by the shifts; a
     // first change without its mark is not written.
     static void SetChanges(int first, int second, bool firstMarked = true) {
-        KeyChangeBlocks[0] = 2;
-        KeyChangeBlocks[1] = 5;
-        KeyChangeChordIndex[0] = 1;
-        KeyChangeChordIndex[1] = 3;
-        KeyChangeShift[0] = first;
-        KeyChangeShift[1] = second;
-        KeyChangeMark[0] = firstMarked ? 4 : 0;
-        KeyChangeMark[1] = 9;
+        TheComposition.keyChanges.blocks[0] = 2;
+        TheComposition.keyChanges.blocks[1] = 5;
+        TheComposition.keyChanges.chordIndex[0] = 1;
+        TheComposition.keyChanges.chordIndex[1] = 3;
+        TheComposition.keyChanges.shift[0] = first;
+        TheComposition.keyChanges.shift[1] = second;
+        TheComposition.keyChanges.mark[0] = firstMarked ? 4 : 0;
+        TheComposition.keyChanges.mark[1] = 9;
     }
 
 private:
@@ -61,7 +62,7 @@ private:
 // (time, sharps) of every key signature; flats are negative.
 std::vector<std::pair<long long, int>> KeySignatures() {
     ComposeTrackData track(note_mode::kLength, 4096);
-    BuildHeaderEvents(track);
+    BuildHeaderEvents(TheComposition, track);
     std::vector<std::pair<long long, int>> out;
     long long t = 0;
     for (int i = 0; i < track.EventCount(); ++i) {

@@ -8,6 +8,7 @@
 #include "compose/chord_progression.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/melody_stages.h"
 #include "compose/part_writer.h"
@@ -24,21 +25,21 @@ class TuneHeader : public compose_test::ProgressionFixture {
 protected:
     void SetUp() override {
         ProgressionFixture::SetUp();
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         testing_support::Sink().Clear();
         savedSettings_ = AppSettings;
-        savedOutput_ = TheComposerState.outputType;
+        savedOutput_ = TheComposition.composer.outputType;
         AppSettings.StartAt2ndBar = 0;
         AppSettings.WriteChords = 1;
         AppSettings.SoundGenerator = 0;
-        TheComposerState.outputType = 2;
-        KeyChangeMark[0] = KeyChangeMark[1] = 0;
+        TheComposition.composer.outputType = 2;
+        TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
     }
     void TearDown() override {
         AppSettings = savedSettings_;
-        TheComposerState.outputType = savedOutput_;
-        KeyChangeMark[0] = KeyChangeMark[1] = 0;
-        ResetComposerState();
+        TheComposition.composer.outputType = savedOutput_;
+        TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
+        ResetComposerState(TheComposition);
         ProgressionFixture::TearDown();
     }
 
@@ -106,9 +107,9 @@ TEST_F(TuneHeader, ChordNames) {
 
 TEST_F(TuneHeader, WithoutChordNamesOnlyTheFixedEvents) {
     AppSettings.WriteChords = 0;
-    ComposeInfo.Reset();
-    ComposeInfo.ClearChords();
-    ComposeInfo.AddChord(compose_test::Entry("CMPS", 384), 0);
+    TheComposition.info.Reset();
+    TheComposition.info.ClearChords();
+    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0);
     WorkingStyle.timeSignature = kMetre34;
     WorkingStyle.key = 2;
     WorkingStyle.keyOffset = 0;
@@ -116,7 +117,7 @@ TEST_F(TuneHeader, WithoutChordNamesOnlyTheFixedEvents) {
     SeedRandomWith(4242);
     TrackList tracks;
     int count = 0;
-    BuildHeaderTrack(tracks, count);
+    BuildHeaderTrack(TheComposition, tracks, count);
     ASSERT_EQ(count, 1);
     const MidiTrackData& track = *tracks[0];
     std::vector<int> kinds;
@@ -137,16 +138,16 @@ TEST_F(TuneHeader, WithoutChordNamesOnlyTheFixedEvents) {
 
 TEST_F(TuneHeader, MarkersNameEveryChordAtItsTime) {
     AppSettings.StartAt2ndBar = 1;
-    ComposeInfo.Reset();
-    ComposeInfo.ClearChords();
-    ComposeInfo.AddChord(compose_test::Entry("CMPS", 384), 0);
-    ComposeInfo.AddChord(compose_test::Entry("GMPs", 384), 4);
+    TheComposition.info.Reset();
+    TheComposition.info.ClearChords();
+    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0);
+    TheComposition.info.AddChord(compose_test::Entry("GMPs", 384), 4);
     // A chord made without an on-chord text.
     auto* plain = new ChordRecord(compose_test::Entry("AmPs", 192), nullptr);
-    ComposeInfo.chords[ComposeInfo.chordCount++] = plain;
-    ComposeInfo.AddChord(compose_test::Entry("bmds", 192), 0);
+    TheComposition.info.chords[TheComposition.info.chordCount++] = plain;
+    TheComposition.info.AddChord(compose_test::Entry("bmds", 192), 0);
     ComposeTrackData track(note_mode::kLength, 4096);
-    BuildHeaderEvents(track);
+    BuildHeaderEvents(TheComposition, track);
     std::vector<std::pair<long long, std::string>> markers;
     for (const Meta& m : Metas(track))
         if (m.type == meta_type::kMarker) markers.emplace_back(m.time, m.data);
@@ -166,27 +167,30 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
             WorkingStyle.keyOffset = seed % 12;
             WorkingStyle.tuneLength = 40;
             SeedRandomWith(seed);
-            std::memcpy(CurrentChordCode, "CMPS", 5);
+            std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             ASSERT_EQ(LoadKnowledgeBase(), 1);
-            ComposeInfo.Reset();
-            GenerateChordProgression();
+            TheComposition.info.Reset();
+            GenerateChordProgression(TheComposition);
             compose_test::FitAndCountSteps();
-            if (KeyChangeChordIndex[0] < 0 || KeyChangeShift[0] == 0) continue;
+            if (TheComposition.keyChanges.chordIndex[0] < 0 ||
+                TheComposition.keyChanges.shift[0] == 0)
+                continue;
             std::vector<int> before;
-            for (int c = 0; c < ComposeInfo.chordCount; ++c)
-                before.push_back(ComposeInfo.chords[c]->root);
-            ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, ComposeInfo.blockMelodies));
-            JoinBlockNoteLists(1, ComposeInfo.blockMelodies, ComposeInfo.melody);
-            ApplyKeyChanges(ComposeInfo.melody, true);
+            for (int c = 0; c < TheComposition.info.chordCount; ++c)
+                before.push_back(TheComposition.info.chords[c]->root);
+            ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies));
+            JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
+                               TheComposition.info.melody);
+            ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
             ComposeTrackData track(note_mode::kLength, 1 << 16);
-            BuildHeaderEvents(track);
+            BuildHeaderEvents(TheComposition, track);
             // Chord start times, and the shift each chord was moved by.
             std::map<long long, int> shiftAt;
             long long t = 0;
-            for (int c = 0; c < ComposeInfo.chordCount; ++c) {
-                const int now = ComposeInfo.chords[c]->root;
+            for (int c = 0; c < TheComposition.info.chordCount; ++c) {
+                const int now = TheComposition.info.chords[c]->root;
                 if (before[c] != 0) shiftAt[t] = ((now - before[c]) % 12 + 12) % 12;
-                t += ComposeInfo.chords[c]->length;
+                t += TheComposition.info.chords[c]->length;
             }
             int keys = 0;
             for (const Meta& m : Metas(track)) {
@@ -208,31 +212,32 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
 
 // Everything one tune's melody road writes, as text.
 std::string ComposeRoad(int seed) {
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     SeedRandomWith(seed);
-    std::memcpy(CurrentChordCode, "CMPS", 5);
-    KeyChangeMark[0] = KeyChangeMark[1] = 0;
+    std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
+    TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
     if (LoadKnowledgeBase() != 1) return "no knowledge base";
-    ComposeInfo.Reset();
-    GenerateChordProgression();
+    TheComposition.info.Reset();
+    GenerateChordProgression(TheComposition);
     compose_test::FitAndCountSteps();
     std::string text;
-    if (!ComposeMelodyBlocks(kPartMelody, ComposeInfo.blockMelodies)) return "stopped";
-    const int last = JoinBlockNoteLists(1, ComposeInfo.blockMelodies, ComposeInfo.melody);
+    if (!ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies)) return "stopped";
+    const int last = JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
+                                        TheComposition.info.melody);
     NoteList ending;
     ComposeMelodyEnding(kPartMelody, ending, last);
-    ComposeInfo.melody.AppendList(ending);
-    ApplyKeyChanges(ComposeInfo.melody, true);
-    for (int i = 0; i < ComposeInfo.melody.Count(); ++i) {
-        const NoteEvent& e = *ComposeInfo.melody.Event(i);
+    TheComposition.info.melody.AppendList(ending);
+    ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
+    for (int i = 0; i < TheComposition.info.melody.Count(); ++i) {
+        const NoteEvent& e = *TheComposition.info.melody.Event(i);
         text += std::to_string(e.kind) + ":" + std::to_string(e.length) + ":" +
                 std::to_string(e.value) + " ";
     }
     TrackList tracks;
     int count = 0;
-    BuildHeaderTrack(tracks, count);
+    BuildHeaderTrack(TheComposition, tracks, count);
     NoteList copy;
-    copy.CopyFrom(ComposeInfo.melody);
+    copy.CopyFrom(TheComposition.info.melody);
     BuildMelodyTrack(copy, tracks, count);
     NoteList conductor;
     BuildObbligatoTrack(conductor, tracks, count);

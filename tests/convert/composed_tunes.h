@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "compose/compose_tune.h"
 #include "compose/compose_control.h"
+#include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -60,7 +61,7 @@ inline std::vector<Tune> Compose(const std::string& folder, int count = 6, int s
         if (!BuildPresetStyle(category, slot, *style) || built++ % step != 0) continue;
         SetWorkingStyle(*style);
         SeedRandomWith(7000 + k);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         TheComposeWorker.composingActive = 1;
         std::size_t length = 0;
         const int ok = ComposeOneTune(buffer.data(), &length);

@@ -3,6 +3,7 @@
 // python's base64, the wave exports read by sox, the results of refused
 // types and the ring-voice road.
 #include "convert/output_dispatcher.h"
+#include "compose/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -382,14 +383,14 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         const ComposerScope scope(out);
         // A four-voice type leaves out parts of every composed tune by
         // design: that is not told at each tune.
-        TheComposerState.outputType = 9;
+        TheComposition.composer.outputType = 9;
         auto style = std::make_unique<MusicStyle>();
         int slot = 0;
         while (slot < kStyleSlots && !BuildPresetStyle(0, slot, *style)) ++slot;
         ASSERT_LT(slot, kStyleSlots);
         SetWorkingStyle(*style);
         SeedRandomWith(11);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         SetOutputFileNumber(7);
         std::vector<std::uint8_t> buffer(WorkBufferSize);
         std::size_t length = 0;

@@ -114,7 +114,7 @@ TEST_F(StyleMixTest, CompoundsWriteExactlyTheListedItems) {
     EXPECT_EQ(common->flag372, a->flag372);
     EXPECT_EQ(DisplayTitle(*common), "Compound Common");
     EXPECT_EQ(Text(*common, kDescription, 256), "No music style is defined.");
-    EXPECT_TRUE(TonicChordCode.Is("CMPS"));  // the set-up ran for the written key
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("CMPS"));  // the set-up ran for the written key
 
     auto variance = std::make_unique<MusicStyle>(*old);
     CompoundRecords(*a, *b, false, *variance);
@@ -272,7 +272,7 @@ TEST_F(StyleMixTest, CompoundsThroughTheFileDialog) {
     ExpectListedFrom(*working, *loaded, *old);
     EXPECT_EQ(working->flag372, loaded->flag372);
     EXPECT_EQ(working->key, 2);
-    EXPECT_TRUE(TonicChordCode.Is("AmPs"));
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("AmPs"));
     EXPECT_EQ(shell->Count(RecordingShellServices::Kind::WaitCursorOn), 1);
     EXPECT_EQ(shell->Count(RecordingShellServices::Kind::WaitCursorOff), 1);
     run(CompoundVariance, path, path);

@@ -109,28 +109,28 @@ TEST(WorkingStyle, KeySetUpFollowsKeyMetreAndKnowledgeBase) {
     InitMusicStyle(*style);
     SetWorkingStyle(*style);
     EXPECT_EQ(WorkingStyle.key, 1);
-    EXPECT_TRUE(TonicChordCode.Is("CMPS"));
-    EXPECT_STREQ(TimeChartFileName, "TIMECHT.DB");
-    EXPECT_STREQ(CadenceTimeChartFileName, "RESTIME.DB");
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("CMPS"));
+    EXPECT_STREQ(WorkingKeySetup.timeChart, "TIMECHT.DB");
+    EXPECT_STREQ(WorkingKeySetup.cadenceTimeChart, "RESTIME.DB");
 
     style->key = 2;
     SetWorkingStyle(*style);
     EXPECT_EQ(WorkingStyle.key, 2);
-    EXPECT_TRUE(TonicChordCode.Is("AmPs"));
-    EXPECT_STREQ(TimeChartFileName, "TIMECHT.DB2");
-    EXPECT_STREQ(CadenceTimeChartFileName, "RESTIME.DB2");
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("AmPs"));
+    EXPECT_STREQ(WorkingKeySetup.timeChart, "TIMECHT.DB2");
+    EXPECT_STREQ(WorkingKeySetup.cadenceTimeChart, "RESTIME.DB2");
 
     // A minor 3/4 style uses the 3/4 charts; 7/8 its own.
     style->timeSignature = kMetre34;
     SetWorkingStyle(*style);
-    EXPECT_TRUE(TonicChordCode.Is("AmPs"));
-    EXPECT_STREQ(TimeChartFileName, "TIMECHT3.DB");
-    EXPECT_STREQ(CadenceTimeChartFileName, "RESTIME3.DB");
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("AmPs"));
+    EXPECT_STREQ(WorkingKeySetup.timeChart, "TIMECHT3.DB");
+    EXPECT_STREQ(WorkingKeySetup.cadenceTimeChart, "RESTIME3.DB");
     style->timeSignature = kMetre78;
     style->key = 1;
     SetWorkingStyle(*style);
-    EXPECT_STREQ(TimeChartFileName, "TIMECHT7.DB");
-    EXPECT_STREQ(CadenceTimeChartFileName, "RESTIME7.DB");
+    EXPECT_STREQ(WorkingKeySetup.timeChart, "TIMECHT7.DB");
+    EXPECT_STREQ(WorkingKeySetup.cadenceTimeChart, "RESTIME7.DB");
 
     // The blues progression is set up in C major even for a minor style.
     style->timeSignature = kMetre44;
@@ -138,19 +138,19 @@ TEST(WorkingStyle, KeySetUpFollowsKeyMetreAndKnowledgeBase) {
     style->chordProgression = 6;
     SetWorkingStyle(*style);
     EXPECT_EQ(WorkingStyle.key, 1);
-    EXPECT_TRUE(TonicChordCode.Is("CMPs"));
-    EXPECT_STREQ(TimeChartFileName, "TIMECHT.DB");
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("CMPs"));
+    EXPECT_STREQ(WorkingKeySetup.timeChart, "TIMECHT.DB");
 
     // The blues pattern file always ends on C7.
     style->chordProgression = 3;
     style->key = 1;
     SetFieldText(style->knowledgeBase, "PATTERN.DBB");
     SetWorkingStyle(*style);
-    EXPECT_TRUE(TonicChordCode.Is("CMPs"));
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("CMPs"));
     style->key = 2;
     SetWorkingStyle(*style);
     EXPECT_EQ(WorkingStyle.key, 2);
-    EXPECT_TRUE(TonicChordCode.Is("CMPs"));
+    EXPECT_TRUE(WorkingKeySetup.tonicChord.Is("CMPs"));
 
     // Applying the working style to itself keeps it whole.
     SetStyleTitle(WorkingStyle, "Self");

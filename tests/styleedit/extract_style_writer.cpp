@@ -12,6 +12,7 @@
 #include "accomp/backing_generators.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     SetWorkingStyle(*style);
     const int seed = 4711;
     SeedRandomWith(seed);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
     if (ComposeOneTune(buffer.data(), &length) != 1) return 5;

@@ -11,6 +11,7 @@
 
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/presets.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     for (int n = 1; n <= 10; ++n) {
         SeedRandomWith(n);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
         std::size_t length = 0;
         if (ComposeOneTune(buffer.data(), &length) != 1) {
             std::fprintf(stderr, "tune %d did not compose\n", n);

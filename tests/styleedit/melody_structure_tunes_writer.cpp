@@ -10,6 +10,7 @@
 
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/presets.h"
 #include "style/style_table.h"
@@ -48,7 +49,7 @@ bool ComposeInto(const std::string& folder, int n, const MusicStyle& style) {
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     SetWorkingStyle(style);
     SeedRandomWith(n + 1);
-    ResetComposerState();
+    ResetComposerState(TheComposition);
     std::size_t length = 0;
     if (ComposeOneTune(buffer.data(), &length) != 1) return false;
     const std::string name = folder + "tune_" + std::to_string(n) + ".mid";

@@ -1,6 +1,7 @@
 // Style extraction: the readings taken from a track, and whole extractions
 // from files with a scripted channel-role dialog.
 #include "styleedit/style_extract.h"
+#include "compose/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -502,16 +503,16 @@ struct StyleExtraction : testing::Test {
                          {3, tune_role::kHarmony}, {4, tune_role::kHarmony}, {9, tune_role::kDrums}};
         SetChannelRoleDialog(dialog);
         std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
-        ConversionMaterial.Reset();
-        CurrentTuneStructure.reset();
+        TheComposition.conversionMaterial.Reset();
+        TheComposition.tuneStructure.reset();
         Sink().Clear();
     }
     void TearDown() override {
         SetChannelRoleDialog(nullptr);
         SetExtractionBufferSource(nullptr);
-        CurrentTuneStructure.reset();
+        TheComposition.tuneStructure.reset();
         std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
-        ConversionMaterial.Reset();
+        TheComposition.conversionMaterial.Reset();
         SetWorkingStyle(*saved);
     }
     // Extracts from the tune written as a file; the working style after.
@@ -520,7 +521,7 @@ struct StyleExtraction : testing::Test {
         testing_support::FileOpenCounter opens(path);
         EXPECT_EQ(ExtractStyleFromMidi(path), expected);
         EXPECT_EQ(opens.Opens(), 1);  // read once for the whole extraction
-        EXPECT_EQ(CurrentTuneStructure, nullptr);
+        EXPECT_EQ(TheComposition.tuneStructure, nullptr);
         auto out = std::make_unique<MusicStyle>();
         GetWorkingStyle(*out);
         return out;
@@ -688,7 +689,7 @@ TEST_F(StyleExtraction, FailedOrRefusedExtractionsChangeNothing) {
     EXPECT_EQ(ExtractStyleFromMidi(good), 0);
     EXPECT_EQ(dialog->runs, 1);
     EXPECT_TRUE(Unchanged());
-    EXPECT_EQ(CurrentTuneStructure, nullptr);
+    EXPECT_EQ(TheComposition.tuneStructure, nullptr);
     // Without a work buffer: the box, and the structure is freed.
     dialog->ok = true;
     Sink().Clear();
@@ -696,16 +697,16 @@ TEST_F(StyleExtraction, FailedOrRefusedExtractionsChangeNothing) {
     EXPECT_EQ(ExtractStyleFromMidi(good), 0);
     EXPECT_EQ(dialog->runs, 2);
     EXPECT_TRUE(Shown("FF0101A5"));
-    EXPECT_EQ(CurrentTuneStructure, nullptr);
+    EXPECT_EQ(TheComposition.tuneStructure, nullptr);
     EXPECT_TRUE(Unchanged());
     SetExtractionBufferSource(nullptr);
     // Another material's structure is left to its owner.
-    CurrentTuneStructure = std::make_unique<TuneStructure>();
-    const TuneStructure* held = CurrentTuneStructure.get();
+    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+    const TuneStructure* held = TheComposition.tuneStructure.get();
     Sink().Clear();
     EXPECT_EQ(ExtractStyleFromMidi(good), 0);
     EXPECT_TRUE(Shown("FF0101A7"));
-    EXPECT_EQ(CurrentTuneStructure.get(), held);
+    EXPECT_EQ(TheComposition.tuneStructure.get(), held);
     EXPECT_EQ(dialog->runs, 2);
     EXPECT_TRUE(Unchanged());
 }

@@ -252,7 +252,7 @@ TEST_F(StyleOperations, LoadChangesNothingUnlessAStyleWasLoaded) {
     Chooser().QueueFile(Path("missing.dat"));
     EXPECT_FALSE(LoadWorkingStyle());
     EXPECT_TRUE(SameRecord(WorkingStyle, before));
-    EXPECT_EQ(FieldText(TimeChartFileName), "TIMECHT.DB");
+    EXPECT_EQ(FieldText(WorkingKeySetup.timeChart), "TIMECHT.DB");
     EXPECT_EQ(Pauses(), 0);
     EXPECT_EQ(testing_support::Sink().Texts(),
               (std::vector<std::string>{"\"bad.dat\" can not be loaded: a style file holds at least "
@@ -262,7 +262,7 @@ TEST_F(StyleOperations, LoadChangesNothingUnlessAStyleWasLoaded) {
     Chooser().QueueFile(Path("minor.dat"));
     EXPECT_TRUE(LoadWorkingStyle());
     EXPECT_EQ(WorkingStyle.key, 2);
-    EXPECT_EQ(FieldText(TimeChartFileName), "TIMECHT.DB2");
+    EXPECT_EQ(FieldText(WorkingKeySetup.timeChart), "TIMECHT.DB2");
     EXPECT_EQ(Pauses(), 1);
 }
 

@@ -9,6 +9,7 @@
 
 #include "accomp/backing_generators.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -20,7 +21,7 @@ inline void SetUpComposeFolder(const std::string& folder, int panelMode) {
     InitSharedShellValues();
     std::snprintf(AppSettings.WorkFolder, sizeof AppSettings.WorkFolder, "%s", folder.c_str());
     std::snprintf(AppSettings.OutputFolder, sizeof AppSettings.OutputFolder, "%s", folder.c_str());
-    TheComposerState.outputType = 2;
+    TheComposition.composer.outputType = 2;
     PanelMode = panelMode;
     InstallBackingGenerators();
 }

@@ -8,12 +8,13 @@
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
+#include "compose/melody_stages.h"
 #include "style/style_table.h"
 #include "tests/tuneedit/tuneedit_test_util.h"
 #include "tuneedit/chord_input.h"
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/instrument_apply.h"
-#include "compose/melody_stages.h"
 
 namespace {
 
@@ -60,11 +61,11 @@ protected:
     void SetUp() override {
         saved_ = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         WorkingStyle = saved_;
     }
     EditedTune& Open(const std::string& path) {

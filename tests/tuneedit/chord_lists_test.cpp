@@ -10,6 +10,7 @@
 #include "compose/chord_buffer.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "style/style_table.h"
 #include "tests/tuneedit/tuneedit_test_util.h"
 #include "tuneedit/chord_lists.h"
@@ -32,7 +33,7 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 // The code of the chord sounding at every beat.
 std::vector<std::string> BeatCodes() {
     std::vector<std::string> codes;
-    for (const NoteEvent& c : ChordProgression())
+    for (const NoteEvent& c : ChordProgression(TheComposition))
         for (int b = 0; b < c.length / kStepTicks; ++b)
             codes.emplace_back(c.chordCode, 4);
     return codes;
@@ -57,8 +58,8 @@ TEST(ChordFile, EmptyFileSaveAndLoadRoundTrips) {
     std::vector<std::uint8_t> empty(kHarmonyStructureBytes, 0x33);
     empty[0] = empty[1] = 0;
     WriteBytes(dir + "/chord.dat", empty);
-    ASSERT_EQ(LoadChordFile(dir), 1);
-    EXPECT_EQ(ChordStepCount, 0);
+    ASSERT_EQ(LoadChordFile(TheComposition, dir), 1);
+    EXPECT_EQ(TheComposition.chordBuffer.stepCount, 0);
 
     // Load, Save writes the very bytes read; Save, Load keeps every beat. A
     // file may end right after its end entry's length.
@@ -69,15 +70,15 @@ TEST(ChordFile, EmptyFileSaveAndLoadRoundTrips) {
         std::vector<std::uint8_t> bytes = Structure(n, true);
         bytes.resize(size);
         WriteBytes(dir + "/chord.dat", bytes);
-        ASSERT_EQ(LoadChordFile(dir), 1) << n;
+        ASSERT_EQ(LoadChordFile(TheComposition, dir), 1) << n;
         const std::vector<std::string> beats = BeatCodes();
-        ASSERT_EQ(SaveChordFile(dir), 1);
+        ASSERT_EQ(SaveChordFile(TheComposition, dir), 1);
         std::vector<std::uint8_t> saved = ReadBytes(dir + "/chord.dat");
         saved.resize(std::min(saved.size(), size));
         EXPECT_EQ(saved, bytes) << n;
-        ASSERT_EQ(LoadChordFile(dir), 1);
+        ASSERT_EQ(LoadChordFile(TheComposition, dir), 1);
         EXPECT_EQ(BeatCodes(), beats);
-        EXPECT_EQ(static_cast<int>(beats.size()), ChordStepCount);
+        EXPECT_EQ(static_cast<int>(beats.size()), TheComposition.chordBuffer.stepCount);
     }
 }
 
@@ -88,14 +89,14 @@ TEST(ChordFile, FileWithoutEndKeepsTheStyle) {
                                      WorkingStyle.harmonyStructure + kHarmonyStructureBytes);
     WriteBytes(dir + "/chord.dat", Structure(kMaxChordEntries, false));
     testing_support::Sink().Clear();
-    EXPECT_EQ(LoadChordFile(dir), 0);
+    EXPECT_EQ(LoadChordFile(TheComposition, dir), 0);
     EXPECT_EQ(std::vector<std::uint8_t>(WorkingStyle.harmonyStructure,
                                         WorkingStyle.harmonyStructure + kHarmonyStructureBytes),
               before);
     ASSERT_EQ(testing_support::Sink().Count(), 1u);
     EXPECT_EQ(testing_support::Sink().Texts()[0],
               "\"chord.dat\" can not be loaded: it holds more than 682 chords.");
-    EXPECT_EQ(LoadChordFile(dir + "/missing"), 0);
+    EXPECT_EQ(LoadChordFile(TheComposition, dir + "/missing"), 0);
     EXPECT_NE(testing_support::Sink().Texts()[1].find("file error!"), std::string::npos);
 }
 
@@ -103,15 +104,15 @@ TEST(ChordLists, StyleWalkStopsAtTheLastEntry) {
     std::memcpy(WorkingStyle.harmonyStructure, Structure(kMaxChordEntries, false).data(),
                 kHarmonyStructureBytes);
     testing_support::Sink().Clear();
-    EXPECT_EQ(BuildChordListsFromStyle(), 0);
-    EXPECT_EQ(static_cast<int>(ChordProgression().size()), kMaxChordEntries);
+    EXPECT_EQ(BuildChordListsFromStyle(TheComposition), 0);
+    EXPECT_EQ(static_cast<int>(ChordProgression(TheComposition).size()), kMaxChordEntries);
     EXPECT_NE(testing_support::Sink().Texts().at(0).find("error in chord editing"),
               std::string::npos);
     // One chord more than the structure holds is refused and changes nothing.
-    std::vector<NoteEvent> chords = ChordProgression();
+    std::vector<NoteEvent> chords = ChordProgression(TheComposition);
     chords.push_back(chords.front());
-    EXPECT_EQ(SetChordProgression(chords), 0);
-    EXPECT_EQ(static_cast<int>(ChordProgression().size()), kMaxChordEntries);
+    EXPECT_EQ(SetChordProgression(TheComposition, chords), 0);
+    EXPECT_EQ(static_cast<int>(ChordProgression(TheComposition).size()), kMaxChordEntries);
 }
 
 class EditedChords : public ::testing::Test {
@@ -125,11 +126,11 @@ protected:
     void SetUp() override {
         saved_ = WorkingStyle;
         InitMusicStyle(WorkingStyle);
-        ResetComposerState();
+        ResetComposerState(TheComposition);
     }
     void TearDown() override {
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         WorkingStyle = saved_;
     }
     MusicStyle saved_{};
@@ -139,9 +140,9 @@ TEST_F(EditedChords, LocateStepSplitsAndAppends) {
     Open({{0, "C"}, {384, "Am 7"}, {768, "F"}}, 1152);
     const std::vector<std::string> beats = BeatCodes();
     EXPECT_EQ(LocateStep(4, 0), 1);  // a chord's first beat: nothing split
-    EXPECT_EQ(ChordProgression().size(), 3u);
+    EXPECT_EQ(ChordProgression(TheComposition).size(), 3u);
     EXPECT_EQ(LocateStep(6, 0), 2);  // third beat of four: 2 + 2
-    const auto chords = ChordProgression();
+    const auto chords = ChordProgression(TheComposition);
     ASSERT_EQ(chords.size(), 4u);
     EXPECT_EQ(chords[1].length, 192);
     EXPECT_EQ(chords[2].length, 192);
@@ -154,9 +155,9 @@ TEST_F(EditedChords, LocateStepSplitsAndAppends) {
     EXPECT_EQ(BuildChordListsFromEditTune(tune), 4);
     EXPECT_EQ(BeatCodes(), beats);
     // A chord of no length in the lists gets no marker, so none shares a tick.
-    std::vector<NoteEvent> chordsWithEmpty = ChordProgression();
+    std::vector<NoteEvent> chordsWithEmpty = ChordProgression(TheComposition);
     chordsWithEmpty.insert(chordsWithEmpty.begin() + 1, chordsWithEmpty[0])->length = 0;
-    SetChordProgression(chordsWithEmpty);
+    SetChordProgression(TheComposition, chordsWithEmpty);
     testing_support::Sink().Clear();
     WriteMarkersFromChordLists(tune);
     ASSERT_EQ(tune.BuildSectionTable(), 1);
@@ -165,7 +166,7 @@ TEST_F(EditedChords, LocateStepSplitsAndAppends) {
 
     // Past the end: a "CMPS" chord of the missing beats, a section more.
     EXPECT_EQ(LocateStep(14, 1), 4);
-    EXPECT_EQ(ChordProgression().back().length, 3 * 96);
+    EXPECT_EQ(ChordProgression(TheComposition).back().length, 3 * 96);
     EXPECT_EQ(tune.SectionCount(), 5);
     EXPECT_EQ(tune.SectionCode(4), "CMPS");
 }
@@ -181,7 +182,8 @@ TEST_F(EditedChords, FullTablesRefuse) {
     const std::size_t shown = testing_support::Sink().Count();
     EXPECT_EQ(LocateStep(1, 0), -1);
     EXPECT_EQ(LocateStep(5000, 0), -1);
-    EXPECT_EQ(ChordProgression().size(), static_cast<std::size_t>(EditedTune::kMaxSections));
+    EXPECT_EQ(ChordProgression(TheComposition).size(),
+              static_cast<std::size_t>(EditedTune::kMaxSections));
     EXPECT_EQ(testing_support::Sink().Count(), shown + 2);
     SetCurrentEditObject(nullptr);
     EXPECT_EQ(LocateStep(0, 0), -1);

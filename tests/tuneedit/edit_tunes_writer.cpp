@@ -14,21 +14,22 @@
 #include "compose/chord_buffer.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "style/presets.h"
 #include "style/style_table.h"
+#include "tests/support/compose_folder.h"
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/edit_object.h"
 #include "tuneedit/harmony_section.h"
-#include "tests/support/compose_folder.h"
 
 namespace {
 
 std::vector<std::string> BeatCodes() {
     std::vector<std::string> codes;
-    for (const NoteEvent& c : ChordProgression())
+    for (const NoteEvent& c : ChordProgression(TheComposition))
         for (int b = 0; b < c.length / kStepTicks; ++b)
             codes.emplace_back(c.chordCode, 4);
     return codes;
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
             SetWorkingStyle(*style);
             const int seed = category * 100 + slot + 1;
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             std::size_t length = 0;
             if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
             for (int analysed = 0; analysed < 2; ++analysed) {

@@ -3,6 +3,7 @@
 // the harmony delay's pans, octave doubling, the selection's split, the
 // delay guard, the entry and exit of "Connect", and the composed rhythm.
 #include "tuneedit/panel_edits.h"
+#include "compose/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override {
         SetCurrentEditObject(nullptr);
-        ComposeInfo.ClearChords();
+        TheComposition.info.ClearChords();
         WorkingStyle = saved_;
     }
     EditedTune& Open(const std::vector<tuneedit_test::Marker>& markers,
@@ -103,7 +104,7 @@ TEST_F(PanelEditsTest, ScaleMaskOfATuneOnCDAndE) {
     Open({{0, "C"}},
          {{1, 0, 60, 96}, {1, 96, 62, 96}, {1, 192, 64, 96}, {1, 288, 76, 96}, {9, 0, 37, 10}});
     CurrentEditObject()->Tune().BuildScaleMaskFromTune();
-    const std::string mask(TuneScaleMask.text, 16);
+    const std::string mask(TheComposition.chordBuffer.scaleMask.text, 16);
     EXPECT_EQ(mask.substr(0, 4), "xxxx");
     EXPECT_EQ(mask[4 + 0], '9');
     EXPECT_EQ(mask[4 + 2], '9');

@@ -23,6 +23,7 @@
 #include "compose/chord_record.h"
 #include "compose/compose_tune.h"
 #include "compose/composer_state.h"
+#include "compose/composition.h"
 #include "core/conversion_services.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -30,12 +31,12 @@
 #include "platform/message_sink.h"
 #include "style/presets.h"
 #include "style/style_table.h"
+#include "tests/support/compose_folder.h"
+#include "tests/support/smf_file.h"
 #include "tuneedit/chord_lists.h"
 #include "tuneedit/edit_object.h"
 #include "tuneedit/panel_edits.h"
 #include "tuneedit/tune_edits.h"
-#include "tests/support/compose_folder.h"
-#include "tests/support/smf_file.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void CheckCopyPaste(std::mt19937& random, const std::string& name) {
     for (int t = Tune().FindTrackByChannel(kEditMelodyDelayChannel); t >= 0;
          t = Tune().FindTrackByChannel(kEditMelodyDelayChannel))
         DeleteEditTrack(*CurrentEditObject(), t);
-    const int steps = std::max(1, ChordStepCount);
+    const int steps = std::max(1, TheComposition.chordBuffer.stepCount);
     const int a = static_cast<int>(random() % static_cast<unsigned>(steps));
     const int b = std::min(steps - 1, a + static_cast<int>(random() % 16));
     const SectionRange range = LocateSelection(a, b);
@@ -217,7 +218,7 @@ void CheckRecompose(const std::string& name) {
 
 void CheckScaleMask(const std::string& name) {
     Tune().BuildScaleMaskFromTune();
-    const std::string mask(TuneScaleMask.text, 16);
+    const std::string mask(TheComposition.chordBuffer.scaleMask.text, 16);
     Check(mask.substr(0, 4) == "xxxx" && std::count(mask.begin(), mask.end(), '9') == 7 &&
               std::count(mask.begin(), mask.end(), '3') == 5,
           name, "the scale mask is not seven 9s and five 3s");
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
             WorkingStyle.adjustToChordTone = 0;
             const int seed = category * 100 + slot + 7;
             SeedRandomWith(seed);
-            ResetComposerState();
+            ResetComposerState(TheComposition);
             std::size_t length = 0;
             if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
             const std::string name = "edit_" + std::to_string(written) + ".mid";

@@ -1,0 +1,7 @@
+#include "compose/composition.h"
+
+Composition::Composition() {
+    BuildChordCodeTable(chordWeights);
+}
+
+Composition TheComposition;

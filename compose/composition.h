@@ -1,0 +1,103 @@
+// The state of one composition: everything the composer reads and writes
+// while it makes a tune, from the chord progression and its key changes to
+// the melody lists, the length fitting and the material of a conversion.
+// Whoever starts a composition owns one and hands it to the composer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "compose/chord_buffer.h"
+#include "compose/chord_record.h"
+#include "compose/compose_info.h"
+#include "compose/composer_state.h"
+#include "compose/conversion_material.h"
+#include "compose/note_list.h"
+#include "compose/tune_structure.h"
+#include "style/music_style.h"
+
+// The chord progression as the chord editors and the chord generator see it.
+struct ChordBufferState {
+    // The chord editor's copy of the harmony structure, and one
+    // transposition text per entry (two blanks for none).
+    std::uint8_t editBuffer[kHarmonyStructureBytes] = {};
+    char editTranspose[kMaxChordEntries][2] = {};
+    // Beats (96 ticks) of the whole progression.
+    int stepCount = 0;
+    // The scale the tune analysis and the melody composer read.
+    ScaleString scaleMask = {
+        {'x', 'x', 'x', 'x', '9', '0', '9', '0', '9', '9', '0', '9', '0', '9', '0', '9'}};
+    // The chord the generator stands on: four letters and a NUL. Every
+    // ordinary block starts it at the tonic.
+    char currentChordCode[5] = "CMPS";
+};
+
+// Key-change points, [0] the early one (block-sequence position 2..4) and
+// [1] the late one (5..8): the position, the semitone shift there and the
+// number of chords of the chord list before it (-1 until the position is
+// reached; the shift is 0 then); and the marks of the points in the joined
+// melody list: the index where the block of each point starts (0 = none),
+// set by JoinBlockNoteLists.
+struct KeyChanges {
+    int blocks[2] = {-1, -1};
+    int shift[2] = {0, 0};
+    int chordIndex[2] = {-1, -1};
+    int mark[2] = {0, 0};
+};
+
+// The melody lists: the one imported from a MIDI file and the one made at
+// start-up (both stay empty unless something fills them), and the analysed
+// tune of a style conversion: its melody and obbligato notes, and whether
+// the obbligato is taken from it.
+struct MelodyLists {
+    NoteList imported;
+    NoteList startup;
+    NoteList convertedMelody;
+    NoteList convertedObbligato;
+    std::atomic<int> useConvertedObbligato{0};
+};
+
+// Fitting the tune to its length: the tune's length in bars as last
+// measured; the caller's step counter (0 before the first step of a fitting
+// run); the blocks the 3/4 fitting scans (it leaves out one more block with
+// every shortening step past 500, down to 2; the block count itself stays,
+// so the melody and labels still cover every block the sequence plays); the
+// length tolerance in bars around "Tune Length"; and the whole compositions
+// tried again when one does not fit.
+struct LengthFit {
+    int measuredLength = 0;
+    int state = 0;
+    int tripleScanLimit = 0;
+    int tolerance = 4;
+    int retryLimit = 3;
+};
+
+struct Composition {
+    // The chord weight table is built first thing, so lookups never see an
+    // empty table.
+    Composition();
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+
+    ComposerState composer = FreshComposerState();
+    ComposeInformation info;
+    ChordBufferState chordBuffer;
+    KeyChanges keyChanges;
+    // The weight text of every chord code: 648 entries and a NUL, rebuilt by
+    // BuildChordCodeTable.
+    char chordWeights[kChordWeightTableSize] = {};
+    int fixedBassPitch = kDefaultFixedBassPitch;
+    MelodyLists melodies;
+    LengthFit lengthFit;
+    // The analysis of the material being loaded or converted; none when idle.
+    std::unique_ptr<TuneStructure> tuneStructure;
+    ConversionMaterialState conversionMaterial;
+    // 1 while a conversion loads or composes its material; set for its run
+    // by ComposeInMidiStyle (and while the channel-role dialog runs).
+    std::atomic<int> conversionRunning{0};
+    // The melody program chosen for the tune by the melody track (kind 1).
+    int melodyProgram = 0;
+};
+
+extern Composition TheComposition;
