@@ -7,7 +7,6 @@
 
 #include "core/read_log.h"
 #include "core/reporters.h"
-#include "midi/smf_reader.h"
 #include "midi/sysex.h"
 
 namespace {
@@ -160,13 +159,27 @@ MidiTrackData::MidiTrackData(const MidiTrackData& source, int capacity) : MidiTr
     PutEvents(CopyEventsOf(source));
 }
 
+namespace {
+
+bool IsLargeEvent(const MidiEvent& e) {
+    return e.subtype != sysex_class::kExempt && e.DataLength() >= MusicEvent::kLargeData;
+}
+
+}  // namespace
+
+void ReportLargeEventsFreed(const OwnedEvents& events) {
+    for (const auto& e : events) {
+        if (IsLargeEvent(*e)) {
+            ShowOnce(kErrorReporter, mdtk::kCannotAdd);
+            return;
+        }
+    }
+}
+
 MidiTrackData::~MidiTrackData() {
     bool large = false;
     for (int i = 0; i < eventCount_; ++i) {
-        const MidiEvent* e = events_[i];
-        if (e->subtype != sysex_class::kExempt && e->DataLength() >= MusicEvent::kLargeData) {
-            large = true;
-        }
+        if (IsLargeEvent(*events_[i])) large = true;
         TakeAt(i);
     }
     // One report however many large events there are and however many copies

@@ -22,6 +22,13 @@
 #include "midi/midi_event.h"
 #include "midi/music_data.h"
 
+struct SmfTrack;
+
+// The words of the track reader's own findings (the error texts, and its
+// warnings, each told once until the once-flags are cleared).
+extern const ReporterWords kTrackReadErrorWords;
+extern const ReporterWords kTrackReadWarningWords;
+
 // Failures of MidiTrackData, tag "MDTK".
 namespace mdtk {
 constexpr std::uint32_t kInternal = 0x0D000001;
@@ -60,31 +67,10 @@ struct SoundingTable {
     }
 };
 
-class ReadLog;
-
-// What one file reader carries from one track chunk to the next: the running
-// status. A fresh state is made for every file.
-struct SmfReadState {
-    int runningStatus = 0;
-    // A chunk is read as players read it and nothing is shown: a length past
-    // the image reads to the image's end, a cut last event is dropped, bytes
-    // that are no event are passed over up to the next status byte, and what
-    // was found (and mended) goes into the log, once per kind (nowhere when
-    // there is none).
-    ReadLog* log = nullptr;
-    int track = 0;                 // the chunk's 1-based number, for the log
-    std::size_t chunkOffset = 0;   // where the chunk starts in the file, for the log
-    bool damaged = false;          // the chunk was cut or ran past the image
-    bool refused = false;          // an undefined status byte: the file cannot be read
-    long long eventsRead = 0;      // events the file's chunks held
-    // Set by readers that turn the tracks into notes with length right
-    // away: the tracks are read straight into that form (mode 2), as
-    // ConvertToNoteLength would leave them, without note-off records.
-    // Every note is kept: one whose note-off falls on the tick of its
-    // note-on lasts a tick, one left open lasts to the next note of its key
-    // or the track's end.
-    bool notesWithLength = false;
-};
+// Reports once that events too large to be kept were freed (until the
+// track's once-flags are cleared), when events holds any: what a track does
+// as it is freed, for events freed before they became a track's.
+void ReportLargeEventsFreed(const OwnedEvents& events);
 
 // A track's master-volume messages: the value of the last (-1 for none) and
 // how many there are.
@@ -92,9 +78,6 @@ struct MasterVolumeFind {
     int volume = -1;
     int count = 0;
 };
-
-// Events handed out of a track or on their way into one, each owned.
-using OwnedEvents = std::vector<std::unique_ptr<MidiEvent>>;
 
 class MidiTrackData : public MusicData {
 public:
@@ -105,18 +88,10 @@ public:
     MidiTrackData(const MidiTrackData& source, int capacity);
     // A copy of the span [start, end) of the source, times counted from start.
     MidiTrackData(const MidiTrackData& source, int start, int end, int capacity);
-    // Reads the track chunk that starts at chunkOffset of an SMF image of
-    // imageLength bytes: the chunk is copied into the track's block (only as
-    // large as the chunk) and parsed into note-on/off events (mode 1, or
-    // mode 2 when the state asks for notes with length), ending in an End of
-    // Track; Length() is then the chunk's size, by which the caller advances
-    // to the next chunk. A length past the image reads to the image's end; a
-    // chunk that is refused (wrong id, larger than the block) leaves an empty
-    // track of length 0. state carries the running status between the chunks
-    // of one file and the reading's log; null starts afresh, and drops what
-    // is found. Nothing is shown.
-    MidiTrackData(std::size_t imageLength, std::size_t chunkOffset, const std::uint8_t* image,
-                  std::size_t capacity, SmfReadState* state = nullptr);
+    // The track a chunk was read into (ReadTrackChunk): its events, note
+    // mode and chunk bytes are taken over, and its capacity becomes this
+    // track's.
+    explicit MidiTrackData(SmfTrack&& read);
     ~MidiTrackData();
     MidiTrackData(const MidiTrackData&) = delete;
     MidiTrackData& operator=(const MidiTrackData&) = delete;
@@ -312,11 +287,6 @@ public:
     static void ClassifySysEx(MidiEvent* event);
 
     // ---- Track chunks (SMF) ----
-    // Parses the chunk held in the track's block (mode 0) into events
-    // (mode 1), ending in an End of Track (one is added when the chunk has
-    // none), its findings into the state's log, which it needs. 1 when every
-    // event was read.
-    int ParseTrackChunk(SmfReadState* state);
     // Writes the events (mode 1, ending in an End of Track) as a chunk with
     // the given id into the track's block (mode 0); Length() is the chunk's
     // size. 1 when written whole, 0 when cut short by the capacity (the
@@ -337,7 +307,8 @@ public:
 
     // ---- Reporting ----
     static void ShowError(std::uint32_t code);
-    // Each warning at most once until called with 0, which clears them all.
+    // Each warning at most once until called with 0, which clears them all
+    // (a file's reading does, as it starts).
     static void ShowWarningOnce(std::uint32_t code);
 
 protected:
