@@ -50,14 +50,12 @@ void MidiF0Data::ShowWarningOnce(std::uint32_t code) {
 MidiF0Data::MidiF0Data(int capacity) : MidiF0Data(note_mode::kLength, kDefaultDivision, capacity) {}
 
 MidiF0Data::MidiF0Data(int mode, int division, int capacity) : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = mode;
     this->division = division;
     track_ = std::make_unique<MidiTrackData>(mode, capacity);
 }
 
 MidiF0Data::MidiF0Data(const MidiF0Data& source) : MidiData(kCopyCapacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = source.noteMode;
     division = source.division;
     timeSignatureOverride = source.timeSignatureOverride;
@@ -70,7 +68,6 @@ MidiF0Data::MidiF0Data(const MidiF0Data& source) : MidiData(kCopyCapacity, Defer
 
 MidiF0Data::MidiF0Data(const MidiF0Data& source, int start, int end)
     : MidiData(kCopyCapacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = source.noteMode;
     division = source.division;
     timeSignatureOverride = source.timeSignatureOverride;
@@ -83,7 +80,6 @@ MidiF0Data::MidiF0Data(const MidiF0Data& source, int start, int end)
 
 MidiF0Data::MidiF0Data(const MidiTrackData& track, int division)
     : MidiData(kCopyCapacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = note_mode::kLength;
     this->division = division;
     track_ = std::make_unique<MidiTrackData>(track, kCopyCapacity);
@@ -91,7 +87,6 @@ MidiF0Data::MidiF0Data(const MidiTrackData& track, int division)
 
 MidiF0Data::MidiF0Data(const std::uint8_t* image, int length, int capacity)
     : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = note_mode::kLength;
     SmfReadOptions options;
     options.capacity = capacity_;

@@ -85,7 +85,6 @@ MidiF1Data::MidiF1Data(const MidiF1TrackData* const* tracks, int count, int divi
 }
 
 MidiF1Data::MidiF1Data(int division, int capacity) : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     this->division = division;
     noteMode = note_mode::kLength;
 }

@@ -175,6 +175,8 @@ public:
 
     // ---- Reporting ----
     static void ShowError(std::uint32_t code);
+    // Each warning at most once until called with 0 (a file's loading does,
+    // as it builds the tune: MidiFileLoader).
     static void ShowWarningOnce(std::uint32_t code);
 
 private:
