@@ -147,7 +147,8 @@ int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) 
         const MidiF1Data split(*song);
         ConversionMaterial.key = ReadTuneKeyInfo(split);
     } else {
-        const std::unique_ptr<MidiF1Data> tracks = MidiF1Data::FromReading(reading, kMusicDataCapacity);
+        const std::unique_ptr<MidiF1Data> tracks =
+            MidiF1Data::FromReading(reading, kMusicDataCapacity);
         song = std::make_unique<MidiF0Data>(note_mode::kLength, tracks->division, kMusicDataCapacity);
         tracks->MergeTracksInto(*song);
         ConversionMaterial.key = ReadTuneKeyInfo(*tracks);

@@ -102,7 +102,8 @@ bool ReadTracks(std::span<const std::uint8_t> image, std::size_t base, std::size
         state.track = static_cast<int>(reading.tracks.size()) + 1;
         state.chunkOffset = base + offset;
         state.damaged = false;
-        SmfTrack track = ReadTrackChunk(image, offset, static_cast<std::size_t>(options.capacity), state);
+        SmfTrack track =
+            ReadTrackChunk(image, offset, static_cast<std::size_t>(options.capacity), state);
         if (state.refused) return false;
         if (track.length == 0) break;  // too large for the tune: nothing after it is read
         offset += static_cast<std::size_t>(track.length);

@@ -75,11 +75,11 @@ struct SmfReadState {
     // was found (and mended) goes into the log, once per kind (nowhere when
     // there is none).
     ReadLog* log = nullptr;
-    int track = 0;                 // the chunk's 1-based number, for the log
-    std::size_t chunkOffset = 0;   // where the chunk starts in the file, for the log
-    bool damaged = false;          // the chunk was cut or ran past the image
-    bool refused = false;          // an undefined status byte: the file cannot be read
-    long long eventsRead = 0;      // events the file's chunks held
+    int track = 0;                // the chunk's 1-based number, for the log
+    std::size_t chunkOffset = 0;  // where the chunk starts in the file, for the log
+    bool damaged = false;         // the chunk was cut or ran past the image
+    bool refused = false;         // an undefined status byte: the file cannot be read
+    long long eventsRead = 0;     // events the file's chunks held
     // Set by readers that turn the tracks into notes with length right
     // away: the tracks are read straight into that form (mode 2), as
     // ConvertToNoteLength would leave them, without note-off records.
@@ -96,7 +96,7 @@ struct SmfReadState {
 struct SmfTrack {
     OwnedEvents events;
     int noteMode = note_mode::kNoteOnOff;  // a refused chunk leaves no event, in mode 1
-    int capacity = 0;   // of the track built from it: bounds the chunk and capacity / 3 events
+    int capacity = 0;  // of the track built from it: bounds the chunk and capacity / 3 events
     int maxEvents = 0;
     MemoryBlock chunk;  // the chunk's bytes as read
     int length = 0;     // the chunk's size, by which the next chunk is found; 0 when refused

@@ -105,7 +105,8 @@ TEST(F1Data, ReadingsTakenInEitherForm) {
     // Format 1 taken as a format-0 song: merged, earlier tracks first.
     SmfReading format1 =
         ReadSmf(Join({Header(1, 2, 96), Chunk(Notes(1, 64)), Chunk(Notes(0, 60))}));
-    EXPECT_EQ(Describe(*MidiF0Data::FromReading(format1, 0x60000)->Track()), "0:N1/64/96 0:N0/60/96 96:EOT");
+    EXPECT_EQ(Describe(*MidiF0Data::FromReading(format1, 0x60000)->Track()),
+              "0:N1/64/96 0:N0/60/96 96:EOT");
     // Format 0 taken as a format-1 tune: split into 17 tracks.
     SmfReading format0 =
         ReadSmf(Join({Header(0, 1, 96), Chunk({0x00, 0xFF, 0x03, 0x01, 'T',  0x00, 0x91, 60, 100,

@@ -31,7 +31,8 @@ inline Bytes Header(int format, int tracks, int division) {
 inline std::unique_ptr<MidiTrackData> ReadChunk(const Bytes& chunk, std::size_t capacity,
                                                 SmfReadState* state = nullptr) {
     SmfReadState fresh;
-    return std::make_unique<MidiTrackData>(ReadTrackChunk(chunk, 0, capacity, state ? *state : fresh));
+    return std::make_unique<MidiTrackData>(
+        ReadTrackChunk(chunk, 0, capacity, state ? *state : fresh));
 }
 
 inline Bytes Chunk(const Bytes& events, const char* id = "MTrk") {
