@@ -94,7 +94,14 @@ struct SmfReadState {
 // and a copy of the chunk's bytes. A track of the tune is built from it
 // (MidiTrackData(SmfTrack&&)).
 struct SmfTrack {
-    OwnedEvents events;
+    // The events in order, each owned: count of them in an array of slots
+    // (from malloc), which the track built from it takes over as it is.
+    struct FreeSlots {
+        void operator()(MidiEvent** p) const;
+    };
+    std::unique_ptr<MidiEvent*[], FreeSlots> events;
+    int count = 0;
+    int slots = 0;
     int noteMode = note_mode::kNoteOnOff;  // a refused chunk leaves no event, in mode 1
     int capacity = 0;  // of the track built from it: bounds the chunk and capacity / 3 events
     int maxEvents = 0;
@@ -102,10 +109,12 @@ struct SmfTrack {
     int length = 0;     // the chunk's size, by which the next chunk is found; 0 when refused
 
     SmfTrack() = default;
-    SmfTrack(SmfTrack&&) noexcept = default;
-    SmfTrack& operator=(SmfTrack&&) noexcept = default;
-    // Events too large to be kept are reported once as they are freed, as a
-    // track reports them.
+    SmfTrack(SmfTrack&& other) noexcept { *this = std::move(other); }
+    SmfTrack& operator=(SmfTrack&& other) noexcept;
+    SmfTrack(const SmfTrack&) = delete;
+    SmfTrack& operator=(const SmfTrack&) = delete;
+    // Frees the events still held; those too large to be kept are reported
+    // once, as a track reports them.
     ~SmfTrack();
 };
 

@@ -169,8 +169,8 @@ bool IsLargeEvent(const MidiEvent& e) {
 
 }  // namespace
 
-void ReportLargeEventsFreed(const OwnedEvents& events) {
-    for (const auto& e : events) {
+void ReportLargeEventsFreed(std::span<MidiEvent* const> events) {
+    for (const MidiEvent* e : events) {
         if (IsLargeEvent(*e)) {
             ShowOnce(kErrorReporter, mdtk::kCannotAdd);
             return;

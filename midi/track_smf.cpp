@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/byte_cursor.h"
@@ -60,33 +62,61 @@ int FixedMetaSize(int type) {
     }
 }
 
-// The plain track being read, appended to as a track is: an event past
-// capacity / 3 is refused, reported and freed.
+// The plain track being read, appended to as a track is: its array grows by
+// doubling up to capacity / 3 events, and an event past that is refused,
+// reported and freed.
 class ReadTrack {
 public:
     explicit ReadTrack(SmfTrack& track) : track_(track) {}
 
-    bool IsFull() const { return static_cast<int>(track_.events.size()) >= track_.maxEvents; }
+    bool IsFull() const { return track_.count >= track_.maxEvents; }
     MidiEvent* Event(int index) const {
-        return index >= 0 && index < Count() ? track_.events[static_cast<std::size_t>(index)].get()
-                                             : nullptr;
+        return index >= 0 && index < track_.count ? track_.events[index] : nullptr;
     }
-    MidiEvent* LastEvent() const { return Event(Count() - 1); }
+    MidiEvent* LastEvent() const { return Event(track_.count - 1); }
     int AppendEvent(std::unique_ptr<MidiEvent> event) {
+        // The usual case, room in the array, without a call.
+        if (event && track_.count < track_.slots && track_.count < track_.maxEvents) {
+            track_.events[track_.count] = event.release();
+            return track_.count++;
+        }
+        return AppendEventSlow(std::move(event));
+    }
+    // Makes the array hold at least count events (at most maxEvents), as
+    // MidiTrackEvents::Reserve does. false when it cannot.
+    bool Reserve(int count) {
+        if (count <= track_.slots) return true;
+        if (count > track_.maxEvents) return false;
+        constexpr int kFirstSlots = 32;
+        const int most = track_.maxEvents;
+        const int grown = track_.slots > most / 2 ? most : std::max(kFirstSlots, 2 * track_.slots);
+        const int slots = std::min(most, std::max(count, grown));
+        void* fresh =
+            std::realloc(track_.events.get(), static_cast<std::size_t>(slots) * sizeof(MidiEvent*));
+        if (!fresh) {
+            ShowGeneralError(gene::kNeedsMoreMemory);
+            return false;
+        }
+        track_.events.release();
+        track_.events.reset(static_cast<MidiEvent**>(fresh));
+        track_.slots = slots;
+        return true;
+    }
+
+private:
+    // Out of line, so that the usual case stays small where it is used.
+    [[gnu::noinline]] int AppendEventSlow(std::unique_ptr<MidiEvent> event) {
         if (!event) {
             MidiTrackData::ShowError(mdtk::kInternal);
             return -1;
         }
-        if (IsFull()) {
+        if (IsFull() || !Reserve(track_.count + 1)) {
             MidiTrackData::ShowError(mdtk::kLargeData);
             return -1;
         }
-        track_.events.push_back(std::move(event));
-        return Count() - 1;
+        track_.events[track_.count] = event.release();
+        return track_.count++;
     }
-
-private:
-    int Count() const { return static_cast<int>(track_.events.size()); }
 
     SmfTrack& track_;
 };
@@ -719,9 +749,7 @@ int ParseChunk(SmfTrack& read, SmfReadState& state) {
     ChunkReader reader({read.chunk.data(), static_cast<std::size_t>(read.length)}, &state);
     // Room for the events a chunk of this size usually holds, so that the
     // array rarely grows while it is read.
-    constexpr int kFirstSlots = 32;
-    read.events.reserve(static_cast<std::size_t>(
-        std::min(read.maxEvents, std::max(kFirstSlots, read.length / kBytesPerEvent))));
+    track.Reserve(std::min(read.maxEvents, read.length / kBytesPerEvent));
     std::unique_ptr<NotePairing> pairing;
     if (state.notesWithLength) pairing = std::make_unique<NotePairing>();
     int result = reader.Run(track, pairing.get());
@@ -748,8 +776,42 @@ int ParseChunk(SmfTrack& read, SmfReadState& state) {
 
 }  // namespace
 
+void SmfTrack::FreeSlots::operator()(MidiEvent** p) const {
+    std::free(p);
+}
+
+namespace {
+
+// Frees the events a plain track still holds, reporting those too large to
+// be kept once, as a track does as it is freed.
+void FreeEvents(SmfTrack& track) {
+    if (!track.events) return;
+    ReportLargeEventsFreed({track.events.get(), static_cast<std::size_t>(track.count)});
+    for (int i = 0; i < track.count; ++i)
+        delete std::exchange(track.events[i], nullptr);
+    track.count = 0;
+    track.slots = 0;
+    track.events.reset();
+}
+
+}  // namespace
+
+SmfTrack& SmfTrack::operator=(SmfTrack&& other) noexcept {
+    if (this == &other) return *this;
+    FreeEvents(*this);
+    events = std::move(other.events);
+    count = std::exchange(other.count, 0);
+    slots = std::exchange(other.slots, 0);
+    noteMode = other.noteMode;
+    capacity = other.capacity;
+    maxEvents = other.maxEvents;
+    chunk = std::move(other.chunk);
+    length = other.length;
+    return *this;
+}
+
 SmfTrack::~SmfTrack() {
-    ReportLargeEventsFreed(events);
+    FreeEvents(*this);
 }
 
 SmfTrack ReadTrackChunk(std::span<const std::uint8_t> image, std::size_t chunkOffset,
@@ -789,7 +851,11 @@ SmfTrack ReadTrackChunk(std::span<const std::uint8_t> image, std::size_t chunkOf
 
 MidiTrackData::MidiTrackData(SmfTrack&& read) : MidiTrackData(read.noteMode, read.capacity) {
     if (read.chunk) HoldBlock(std::move(read.chunk), read.length);
-    PutEvents(std::move(read.events));
+    // The array is taken over as it is: it was grown as this track grows
+    // its own, within the same capacity.
+    events_.reset(read.events.release());
+    eventCount_ = std::exchange(read.count, 0);
+    slots_ = std::exchange(read.slots, 0);
 }
 
 int MidiTrackData::MakeTimeSignatureCode(int numerator, int power) {
