@@ -198,7 +198,7 @@ int PlaySmfFile(const std::string& path) {
         ProgressDotsText.Clear();
         return 0;
     }
-    const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, capacity);
+    const std::unique_ptr<MidiF1Data> tune = MidiF1Data::FromReading(reading, capacity);
     if (!tune || tune->TrackCount() == 0) return 0;
     const MidiF1Data& song = *tune;
     MakeRoom(TheRingtoneListen.midi != nullptr, listen_code::kMidiDataError);

@@ -74,7 +74,7 @@ std::vector<std::unique_ptr<MidiTrackData>> Parse(const Image& image) {
     SmfReadState state;
     for (std::size_t offset : image.chunks) {
         tracks.push_back(std::make_unique<MidiTrackData>(
-            image.bytes.size(), offset, image.bytes.data(), MidiFileLoader::kTuneCapacity, &state));
+            ReadTrackChunk(image.bytes, offset, MidiFileLoader::kTuneCapacity, state)));
     }
     return tracks;
 }

@@ -140,11 +140,12 @@ int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) 
     song.reset();
     if (reading.Refused()) return 0;
     if (reading.format == 0) {
-        song = TakeSmfSong(reading, kMusicDataCapacity);
+        song = MidiF0Data::FromReading(reading, kMusicDataCapacity);
         const MidiF1Data split(*song);
         TheComposition.conversionMaterial.key = ReadTuneKeyInfo(split);
     } else {
-        const std::unique_ptr<MidiF1Data> tracks = TakeSmfTune(reading, kMusicDataCapacity);
+        const std::unique_ptr<MidiF1Data> tracks =
+            MidiF1Data::FromReading(reading, kMusicDataCapacity);
         song = std::make_unique<MidiF0Data>(note_mode::kLength, tracks->division, kMusicDataCapacity);
         tracks->MergeTracksInto(*song);
         TheComposition.conversionMaterial.key = ReadTuneKeyInfo(*tracks);

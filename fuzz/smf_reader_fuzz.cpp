@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // damage, and to the same notes from the second writing on (the first
     // may settle notes of one key that overlap, which a file cannot tell
     // apart).
-    std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
+    std::unique_ptr<MidiF1Data> tune = MidiF1Data::FromReading(reading, kMusicDataCapacity);
     int notes = -1;
     for (int round = 0; tune && round < 2; ++round) {
         CountNotes(*tune);
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SmfReading again = ReadSmf(
             std::span<const std::uint8_t>(tune->Data(), static_cast<std::size_t>(tune->Length())));
         if (HasMends(again)) std::abort();
-        tune = TakeSmfTune(again, kMusicDataCapacity);
+        tune = MidiF1Data::FromReading(again, kMusicDataCapacity);
         const int read = tune ? CountNotes(*tune) : 0;
         if (round == 1 && read != notes) std::abort();
         notes = read;

@@ -50,14 +50,12 @@ void MidiF0Data::ShowWarningOnce(std::uint32_t code) {
 MidiF0Data::MidiF0Data(int capacity) : MidiF0Data(note_mode::kLength, kDefaultDivision, capacity) {}
 
 MidiF0Data::MidiF0Data(int mode, int division, int capacity) : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = mode;
     this->division = division;
     track_ = std::make_unique<MidiTrackData>(mode, capacity);
 }
 
 MidiF0Data::MidiF0Data(const MidiF0Data& source) : MidiData(kCopyCapacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = source.noteMode;
     division = source.division;
     timeSignatureOverride = source.timeSignatureOverride;
@@ -70,7 +68,6 @@ MidiF0Data::MidiF0Data(const MidiF0Data& source) : MidiData(kCopyCapacity, Defer
 
 MidiF0Data::MidiF0Data(const MidiF0Data& source, int start, int end)
     : MidiData(kCopyCapacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = source.noteMode;
     division = source.division;
     timeSignatureOverride = source.timeSignatureOverride;
@@ -83,7 +80,6 @@ MidiF0Data::MidiF0Data(const MidiF0Data& source, int start, int end)
 
 MidiF0Data::MidiF0Data(const MidiTrackData& track, int division)
     : MidiData(kCopyCapacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = note_mode::kLength;
     this->division = division;
     track_ = std::make_unique<MidiTrackData>(track, kCopyCapacity);
@@ -91,7 +87,6 @@ MidiF0Data::MidiF0Data(const MidiTrackData& track, int division)
 
 MidiF0Data::MidiF0Data(const std::uint8_t* image, int length, int capacity)
     : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     noteMode = note_mode::kLength;
     SmfReadOptions options;
     options.capacity = capacity_;
@@ -100,7 +95,7 @@ MidiF0Data::MidiF0Data(const std::uint8_t* image, int length, int capacity)
     if (image && length > 0)
         reading = ReadSmf(std::span<const std::uint8_t>(image, static_cast<std::size_t>(length)),
                           options);
-    std::unique_ptr<MidiF0Data> song = TakeSmfSong(reading, capacity_);
+    std::unique_ptr<MidiF0Data> song = FromReading(reading, capacity_);
     // An image that cannot be read leaves an empty tune of division 0.
     if (!song) {
         track_ = std::make_unique<MidiTrackData>(note_mode::kLength, capacity_);
@@ -111,6 +106,23 @@ MidiF0Data::MidiF0Data(const std::uint8_t* image, int length, int capacity)
 }
 
 MidiF0Data::~MidiF0Data() = default;
+
+std::unique_ptr<MidiF0Data> MidiF0Data::FromReading(SmfReading& reading, int capacity) {
+    if (reading.Refused()) return nullptr;
+    const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0].noteMode;
+    auto song = std::make_unique<MidiF0Data>(mode, reading.division, capacity);
+    if (reading.format == 0 && reading.tracks.size() == 1) {
+        {
+            MidiF1TrackData read(std::move(reading.tracks[0]));
+            song->Track()->TakeEventsFrom(read);
+        }
+        reading.tracks.clear();
+        return song;
+    }
+    auto tune = MidiF1Data::FromReading(reading, capacity);
+    tune->MergeTracksInto(*song);
+    return song;
+}
 
 PlayCopySlot::~PlayCopySlot() {
     Release();

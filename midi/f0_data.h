@@ -35,16 +35,11 @@ constexpr std::uint32_t kEndOfTrack = 0x0400000B;
 // Size of the header chunk of every SMF image.
 constexpr int kSmfHeaderSize = 14;
 
-// A file's division must be a positive tick count: 0 cannot be played and a
-// negative (time-code) division has no ticks per quarter note.
-inline bool IsPlayableDivision(int division) {
-    return division > 0 && division < 0x8000;
-}
-
 // The tune readers' message for an image larger than the tune can hold.
 void ShowSmfTooLarge();
 
 class MidiF0Data;
+struct SmfReading;
 
 // What a play thread is given: the tune, its callbacks and options. A tune
 // handed over in `owned` belongs to the thread, which frees it at the end.
@@ -100,6 +95,10 @@ public:
     // through ReadSmf, whose findings its road tells.
     MidiF0Data(const std::uint8_t* image, int length, int capacity = kMusicDataCapacity);
     ~MidiF0Data();
+    // The reading as a format-0 song of the capacity (a format-1 tune
+    // merged); the tracks are taken out of the reading. Null when it was
+    // refused.
+    static std::unique_ptr<MidiF0Data> FromReading(SmfReading& reading, int capacity);
     MidiF0Data& operator=(const MidiF0Data&) = delete;
 
     MidiTrackData* Track() const { return track_.get(); }
@@ -174,7 +173,8 @@ public:
 
     // ---- Reporting ----
     static void ShowError(std::uint32_t code);
-    // Each warning at most once until called with 0.
+    // Each warning at most once until called with 0 (a file's loading
+    // does, as it builds the tune: MidiFileLoader).
     static void ShowWarningOnce(std::uint32_t code);
 
 private:

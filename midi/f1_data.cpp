@@ -85,7 +85,6 @@ MidiF1Data::MidiF1Data(const MidiF1TrackData* const* tracks, int count, int divi
 }
 
 MidiF1Data::MidiF1Data(int division, int capacity) : MidiData(capacity, DeferBlock{}) {
-    ShowWarningOnce(0);
     this->division = division;
     noteMode = note_mode::kLength;
 }
@@ -105,10 +104,30 @@ MidiF1Data::MidiF1Data(const std::uint8_t* image, int length, int capacity)
 
 MidiF1Data::MidiF1Data(SmfReading& reading, int capacity) : MidiData(capacity, DeferBlock{}) {
     noteMode = note_mode::kLength;
-    Adopt(TakeSmfTune(reading, capacity_));
+    Adopt(FromReading(reading, capacity_));
 }
 
 MidiF1Data::~MidiF1Data() = default;
+
+std::unique_ptr<MidiF1Data> MidiF1Data::FromReading(SmfReading& reading, int capacity) {
+    if (reading.Refused()) return nullptr;
+    const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0].noteMode;
+    auto tune = std::make_unique<MidiF1Data>(reading.division, capacity);
+    if (reading.format == 0 && reading.tracks.size() == 1 && mode == note_mode::kLength) {
+        // A format-0 song is split by channel.
+        {
+            MidiF1TrackData song(std::move(reading.tracks[0]));
+            tune->SplitFromTrack(song, reading.division);
+        }
+        reading.tracks.clear();
+        return tune;
+    }
+    tune->noteMode = mode;
+    for (SmfTrack& track : reading.tracks)
+        tune->AddTrack(std::make_unique<MidiF1TrackData>(std::move(track)));
+    reading.tracks.clear();
+    return tune;
+}
 
 void MidiF1Data::Adopt(std::unique_ptr<MidiF1Data> tune) {
     DeleteAllTracks();
@@ -132,7 +151,7 @@ int MidiF1Data::ReadTracksOf(std::span<const std::uint8_t> image, int mode) {
     options.notesWithLength = mode == note_mode::kLength;
     SmfReading reading = ReadSmf(image, options);
     noteMode = mode;
-    Adopt(TakeSmfTune(reading, capacity_));
+    Adopt(FromReading(reading, capacity_));
     return reading.Refused() ? 0 : 1;
 }
 
@@ -278,4 +297,38 @@ void MidiF1Data::DeleteTracksOfChannel(int channel) {
     for (int i = TrackCount() - 1; i >= 0; --i) {
         if (Track(i)->GetFirstChannel() == channel) DeleteTrack(i);
     }
+}
+
+int ConvertSmfFormat(std::uint8_t* image, int* size, int target, int capacity) {
+    if (target != 0 && target != 1) {
+        ShowMidiDataError(mddt::kFormatError);
+        return 0;
+    }
+    if (!image || !size || *size <= 0) return 0;
+    if (MidiData::GetSmfFormat(image, *size) == target) return 1;
+    const MidiData* written = nullptr;
+    std::unique_ptr<MidiF0Data> song;
+    std::unique_ptr<MidiF1Data> tune;
+    if (target == 1) {
+        MidiF0Data source(image, *size, kMusicDataCapacity);
+        tune = std::make_unique<MidiF1Data>(source, kMusicDataCapacity);
+        tune->ConvertToNoteOnOff();
+        if (!tune->WriteSmf()) return 0;
+        written = tune.get();
+    } else {
+        MidiF1Data source(image, *size, kMusicDataCapacity);
+        source.EnsureMasterVolume(1);
+        song = std::make_unique<MidiF0Data>(kMusicDataCapacity);
+        source.MergeInto(*song);
+        song->ConvertToNoteOnOff();
+        if (!song->WriteSmf()) return 0;
+        written = song.get();
+    }
+    if (written->Length() > capacity) {
+        ShowSmfTooLarge();
+        return 0;
+    }
+    std::memcpy(image, written->Data(), static_cast<std::size_t>(written->Length()));
+    *size = written->Length();
+    return 1;
 }

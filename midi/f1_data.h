@@ -16,11 +16,12 @@
 #include "midi/f0_data.h"
 #include "midi/f1_track_data.h"
 #include "midi/music_data.h"
+#include "midi/smf_reader.h"
 
 // Failures of MidiF1Data, tag "M1DT".
 namespace m1dt {
 constexpr std::uint32_t kGeneral = 0x00000000;
-constexpr std::uint32_t kTooManyTracks = 0x03000001;
+constexpr std::uint32_t kTooManyTracks = kSmfTooManyTracks;
 constexpr std::uint32_t kNotFormat1 = 0x03000002;
 constexpr std::uint32_t kInternal = 0x03000003;
 constexpr std::uint32_t kNotMidiFile = 0x03000004;
@@ -37,14 +38,12 @@ constexpr std::uint32_t kChannelCount = 0x0300001A;
 constexpr std::uint32_t kBeginInvalid = 0x0300001B;
 }  // namespace m1dt
 
-struct SmfReading;
-
 class MidiF1Data : public MidiData {
 public:
     // Tracks a tune holds at most, and what a file announcing too many gets.
     static constexpr int kMaxTracks = 65;
-    static constexpr int kTrackLimit = 64;
-    static constexpr int kTracksOfTooMany = 32;
+    static constexpr int kTrackLimit = kSmfTrackLimit;
+    static constexpr int kTracksOfTooMany = kSmfTracksOfTooMany;
     static constexpr int kMaxTempos = 512;
 
     // Copies of the given tracks, mode 2.
@@ -66,6 +65,10 @@ public:
     // are taken out of it. No tracks when it was refused.
     MidiF1Data(SmfReading& reading, int capacity);
     ~MidiF1Data();
+    // The reading as a format-1 tune of the capacity (a format-0 song in
+    // notes with length split by channel); the tracks are taken out of the
+    // reading. Null when it was refused.
+    static std::unique_ptr<MidiF1Data> FromReading(SmfReading& reading, int capacity);
 
     int TrackCount() const { return static_cast<int>(tracks_.size()); }
     MidiF1TrackData* Track(int index) const {
@@ -172,6 +175,8 @@ public:
 
     // ---- Reporting ----
     static void ShowError(std::uint32_t code);
+    // Each warning at most once until called with 0 (a file's loading does,
+    // as it builds the tune: MidiFileLoader).
     static void ShowWarningOnce(std::uint32_t code);
 
 private:
@@ -198,3 +203,8 @@ private:
 
     std::vector<std::unique_ptr<MidiF1TrackData>> tracks_;
 };
+
+// Rewrites an SMF image in place as format target (0 or 1), through the tune
+// classes; the new image must fit capacity, the size of the caller's buffer.
+// 1 when the image holds the target format afterwards.
+int ConvertSmfFormat(std::uint8_t* image, int* size, int target, int capacity);

@@ -82,10 +82,7 @@ MidiF1TrackData::MidiF1TrackData(OwnedEvents events, int mode, int capacity)
     PutEvents(std::move(events));
 }
 
-MidiF1TrackData::MidiF1TrackData(std::size_t imageLength, std::size_t chunkOffset,
-                                 const std::uint8_t* image, std::size_t capacity,
-                                 SmfReadState* state)
-    : MidiTrackData(imageLength, chunkOffset, image, capacity, state) {
+MidiF1TrackData::MidiF1TrackData(SmfTrack&& read) : MidiTrackData(std::move(read)) {
     Warnings().Reset();
 }
 

@@ -54,9 +54,8 @@ public:
     MidiF1TrackData(const MidiTrackData& source, int capacity);
     // Takes over the events.
     MidiF1TrackData(OwnedEvents events, int mode, int capacity);
-    // Reads the "MTrk" chunk at chunkOffset of an SMF image (see MidiTrackData).
-    MidiF1TrackData(std::size_t imageLength, std::size_t chunkOffset, const std::uint8_t* image,
-                    std::size_t capacity, SmfReadState* state = nullptr);
+    // The track a chunk was read into (see MidiTrackData).
+    explicit MidiF1TrackData(SmfTrack&& read);
 
     // ---- Range edits (absolute times, ranges [begin, end)) ----
     // Text of the last marker in the range (empty when none); 1 when found.

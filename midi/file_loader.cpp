@@ -64,7 +64,11 @@ bool MidiFileLoader::LoadImage(const std::uint8_t* bytes, std::size_t length,
 bool MidiFileLoader::Adopt(SmfReading& reading, const std::string& path) {
     path_ = path;
     Reset();
-    std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kTuneCapacity);
+    // The action that loads a file starts the tunes' once-told warnings
+    // afresh: the conversions that follow tell each once for this tune.
+    MidiF0Data::ShowWarningOnce(0);
+    MidiF1Data::ShowWarningOnce(0);
+    std::unique_ptr<MidiF1Data> tune = MidiF1Data::FromReading(reading, kTuneCapacity);
     if (!tune) return false;
     // A format-1 file without a master volume gets one, as it is read.
     if (reading.format == 1) tune->EnsureMasterVolume(0);

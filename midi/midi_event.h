@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "midi/event_pool.h"
 
@@ -215,3 +216,6 @@ public:
 
     int channel = kNoChannel;
 };
+
+// Events handed out of a track or on their way into one, each owned.
+using OwnedEvents = std::vector<std::unique_ptr<MidiEvent>>;

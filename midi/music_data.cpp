@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/reporters.h"
-#include "midi/f1_data.h"
 
 namespace {
 
@@ -147,38 +146,4 @@ int MidiData::FirstChunkOffset() const {
     const std::uint64_t end =
         8 + static_cast<std::uint64_t>(std::max(ReadBigEndian32(Data() + 4), kShortest));
     return end <= static_cast<std::uint64_t>(length_) ? static_cast<int>(end) : -1;
-}
-
-int MidiData::ConvertSmfFormat(std::uint8_t* image, int* size, int target, int capacity) {
-    if (target != 0 && target != 1) {
-        ShowMidiDataError(mddt::kFormatError);
-        return 0;
-    }
-    if (!image || !size || *size <= 0) return 0;
-    if (GetSmfFormat(image, *size) == target) return 1;
-    const MidiData* written = nullptr;
-    std::unique_ptr<MidiF0Data> song;
-    std::unique_ptr<MidiF1Data> tune;
-    if (target == 1) {
-        MidiF0Data source(image, *size, kMusicDataCapacity);
-        tune = std::make_unique<MidiF1Data>(source, kMusicDataCapacity);
-        tune->ConvertToNoteOnOff();
-        if (!tune->WriteSmf()) return 0;
-        written = tune.get();
-    } else {
-        MidiF1Data source(image, *size, kMusicDataCapacity);
-        source.EnsureMasterVolume(1);
-        song = std::make_unique<MidiF0Data>(kMusicDataCapacity);
-        source.MergeInto(*song);
-        song->ConvertToNoteOnOff();
-        if (!song->WriteSmf()) return 0;
-        written = song.get();
-    }
-    if (written->Length() > capacity) {
-        ShowSmfTooLarge();
-        return 0;
-    }
-    std::memcpy(image, written->Data(), static_cast<std::size_t>(written->Length()));
-    *size = written->Length();
-    return 1;
 }

@@ -66,6 +66,12 @@ constexpr std::uint32_t kFormatError = 0x35000001;
 
 void ShowMidiDataError(std::uint32_t code);
 
+// A file's division must be a positive tick count: 0 cannot be played and a
+// negative (time-code) division has no ticks per quarter note.
+inline bool IsPlayableDivision(int division) {
+    return division > 0 && division < 0x8000;
+}
+
 // Note modes of a track or tune.
 namespace note_mode {
 constexpr int kUnset = -1;
@@ -85,10 +91,6 @@ public:
     static int GetSmfFormat(std::uint8_t* image, int size);
     // GetSmfFormat that also shortens size when a prefix was dropped.
     static int DetectSmfFormat(std::uint8_t* image, int* size);
-    // Rewrites an SMF image in place as format target (0 or 1); the new image
-    // must fit capacity, the size of the caller's buffer. 1 when the image
-    // holds the target format afterwards.
-    static int ConvertSmfFormat(std::uint8_t* image, int* size, int target, int capacity);
 
     // Finds "MThd" at the start of the image, dropping a 128-byte block in
     // front of it (the length shrinks by 128). 0 when the image holds no

@@ -6,7 +6,7 @@
 #include "core/reporters.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
-#include "midi/f0_data.h"
+#include "midi/f1_data.h"
 
 std::atomic<int> CheckedSmfDivision{0};
 
@@ -27,7 +27,7 @@ int ConvertSmfBufferToFormat0(std::uint8_t* buffer, std::size_t capacity, std::s
     // Drops a 128-byte block in front of the header first, so that the
     // length follows the image even when it is format 0 already.
     if (MidiData::DetectSmfFormat(buffer, &size) < 0) return 0;
-    if (!MidiData::ConvertSmfFormat(buffer, &size, 0, room)) {
+    if (!ConvertSmfFormat(buffer, &size, 0, room)) {
         *length = static_cast<std::size_t>(size);
         return 0;
     }

@@ -9,8 +9,7 @@
 
 #include "core/reporters.h"
 #include "core/utilities.h"
-#include "midi/f0_data.h"
-#include "midi/f1_data.h"
+#include "midi/track_data.h"
 
 namespace {
 
@@ -97,14 +96,17 @@ bool ReadTracks(std::span<const std::uint8_t> image, std::size_t base, std::size
             offset += static_cast<std::size_t>(size);
             continue;
         }
+        // The reading of the file's tracks starts the tracks' once-told
+        // warnings afresh: each is told once for what the file holds.
+        if (reading.tracks.empty()) MidiTrackData::ShowWarningOnce(0);
         state.track = static_cast<int>(reading.tracks.size()) + 1;
         state.chunkOffset = base + offset;
         state.damaged = false;
-        auto track = std::make_unique<MidiF1TrackData>(
-            image.size(), offset, image.data(), static_cast<std::size_t>(options.capacity), &state);
+        SmfTrack track =
+            ReadTrackChunk(image, offset, static_cast<std::size_t>(options.capacity), state);
         if (state.refused) return false;
-        if (track->Length() == 0) break;  // too large for the tune: nothing after it is read
-        offset += static_cast<std::size_t>(track->Length());
+        if (track.length == 0) break;  // too large for the tune: nothing after it is read
+        offset += static_cast<std::size_t>(track.length);
         reading.tracks.push_back(std::move(track));
     }
     return true;
@@ -141,10 +143,10 @@ SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& op
         return std::move(Refuse(reading, refusal, base));
     if (options.headerOnly) return reading;
     int expected = reading.announcedTracks;
-    int most = MidiF1Data::kTrackLimit;
-    if (reading.format == 1 && expected >= MidiF1Data::kTrackLimit) {
-        reading.log.Add(kTuneReadErrorWords, m1dt::kTooManyTracks, base + 10);
-        expected = most = MidiF1Data::kTracksOfTooMany;
+    int most = kSmfTrackLimit;
+    if (reading.format == 1 && expected >= kSmfTrackLimit) {
+        reading.log.Add(kTuneReadErrorWords, kSmfTooManyTracks, base + 10);
+        expected = most = kSmfTracksOfTooMany;
     }
     SmfReadState state;
     state.log = &reading.log;
@@ -191,38 +193,6 @@ SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options) {
     const std::size_t limit =
         options.maxBytes != 0 ? options.maxBytes : std::numeric_limits<std::size_t>::max();
     return ReadSmf(ReadUserFile(path, limit), options);
-}
-
-std::unique_ptr<MidiF1Data> TakeSmfTune(SmfReading& reading, int capacity) {
-    if (reading.Refused()) return nullptr;
-    const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0]->NoteMode();
-    if (reading.format == 0 && reading.tracks.size() == 1 && mode == note_mode::kLength) {
-        // A format-0 song is split by channel.
-        auto tune = std::make_unique<MidiF1Data>(reading.division, capacity);
-        tune->SplitFromTrack(*reading.tracks[0], reading.division);
-        reading.tracks.clear();
-        return tune;
-    }
-    auto tune = std::make_unique<MidiF1Data>(reading.division, capacity);
-    tune->noteMode = mode;
-    for (auto& track : reading.tracks)
-        tune->AddTrack(std::move(track));
-    reading.tracks.clear();
-    return tune;
-}
-
-std::unique_ptr<MidiF0Data> TakeSmfSong(SmfReading& reading, int capacity) {
-    if (reading.Refused()) return nullptr;
-    const int mode = reading.tracks.empty() ? note_mode::kLength : reading.tracks[0]->NoteMode();
-    auto song = std::make_unique<MidiF0Data>(mode, reading.division, capacity);
-    if (reading.format == 0 && reading.tracks.size() == 1) {
-        song->Track()->TakeEventsFrom(*reading.tracks[0]);
-        reading.tracks.clear();
-        return song;
-    }
-    auto tune = TakeSmfTune(reading, capacity);
-    tune->MergeTracksInto(*song);
-    return song;
 }
 
 std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) {

@@ -13,11 +13,9 @@
 
 #include "core/read_log.h"
 #include "core/user_file.h"
-#include "midi/f1_track_data.h"
+#include "core/utilities.h"
+#include "midi/midi_event.h"
 #include "midi/music_data.h"
-
-class MidiF0Data;
-class MidiF1Data;
 
 // What the reader finds, tag "SMFR". The refusals leave nothing to read; the
 // mends were read past, as far as the bytes allow.
@@ -45,12 +43,15 @@ constexpr std::uint32_t kOddFormat = 0x38000018;     // a format above 2 read as
 
 // The reader's words: the text of each code without the track's number.
 extern const ReporterWords kSmfReaderWords;
-// The words of the track reader's own findings (the Parts' error texts, and
-// its warnings, each told once per run).
-extern const ReporterWords kTrackReadErrorWords;
-extern const ReporterWords kTrackReadWarningWords;
-// The words of the tune reader's own findings (the Parts' error texts).
+// The words of the tune reader's own findings (the tune's error texts).
 extern const ReporterWords kTuneReadErrorWords;
+
+// The most tracks a tune holds: a format-1 header announcing kSmfTrackLimit
+// tracks or more reads kSmfTracksOfTooMany, and the tune reader tells so with
+// kSmfTooManyTracks.
+constexpr int kSmfTrackLimit = 64;
+constexpr int kSmfTracksOfTooMany = 32;
+constexpr std::uint32_t kSmfTooManyTracks = 0x03000001;
 
 // True for the codes after which nothing of the file is read.
 bool IsSmfRefusal(std::uint32_t code);
@@ -64,6 +65,71 @@ struct SmfReadOptions {
     bool headerOnly = false;
 };
 
+// What one file reader carries from one track chunk to the next: the running
+// status. A fresh state is made for every file.
+struct SmfReadState {
+    int runningStatus = 0;
+    // A chunk is read as players read it and nothing is shown: a length past
+    // the image reads to the image's end, a cut last event is dropped, bytes
+    // that are no event are passed over up to the next status byte, and what
+    // was found (and mended) goes into the log, once per kind (nowhere when
+    // there is none).
+    ReadLog* log = nullptr;
+    int track = 0;                // the chunk's 1-based number, for the log
+    std::size_t chunkOffset = 0;  // where the chunk starts in the file, for the log
+    bool damaged = false;         // the chunk was cut or ran past the image
+    bool refused = false;         // an undefined status byte: the file cannot be read
+    long long eventsRead = 0;     // events the file's chunks held
+    // Set by readers that turn the tracks into notes with length right
+    // away: the tracks are read straight into that form (mode 2), as
+    // ConvertToNoteLength would leave them, without note-off records.
+    // Every note is kept: one whose note-off falls on the tick of its
+    // note-on lasts a tick, one left open lasts to the next note of its key
+    // or the track's end.
+    bool notesWithLength = false;
+};
+
+// One track chunk as read: its events in order, each owned, ending in an End
+// of Track, in note mode 1 (or 2 when the state asks for notes with length),
+// and a copy of the chunk's bytes. A track of the tune is built from it
+// (MidiTrackData(SmfTrack&&)).
+struct SmfTrack {
+    // The events in order, each owned: count of them in an array of slots
+    // (from malloc), which the track built from it takes over as it is.
+    struct FreeSlots {
+        void operator()(MidiEvent** p) const;
+    };
+    std::unique_ptr<MidiEvent*[], FreeSlots> events;
+    int count = 0;
+    int slots = 0;
+    int noteMode = note_mode::kNoteOnOff;  // a refused chunk leaves no event, in mode 1
+    int capacity = 0;  // of the track built from it: bounds the chunk and capacity / 3 events
+    int maxEvents = 0;
+    MemoryBlock chunk;  // the chunk's bytes as read
+    int length = 0;     // the chunk's size, by which the next chunk is found; 0 when refused
+
+    SmfTrack() = default;
+    SmfTrack(SmfTrack&& other) noexcept { *this = std::move(other); }
+    SmfTrack& operator=(SmfTrack&& other) noexcept;
+    SmfTrack(const SmfTrack&) = delete;
+    SmfTrack& operator=(const SmfTrack&) = delete;
+    // Frees the events still held; those too large to be kept are reported
+    // once, as a track reports them.
+    ~SmfTrack();
+};
+
+// Reads the track chunk that starts at chunkOffset of an SMF image: the
+// chunk is copied (only as large as it is) and parsed into note-on/off
+// events (mode 1, or mode 2 when the state asks for notes with length),
+// ending in an End of Track; length is then the chunk's size, by which the
+// caller advances to the next chunk. A length past the image reads to the
+// image's end; a chunk that is refused (wrong id, larger than capacity)
+// leaves a track without events of length 0. state carries the running
+// status between the chunks of one file and the reading's log; without a
+// log, what is found is dropped. Nothing is shown.
+SmfTrack ReadTrackChunk(std::span<const std::uint8_t> image, std::size_t chunkOffset,
+                        std::size_t capacity, SmfReadState& state);
+
 struct SmfReading {
     int format = -1;        // 0 or 1 as the file is read (2 for a refused format-2 file)
     int headerFormat = -1;  // the format the header gives (may be neither 0, 1 nor 2)
@@ -73,7 +139,7 @@ struct SmfReading {
     int cutTrack = 0;          // the first track whose last event is cut off, 0 for none
     std::size_t fileSize = 0;  // the bytes of the file, a MacBinary block included
     std::size_t maxBytes = 0;  // the road's limit, for the message of a refusal
-    std::vector<std::unique_ptr<MidiF1TrackData>> tracks;
+    std::vector<SmfTrack> tracks;  // the tracks read, until a tune takes them
     ReadLog log;
     std::uint32_t refusal = 0;  // the refusal's code; 0 when the file was read
     std::string openError;      // why a file could not be opened
@@ -93,12 +159,6 @@ SmfReading ReadSmf(std::span<const std::uint8_t> bytes, const SmfReadOptions& op
 SmfReading ReadSmf(const UserFile& file, const SmfReadOptions& options = {});
 // The file at path read into a UserFile of the options' limit, and so read.
 SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options = {});
-
-// The reading as a format-1 tune of the capacity (a format-0 song split by
-// channel), and as a format-0 song (a format-1 tune merged); the tracks are
-// taken out of the reading. Null when it was refused.
-std::unique_ptr<MidiF1Data> TakeSmfTune(SmfReading& reading, int capacity);
-std::unique_ptr<MidiF0Data> TakeSmfSong(SmfReading& reading, int capacity);
 
 // The cause of a refusal, or the mends, in words ("track 2 runs past the end
 // of the file").

@@ -7,7 +7,6 @@
 
 #include "core/read_log.h"
 #include "core/reporters.h"
-#include "midi/smf_reader.h"
 #include "midi/sysex.h"
 
 namespace {
@@ -101,11 +100,11 @@ const ReporterWords kTrackReadWarningWords = {
     FindingKind::Error, [](std::uint32_t code, std::uint32_t) { return kWarningReporter.Format(code); },
     FirstWarning};
 
-void MidiTrackData::ShowError(std::uint32_t code) {
+void MidiTrackEvents::ShowError(std::uint32_t code) {
     kErrorReporter.Show(code);
 }
 
-void MidiTrackData::ShowWarningOnce(std::uint32_t code) {
+void MidiTrackEvents::ShowWarningOnce(std::uint32_t code) {
     if (code == 0) {
         for (auto& flag : g_shown)
             flag = false;
@@ -118,19 +117,19 @@ void MidiTrackData::ShowWarningOnce(std::uint32_t code) {
     ShowOnce(kWarningReporter, code);
 }
 
-void MidiTrackData::FreeDeleter::operator()(MidiEvent** p) const {
+void MidiTrackEvents::FreeDeleter::operator()(MidiEvent** p) const {
     std::free(p);
 }
 
 // ---- Construction ----
 
-MidiTrackData::MidiTrackData(int capacity) : MusicData(capacity, DeferBlock{}) {
+MidiTrackEvents::MidiTrackEvents(int capacity) : MusicData(capacity, DeferBlock{}) {
     // Room for capacity / 3 events; the array and the chunk block are taken
     // only as the track fills, so an empty track costs next to nothing.
     maxEvents_ = capacity_ / 3;
 }
 
-bool MidiTrackData::Reserve(int count) {
+bool MidiTrackEvents::Reserve(int count) {
     if (count <= slots_) return true;
     if (count > maxEvents_) return false;
     constexpr int kFirstSlots = 32;
@@ -147,6 +146,8 @@ bool MidiTrackData::Reserve(int count) {
     return true;
 }
 
+MidiTrackData::MidiTrackData(int capacity) : MidiTrackEvents(capacity) {}
+
 MidiTrackData::MidiTrackData(int mode, int capacity) : MidiTrackData(capacity) {
     noteMode_ = mode;
 }
@@ -160,13 +161,27 @@ MidiTrackData::MidiTrackData(const MidiTrackData& source, int capacity) : MidiTr
     PutEvents(CopyEventsOf(source));
 }
 
-MidiTrackData::~MidiTrackData() {
+namespace {
+
+bool IsLargeEvent(const MidiEvent& e) {
+    return e.subtype != sysex_class::kExempt && e.DataLength() >= MusicEvent::kLargeData;
+}
+
+}  // namespace
+
+void ReportLargeEventsFreed(std::span<MidiEvent* const> events) {
+    for (const MidiEvent* e : events) {
+        if (IsLargeEvent(*e)) {
+            ShowOnce(kErrorReporter, mdtk::kCannotAdd);
+            return;
+        }
+    }
+}
+
+MidiTrackEvents::~MidiTrackEvents() {
     bool large = false;
     for (int i = 0; i < eventCount_; ++i) {
-        const MidiEvent* e = events_[i];
-        if (e->subtype != sysex_class::kExempt && e->DataLength() >= MusicEvent::kLargeData) {
-            large = true;
-        }
+        if (IsLargeEvent(*events_[i])) large = true;
         TakeAt(i);
     }
     // One report however many large events there are and however many copies
@@ -176,14 +191,14 @@ MidiTrackData::~MidiTrackData() {
 
 // ---- Helpers ----
 
-long long MidiTrackData::TimeOf(int index) const {
+long long MidiTrackEvents::TimeOf(int index) const {
     long long t = 0;
     for (int i = 0; i <= index && i < eventCount_; ++i)
         t += events_[i]->delta;
     return t;
 }
 
-std::vector<long long> MidiTrackData::AbsoluteTimes() const {
+std::vector<long long> MidiTrackEvents::AbsoluteTimes() const {
     std::vector<long long> times(static_cast<std::size_t>(eventCount_));
     long long t = 0;
     for (int i = 0; i < eventCount_; ++i) {
@@ -193,7 +208,7 @@ std::vector<long long> MidiTrackData::AbsoluteTimes() const {
     return times;
 }
 
-OwnedEvents MidiTrackData::TakeEvents() {
+OwnedEvents MidiTrackEvents::TakeEvents() {
     OwnedEvents taken;
     taken.reserve(static_cast<std::size_t>(eventCount_));
     for (int i = 0; i < eventCount_; ++i)
@@ -202,7 +217,7 @@ OwnedEvents MidiTrackData::TakeEvents() {
     return taken;
 }
 
-void MidiTrackData::PutEvents(OwnedEvents events) {
+void MidiTrackEvents::PutEvents(OwnedEvents events) {
     std::size_t room = static_cast<std::size_t>(maxEvents_ - eventCount_);
     std::size_t n = std::min(room, events.size());
     if (!Reserve(eventCount_ + static_cast<int>(n))) {
@@ -214,7 +229,7 @@ void MidiTrackData::PutEvents(OwnedEvents events) {
     if (n < events.size()) ShowError(mdtk::kLargeData);
 }
 
-void MidiTrackData::PutEventsAtTimes(OwnedEvents events, const std::vector<long long>& times) {
+void MidiTrackEvents::PutEventsAtTimes(OwnedEvents events, const std::vector<long long>& times) {
     long long previous = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
         events[i]->delta = static_cast<int>(times[i] - previous);
@@ -223,7 +238,7 @@ void MidiTrackData::PutEventsAtTimes(OwnedEvents events, const std::vector<long 
     PutEvents(std::move(events));
 }
 
-OwnedEvents MidiTrackData::CopyEventsOf(const MidiTrackData& source) {
+OwnedEvents MidiTrackEvents::CopyEventsOf(const MidiTrackEvents& source) {
     OwnedEvents copies;
     copies.reserve(static_cast<std::size_t>(source.eventCount_));
     for (int i = 0; i < source.eventCount_; ++i)
@@ -233,7 +248,7 @@ OwnedEvents MidiTrackData::CopyEventsOf(const MidiTrackData& source) {
 
 // ---- Array primitives ----
 
-int MidiTrackData::AppendEventSlow(std::unique_ptr<MidiEvent> event) {
+int MidiTrackEvents::AppendEventSlow(std::unique_ptr<MidiEvent> event) {
     if (!event) {
         ShowError(mdtk::kInternal);
         return -1;
@@ -246,7 +261,7 @@ int MidiTrackData::AppendEventSlow(std::unique_ptr<MidiEvent> event) {
     return eventCount_++;
 }
 
-int MidiTrackData::InsertEvent(int index, int order, std::unique_ptr<MidiEvent> event) {
+int MidiTrackEvents::InsertEvent(int index, int order, std::unique_ptr<MidiEvent> event) {
     if (!event) {
         ShowError(mdtk::kInternal);
         return -1;
@@ -267,7 +282,7 @@ int MidiTrackData::InsertEvent(int index, int order, std::unique_ptr<MidiEvent> 
     return at;
 }
 
-void MidiTrackData::DeleteEvent(int index) {
+void MidiTrackEvents::DeleteEvent(int index) {
     if (index < 0 || index >= eventCount_) {
         ShowError(mdtk::kInternal);
         return;
@@ -279,13 +294,13 @@ void MidiTrackData::DeleteEvent(int index) {
     events_[--eventCount_] = nullptr;
 }
 
-void MidiTrackData::DeleteAllEvents() {
+void MidiTrackEvents::DeleteAllEvents() {
     for (int i = 0; i < eventCount_; ++i)
         TakeAt(i);
     eventCount_ = 0;
 }
 
-void MidiTrackData::SwapEvents(int i, int j) {
+void MidiTrackEvents::SwapEvents(int i, int j) {
     if (i < 0 || j < 0 || i >= eventCount_ || j >= eventCount_) {
         ShowError(mdtk::kInternal);
         return;
@@ -297,7 +312,7 @@ void MidiTrackData::SwapEvents(int i, int j) {
     events_[j]->delta = dj;
 }
 
-void MidiTrackData::RemoveClearedEvents() {
+void MidiTrackEvents::RemoveClearedEvents() {
     int out = 0;
     long long carry = 0;
     bool negative = false;
@@ -320,7 +335,8 @@ void MidiTrackData::RemoveClearedEvents() {
     if (negative) ShowError(mdtk::kInternal);
 }
 
-int MidiTrackData::InsertEventAtTime(long long time, std::unique_ptr<MidiEvent> event, int order) {
+int MidiTrackEvents::InsertEventAtTime(long long time, std::unique_ptr<MidiEvent> event,
+                                       int order) {
     if (!event) {
         ShowError(mdtk::kInternal);
         return -1;
@@ -391,7 +407,7 @@ int MidiTrackData::InsertEventAtTime(long long time, std::unique_ptr<MidiEvent> 
     return InsertEvent(eventCount_ - 1, 2, std::move(event));
 }
 
-void MidiTrackData::InsertTimeAt(long long time, int ticks) {
+void MidiTrackEvents::InsertTimeAt(long long time, int ticks) {
     long long t = 0;
     for (int i = 0; i < eventCount_; ++i) {
         t += events_[i]->delta;
@@ -405,7 +421,7 @@ void MidiTrackData::InsertTimeAt(long long time, int ticks) {
     }
 }
 
-int MidiTrackData::ShiftEvent(int index, int ticks) {
+int MidiTrackEvents::ShiftEvent(int index, int ticks) {
     MidiEvent* e = Event(index);
     if (!e) {
         ShowError(mdtk::kInternal);

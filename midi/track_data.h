@@ -1,13 +1,13 @@
-// MidiTrackData: one track of a tune, an ordered array of owned MidiEvent
-// records with delta times, in one of the note modes, plus the byte image of
-// its "MTrk" chunk when it is read from or written to a file.
+// MidiTrackData: one track of a tune: its events (MidiTrackEvents, the array
+// with its primitives and queries) in one of the note modes, plus the byte
+// image of its "MTrk" chunk when it is read from or written to a file.
 //
 // The operations are split by family over several source files:
 // track_data.cpp (building, array primitives, reporting), track_append.cpp,
 // track_query.cpp, track_convert.cpp (note modes, resolution, duplicates,
 // voices), track_edit.cpp (channels, deletions, time spans), track_merge.cpp,
 // track_quantize.cpp and track_drum.cpp. The chunk reader and writer live in
-// files of their own.
+// track_smf.cpp.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,14 @@
 
 #include "midi/midi_event.h"
 #include "midi/music_data.h"
+#include "midi/track_events.h"
+
+struct SmfTrack;
+
+// The words of the track reader's own findings (the error texts, and its
+// warnings, each told once until the once-flags are cleared).
+extern const ReporterWords kTrackReadErrorWords;
+extern const ReporterWords kTrackReadWarningWords;
 
 // Failures of MidiTrackData, tag "MDTK".
 namespace mdtk {
@@ -60,43 +68,12 @@ struct SoundingTable {
     }
 };
 
-class ReadLog;
+// Reports once that events too large to be kept were freed (until the
+// track's once-flags are cleared), when events holds any: what a track does
+// as it is freed, for events freed before they became a track's.
+void ReportLargeEventsFreed(std::span<MidiEvent* const> events);
 
-// What one file reader carries from one track chunk to the next: the running
-// status. A fresh state is made for every file.
-struct SmfReadState {
-    int runningStatus = 0;
-    // A chunk is read as players read it and nothing is shown: a length past
-    // the image reads to the image's end, a cut last event is dropped, bytes
-    // that are no event are passed over up to the next status byte, and what
-    // was found (and mended) goes into the log, once per kind (nowhere when
-    // there is none).
-    ReadLog* log = nullptr;
-    int track = 0;                 // the chunk's 1-based number, for the log
-    std::size_t chunkOffset = 0;   // where the chunk starts in the file, for the log
-    bool damaged = false;          // the chunk was cut or ran past the image
-    bool refused = false;          // an undefined status byte: the file cannot be read
-    long long eventsRead = 0;      // events the file's chunks held
-    // Set by readers that turn the tracks into notes with length right
-    // away: the tracks are read straight into that form (mode 2), as
-    // ConvertToNoteLength would leave them, without note-off records.
-    // Every note is kept: one whose note-off falls on the tick of its
-    // note-on lasts a tick, one left open lasts to the next note of its key
-    // or the track's end.
-    bool notesWithLength = false;
-};
-
-// A track's master-volume messages: the value of the last (-1 for none) and
-// how many there are.
-struct MasterVolumeFind {
-    int volume = -1;
-    int count = 0;
-};
-
-// Events handed out of a track or on their way into one, each owned.
-using OwnedEvents = std::vector<std::unique_ptr<MidiEvent>>;
-
-class MidiTrackData : public MusicData {
+class MidiTrackData : public MidiTrackEvents {
 public:
     // Room for capacity / 3 events; the array grows as needed up to that.
     explicit MidiTrackData(int capacity = kMusicDataCapacity);
@@ -105,83 +82,10 @@ public:
     MidiTrackData(const MidiTrackData& source, int capacity);
     // A copy of the span [start, end) of the source, times counted from start.
     MidiTrackData(const MidiTrackData& source, int start, int end, int capacity);
-    // Reads the track chunk that starts at chunkOffset of an SMF image of
-    // imageLength bytes: the chunk is copied into the track's block (only as
-    // large as the chunk) and parsed into note-on/off events (mode 1, or
-    // mode 2 when the state asks for notes with length), ending in an End of
-    // Track; Length() is then the chunk's size, by which the caller advances
-    // to the next chunk. A length past the image reads to the image's end; a
-    // chunk that is refused (wrong id, larger than the block) leaves an empty
-    // track of length 0. state carries the running status between the chunks
-    // of one file and the reading's log; null starts afresh, and drops what
-    // is found. Nothing is shown.
-    MidiTrackData(std::size_t imageLength, std::size_t chunkOffset, const std::uint8_t* image,
-                  std::size_t capacity, SmfReadState* state = nullptr);
-    ~MidiTrackData();
-    MidiTrackData(const MidiTrackData&) = delete;
-    MidiTrackData& operator=(const MidiTrackData&) = delete;
-
-    int NoteMode() const { return noteMode_; }
-    void SetNoteMode(int mode) { noteMode_ = mode; }
-    int EventCount() const { return eventCount_; }
-    int MaxEvents() const { return maxEvents_; }
-    bool IsFull() const { return eventCount_ >= maxEvents_; }
-    // The event at index, or null outside the track.
-    MidiEvent* Event(int index) const {
-        return index >= 0 && index < eventCount_ ? events_[index] : nullptr;
-    }
-    MidiEvent* LastEvent() const { return Event(eventCount_ - 1); }
-    // Absolute time of the event at index (sum of deltas up to it).
-    long long TimeOf(int index) const;
-
-    // ---- Array primitives ----
-    // Hands out every event and empties the track.
-    OwnedEvents TakeEvents();
-    // Moves every event of source here, in place of this track's own.
-    void TakeEventsFrom(MidiTrackData& source) { PutEvents(source.TakeEvents()); }
-    // The same one event at a time, in order, without gathering them into a
-    // vector first: take(std::unique_ptr<MidiEvent>) owns each from then on
-    // (and must not add events to this track while they are handed over).
-    template <typename Take>
-    void HandOverEvents(Take take);
-    // The events in order, still owned by the track.
-    std::span<MidiEvent* const> Events() const {
-        return {events_.get(), static_cast<std::size_t>(eventCount_)};
-    }
-    // The track takes the event; it is freed when it cannot be stored.
-    // Index of the stored event, or -1.
-    int AppendEvent(std::unique_ptr<MidiEvent> event) {
-        // The usual case, room in the array, without a call.
-        if (event && eventCount_ < slots_ && eventCount_ < maxEvents_) {
-            events_[eventCount_] = event.release();
-            return eventCount_++;
-        }
-        return AppendEventSlow(std::move(event));
-    }
-    // The same for callers that hand over a bare pointer they own.
-    int AppendEvent(MidiEvent* event) { return AppendEvent(std::unique_ptr<MidiEvent>(event)); }
-    // Order 2 inserts before index, any other order after it.
-    int InsertEvent(int index, int order, std::unique_ptr<MidiEvent> event);
-    int InsertEvent(int index, int order, MidiEvent* event) {
-        return InsertEvent(index, order, std::unique_ptr<MidiEvent>(event));
-    }
-    void DeleteEvent(int index);
-    void DeleteAllEvents();
-    void SwapEvents(int i, int j);
-    void RemoveClearedEvents();
-    // Order 2 places the event before the events already at time, any other
-    // order after them; time -1 is the end of the track. Index or -1.
-    int InsertEventAtTime(long long time, std::unique_ptr<MidiEvent> event, int order);
-    int InsertEventAtTime(long long time, MidiEvent* event, int order) {
-        return InsertEventAtTime(time, std::unique_ptr<MidiEvent>(event), order);
-    }
-    int InsertEventAfterAtTime(long long time, std::unique_ptr<MidiEvent> event) {
-        return InsertEventAtTime(time, std::move(event), 1);
-    }
-    void InsertTimeAt(long long time, int ticks);
-    // Moves an event by ticks, trading delta with the next event, so that no
-    // other event changes its time. 1 when it fitted.
-    int ShiftEvent(int index, int ticks);
+    // The track a chunk was read into (ReadTrackChunk): its events, note
+    // mode and chunk bytes are taken over, and its capacity becomes this
+    // track's.
+    explicit MidiTrackData(SmfTrack&& read);
 
     // ---- Appenders (return the new event, or null when it was refused) ----
     MidiEvent* AddNote(int channel, int delta, int note, int velocity, int length);
@@ -209,37 +113,10 @@ public:
     MidiEvent* AppendXgDisplayText(int delta, std::string_view text);
     MidiEvent* AppendGsDisplayText(int delta, std::string_view text);
 
-    // ---- Queries ----
-    int GetFirstChannel() const;
-    int GetFirstPortChannel() const;
-    int IsDrumChannel(int channel) const;
-    int GetFirstProgram() const;
-    int GetLastProgramOfChannel(int channel) const;
-    int GetXgPartValue(int part) const;
-    int GetChannelProgram(int channel) const;
-    int IsBendableVoice(int channel) const;
-    int FindControlValue(int controller) const;
-    int GetMetaText(int type, std::string& out) const;
-    int GetTimeSignature(int* code) const;
-    int GetTempo(int* microseconds) const;
-    int FindKeySignature(std::uint8_t bytes[2], int index) const;
-    long long FindMetaTextTime(int type, std::string_view text) const;
-    int GetMasterVolume() const;
-    // The same without the warning about several.
-    MasterVolumeFind FindMasterVolume() const;
-    int CountEventsOfChannel(int channel) const;
-    int CountNotes() const;
-    int CountNotesOfChannel(int channel) const;
-    int CountNotesOfPitch(int key) const;
-    int CountNotesInRange(long long start, long long end) const;
-    int FirstNoteIndex() const;
-    long long FirstNoteTimeInRange(long long start, long long end) const;
-    long long LastNoteTimeInRange(long long start, long long end) const;
-    long long TicksToNextNote(int index) const;
-    long long GetEndTime() const;
-    long long GetTotalTicks() const;
+    // ---- Queries through the note-on/off form ----
     int GetMaxPolyphony() const;
     int HasOverlappingNotes() const;
+    // Notes sounding in the table.
     static int CountSoundingNotes(const SoundingTable& table);
 
     // ---- Mode conversions ----
@@ -312,11 +189,6 @@ public:
     static void ClassifySysEx(MidiEvent* event);
 
     // ---- Track chunks (SMF) ----
-    // Parses the chunk held in the track's block (mode 0) into events
-    // (mode 1), ending in an End of Track (one is added when the chunk has
-    // none), its findings into the state's log, which it needs. 1 when every
-    // event was read.
-    int ParseTrackChunk(SmfReadState* state);
     // Writes the events (mode 1, ending in an End of Track) as a chunk with
     // the given id into the track's block (mode 0); Length() is the chunk's
     // size. 1 when written whole, 0 when cut short by the capacity (the
@@ -335,21 +207,7 @@ public:
     // bytes written, 0 for an event that is skipped and reported.
     static int EncodeEvent(MidiEvent* event, std::uint8_t* buffer);
 
-    // ---- Reporting ----
-    static void ShowError(std::uint32_t code);
-    // Each warning at most once until called with 0, which clears them all.
-    static void ShowWarningOnce(std::uint32_t code);
-
 protected:
-    // Absolute times of all events.
-    std::vector<long long> AbsoluteTimes() const;
-    // Stores the events in order, freeing (and reporting once) those past
-    // the array.
-    void PutEvents(OwnedEvents events);
-    // Puts the events in order and sets deltas from absolute times.
-    void PutEventsAtTimes(OwnedEvents events, const std::vector<long long>& times);
-    // Deep copies of every event of a track.
-    static OwnedEvents CopyEventsOf(const MidiTrackData& source);
     // Moves the events matching a test to the front of their run of
     // simultaneous events; positions keep their deltas.
     template <typename Test>
@@ -358,53 +216,7 @@ protected:
     void QuantizeToUnits(int unit, bool shuffle);
     // The sounding-table fix on the note-on/off form.
     int FixDuplicatesOnOff(int closeFirst);
-
-    int eventCount_ = 0;
-    int maxEvents_ = 0;
-    int noteMode_ = note_mode::kUnset;
-
-private:
-    int AppendEventSlow(std::unique_ptr<MidiEvent> event);
-    // The array owns the events it holds; an event leaves it only through
-    // this, which empties its slot (the caller closes the gap).
-    std::unique_ptr<MidiEvent> TakeAt(int index) {
-        return std::unique_ptr<MidiEvent>(std::exchange(events_[index], nullptr));
-    }
-    // Makes the array hold at least count events (at most MaxEvents()),
-    // growing it by doubling. false when it cannot.
-    bool Reserve(int count);
-
-    struct FreeDeleter {
-        void operator()(MidiEvent** p) const;
-    };
-    std::unique_ptr<MidiEvent*[], FreeDeleter> events_;
-    int slots_ = 0;  // events the array has room for
 };
-
-template <typename Take>
-void MidiTrackData::HandOverEvents(Take take) {
-    // The track is empty before the first event leaves, so the slots own
-    // nothing and are left as they are. Should take throw, the events not
-    // yet handed over are freed with `rest`.
-    struct Rest {
-        MidiEvent* const* slots;
-        int next;
-        int end;
-        std::unique_ptr<MidiEvent> Next() { return std::unique_ptr<MidiEvent>(slots[next++]); }
-        ~Rest() {
-            while (next < end)
-                Next();
-        }
-    } rest{events_.get(), 0, std::exchange(eventCount_, 0)};
-    // Callers read every event they are handed, and a long track's events
-    // lie far apart in memory: each is fetched a few events ahead of its turn.
-    constexpr int kFetchAhead = 16;
-    while (rest.next < rest.end) {
-        if (rest.next + kFetchAhead < rest.end)
-            __builtin_prefetch(rest.slots[rest.next + kFetchAhead], 1);
-        take(rest.Next());
-    }
-}
 
 template <typename Test>
 void MidiTrackData::MoveToRunStart(Test test) {

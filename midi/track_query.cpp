@@ -13,7 +13,7 @@ bool InRange(long long t, long long start, long long end) {
 }
 
 // The value of the first meta of a type; 1 when there is one.
-int FirstMetaValue(const MidiTrackData& track, int type, int* value) {
+int FirstMetaValue(const MidiTrackEvents& track, int type, int* value) {
     for (int i = 0; i < track.EventCount(); ++i) {
         if (track.Event(i)->IsMeta(type)) {
             if (value) *value = track.Event(i)->value;
@@ -30,7 +30,7 @@ int FirstMetaValue(const MidiTrackData& track, int type, int* value) {
 // there. -1 when the copy could order a tick otherwise (raw note-ons or
 // note-offs, negative deltas, lengths or velocities) or could not hold
 // every note-off: the caller then counts on the copy.
-int SoundingPeakOfNotes(const MidiTrackData& track, int maxEvents) {
+int SoundingPeakOfNotes(const MidiTrackEvents& track, int maxEvents) {
     constexpr int kKeyBits = 11;  // channel * 128 + key
     std::vector<long long> ons;   // start << kKeyBits | key, in start order
     std::vector<long long> offs;  // end << kKeyBits | key
@@ -83,7 +83,7 @@ int SoundingPeakOfNotes(const MidiTrackData& track, int maxEvents) {
 
 }  // namespace
 
-int MidiTrackData::GetFirstChannel() const {
+int MidiTrackEvents::GetFirstChannel() const {
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
         if (e->channel != kNoChannel && !e->IsSysEx()) return e->channel;
@@ -91,7 +91,7 @@ int MidiTrackData::GetFirstChannel() const {
     return kNoChannel;
 }
 
-int MidiTrackData::GetFirstPortChannel() const {
+int MidiTrackEvents::GetFirstPortChannel() const {
     int channel = GetFirstChannel();
     if (channel == kNoChannel) return channel;
     for (int i = eventCount_ - 1; i >= 0; --i) {
@@ -102,7 +102,7 @@ int MidiTrackData::GetFirstPortChannel() const {
     return channel;
 }
 
-int MidiTrackData::IsDrumChannel(int channel) const {
+int MidiTrackEvents::IsDrumChannel(int channel) const {
     if (channel == 9) return 1;
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
@@ -113,7 +113,7 @@ int MidiTrackData::IsDrumChannel(int channel) const {
     return 0;
 }
 
-int MidiTrackData::GetFirstProgram() const {
+int MidiTrackEvents::GetFirstProgram() const {
     int found = -1;
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
@@ -124,7 +124,7 @@ int MidiTrackData::GetFirstProgram() const {
     return found;
 }
 
-int MidiTrackData::GetLastProgramOfChannel(int channel) const {
+int MidiTrackEvents::GetLastProgramOfChannel(int channel) const {
     for (int i = eventCount_ - 1; i >= 0; --i) {
         const MidiEvent* e = Event(i);
         if (e->kind == event_kind::kProgramChange && e->channel == channel) return e->value;
@@ -132,7 +132,7 @@ int MidiTrackData::GetLastProgramOfChannel(int channel) const {
     return -1;
 }
 
-int MidiTrackData::GetXgPartValue(int part) const {
+int MidiTrackEvents::GetXgPartValue(int part) const {
     for (int i = eventCount_ - 1; i >= 0; --i) {
         const MidiEvent* e = Event(i);
         const std::uint8_t* d = e->GetData();
@@ -144,17 +144,17 @@ int MidiTrackData::GetXgPartValue(int part) const {
     return -1;
 }
 
-int MidiTrackData::GetChannelProgram(int channel) const {
+int MidiTrackEvents::GetChannelProgram(int channel) const {
     int program = GetLastProgramOfChannel(channel);
     return program >= 0 ? program : GetXgPartValue(channel);
 }
 
-int MidiTrackData::IsBendableVoice(int channel) const {
+int MidiTrackEvents::IsBendableVoice(int channel) const {
     int program = GetChannelProgram(channel);
     return program > 15 && program != 99 ? 1 : 0;
 }
 
-int MidiTrackData::FindControlValue(int controller) const {
+int MidiTrackEvents::FindControlValue(int controller) const {
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
         if (e->kind == event_kind::kControlChange && e->subtype == controller) return e->value;
@@ -162,7 +162,7 @@ int MidiTrackData::FindControlValue(int controller) const {
     return -1;
 }
 
-int MidiTrackData::GetMetaText(int type, std::string& out) const {
+int MidiTrackEvents::GetMetaText(int type, std::string& out) const {
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
         if (!e->IsMeta(type)) continue;
@@ -173,15 +173,15 @@ int MidiTrackData::GetMetaText(int type, std::string& out) const {
     return 0;
 }
 
-int MidiTrackData::GetTimeSignature(int* code) const {
+int MidiTrackEvents::GetTimeSignature(int* code) const {
     return FirstMetaValue(*this, meta_type::kTimeSignature, code);
 }
 
-int MidiTrackData::GetTempo(int* microseconds) const {
+int MidiTrackEvents::GetTempo(int* microseconds) const {
     return FirstMetaValue(*this, meta_type::kTempo, microseconds);
 }
 
-int MidiTrackData::FindKeySignature(std::uint8_t bytes[2], int index) const {
+int MidiTrackEvents::FindKeySignature(std::uint8_t bytes[2], int index) const {
     for (int i = std::max(index, 0); i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
         if (!e->IsMeta(meta_type::kKeySignature) || !e->GetData() || e->DataLength() < 2) continue;
@@ -192,7 +192,7 @@ int MidiTrackData::FindKeySignature(std::uint8_t bytes[2], int index) const {
     return 0;
 }
 
-long long MidiTrackData::FindMetaTextTime(int type, std::string_view text) const {
+long long MidiTrackEvents::FindMetaTextTime(int type, std::string_view text) const {
     long long t = 0;
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
@@ -205,13 +205,13 @@ long long MidiTrackData::FindMetaTextTime(int type, std::string_view text) const
     return -1;
 }
 
-int MidiTrackData::GetMasterVolume() const {
+int MidiTrackEvents::GetMasterVolume() const {
     const MasterVolumeFind find = FindMasterVolume();
     if (find.count > 1) ShowWarningOnce(mdtk::kSeveralMasterVolumes);
     return find.volume;
 }
 
-MasterVolumeFind MidiTrackData::FindMasterVolume() const {
+MasterVolumeFind MidiTrackEvents::FindMasterVolume() const {
     MasterVolumeFind find;
     for (int i = 0; i < eventCount_; ++i) {
         const MidiEvent* e = Event(i);
@@ -223,21 +223,21 @@ MasterVolumeFind MidiTrackData::FindMasterVolume() const {
     return find;
 }
 
-int MidiTrackData::CountEventsOfChannel(int channel) const {
+int MidiTrackEvents::CountEventsOfChannel(int channel) const {
     int n = 0;
     for (int i = 0; i < eventCount_; ++i)
         n += Event(i)->channel == channel;
     return n;
 }
 
-int MidiTrackData::CountNotes() const {
+int MidiTrackEvents::CountNotes() const {
     int n = 0;
     for (int i = 0; i < eventCount_; ++i)
         n += Event(i)->IsNoteStart();
     return n;
 }
 
-int MidiTrackData::CountNotesOfChannel(int channel) const {
+int MidiTrackEvents::CountNotesOfChannel(int channel) const {
     if (noteMode_ != note_mode::kLength) {
         ShowError(mdtk::kInternal);
         return 0;
@@ -250,7 +250,7 @@ int MidiTrackData::CountNotesOfChannel(int channel) const {
     return n;
 }
 
-int MidiTrackData::CountNotesOfPitch(int key) const {
+int MidiTrackEvents::CountNotesOfPitch(int key) const {
     if (noteMode_ != note_mode::kLength) {
         ShowError(mdtk::kInternal);
         return 0;
@@ -261,7 +261,7 @@ int MidiTrackData::CountNotesOfPitch(int key) const {
     return n;
 }
 
-int MidiTrackData::CountNotesInRange(long long start, long long end) const {
+int MidiTrackEvents::CountNotesInRange(long long start, long long end) const {
     if (noteMode_ != note_mode::kLength) {
         ShowError(mdtk::kInternal);
         return 0;
@@ -275,7 +275,7 @@ int MidiTrackData::CountNotesInRange(long long start, long long end) const {
     return n;
 }
 
-int MidiTrackData::FirstNoteIndex() const {
+int MidiTrackEvents::FirstNoteIndex() const {
     if (noteMode_ != note_mode::kLength) {
         ShowError(mdtk::kInternal);
         return 0;
@@ -286,7 +286,7 @@ int MidiTrackData::FirstNoteIndex() const {
     return -1;
 }
 
-long long MidiTrackData::FirstNoteTimeInRange(long long start, long long end) const {
+long long MidiTrackEvents::FirstNoteTimeInRange(long long start, long long end) const {
     long long t = 0;
     for (int i = 0; i < eventCount_; ++i) {
         t += Event(i)->delta;
@@ -296,7 +296,7 @@ long long MidiTrackData::FirstNoteTimeInRange(long long start, long long end) co
     return 0;
 }
 
-long long MidiTrackData::LastNoteTimeInRange(long long start, long long end) const {
+long long MidiTrackEvents::LastNoteTimeInRange(long long start, long long end) const {
     long long t = 0;
     long long last = 0;
     for (int i = 0; i < eventCount_; ++i) {
@@ -307,7 +307,7 @@ long long MidiTrackData::LastNoteTimeInRange(long long start, long long end) con
     return last;
 }
 
-long long MidiTrackData::TicksToNextNote(int index) const {
+long long MidiTrackEvents::TicksToNextNote(int index) const {
     long long ticks = 0;
     for (int i = std::max(index + 1, 0); i < eventCount_; ++i) {
         ticks += Event(i)->delta;
@@ -316,7 +316,7 @@ long long MidiTrackData::TicksToNextNote(int index) const {
     return -1;
 }
 
-long long MidiTrackData::GetEndTime() const {
+long long MidiTrackEvents::GetEndTime() const {
     if (noteMode_ != note_mode::kLength) {
         ShowError(mdtk::kInternal);
         return 0;
@@ -332,7 +332,7 @@ long long MidiTrackData::GetEndTime() const {
     return end;
 }
 
-long long MidiTrackData::GetTotalTicks() const {
+long long MidiTrackEvents::GetTotalTicks() const {
     // In mode 2 the note-on/off form would end at the latest note end of the
     // notes it keeps (length and velocity not 0), or at the last event.
     long long t = 0;

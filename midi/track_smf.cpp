@@ -1,12 +1,15 @@
 // The "MTrk" chunk of a Standard MIDI File: the reader that turns a chunk
-// into events and the writer that turns events back into a chunk. Every read
-// is bounded by the chunk held in the track's block; every write by the block.
+// into the events of a plain track (SmfTrack) and the writer that turns a
+// track's events back into a chunk. Every read is bounded by the copy of the
+// chunk; every write by the track's block.
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/byte_cursor.h"
@@ -59,6 +62,65 @@ int FixedMetaSize(int type) {
     }
 }
 
+// The plain track being read, appended to as a track is: its array grows by
+// doubling up to capacity / 3 events, and an event past that is refused,
+// reported and freed.
+class ReadTrack {
+public:
+    explicit ReadTrack(SmfTrack& track) : track_(track) {}
+
+    bool IsFull() const { return track_.count >= track_.maxEvents; }
+    MidiEvent* Event(int index) const {
+        return index >= 0 && index < track_.count ? track_.events[index] : nullptr;
+    }
+    MidiEvent* LastEvent() const { return Event(track_.count - 1); }
+    int AppendEvent(std::unique_ptr<MidiEvent> event) {
+        // The usual case, room in the array, without a call.
+        if (event && track_.count < track_.slots && track_.count < track_.maxEvents) {
+            track_.events[track_.count] = event.release();
+            return track_.count++;
+        }
+        return AppendEventSlow(std::move(event));
+    }
+    // Makes the array hold at least count events (at most maxEvents), as
+    // MidiTrackEvents::Reserve does. false when it cannot.
+    bool Reserve(int count) {
+        if (count <= track_.slots) return true;
+        if (count > track_.maxEvents) return false;
+        constexpr int kFirstSlots = 32;
+        const int most = track_.maxEvents;
+        const int grown = track_.slots > most / 2 ? most : std::max(kFirstSlots, 2 * track_.slots);
+        const int slots = std::min(most, std::max(count, grown));
+        void* fresh =
+            std::realloc(track_.events.get(), static_cast<std::size_t>(slots) * sizeof(MidiEvent*));
+        if (!fresh) {
+            ShowGeneralError(gene::kNeedsMoreMemory);
+            return false;
+        }
+        track_.events.release();
+        track_.events.reset(static_cast<MidiEvent**>(fresh));
+        track_.slots = slots;
+        return true;
+    }
+
+private:
+    // Out of line, so that the usual case stays small where it is used.
+    [[gnu::noinline]] int AppendEventSlow(std::unique_ptr<MidiEvent> event) {
+        if (!event) {
+            MidiTrackData::ShowError(mdtk::kInternal);
+            return -1;
+        }
+        if (IsFull() || !Reserve(track_.count + 1)) {
+            MidiTrackData::ShowError(mdtk::kLargeData);
+            return -1;
+        }
+        track_.events[track_.count] = event.release();
+        return track_.count++;
+    }
+
+    SmfTrack& track_;
+};
+
 // A finding of the chunk being read into the reading's log, once per kind,
 // with the chunk's number and the byte where it was first found.
 void LogRead(SmfReadState& state, const ReporterWords& words, std::uint32_t code,
@@ -88,7 +150,7 @@ bool IsTextMeta(int type) {
 class NotePairing {
 public:
     // Takes the event read at time now; false when it was not stored.
-    bool Take(MidiTrackData& track, std::unique_ptr<MidiEvent> event, long long now) {
+    bool Take(ReadTrack& track, std::unique_ptr<MidiEvent> event, long long now) {
         if (event->kind == event_kind::kNoteOff) {
             Close(track, event->channel, event->note, now);
             return true;
@@ -121,7 +183,7 @@ public:
 
     // A note-off of a channel and key at time now closes the oldest open
     // note of that key.
-    void Close(MidiTrackData& track, int channel, int key, long long now) {
+    void Close(ReadTrack& track, int channel, int key, long long now) {
         if (!SoundingTable::Valid(channel, key)) return;
         const auto slot = static_cast<std::size_t>(channel * 128 + key);
         if (head_[slot] == kNone) return;
@@ -136,7 +198,7 @@ public:
     // start of the next open note of its key (the notes a key holds open are
     // its latest, as note-offs close the oldest first), the last at end.
     // The count of notes so ended.
-    long long EndOpenNotes(MidiTrackData& track, long long end) {
+    long long EndOpenNotes(ReadTrack& track, long long end) {
         long long ended = 0;
         for (std::size_t slot = 0; open_ > 0 && slot < head_.size(); ++slot) {
             // Each step takes one open note off the list, so the walk ends.
@@ -208,7 +270,7 @@ public:
 
     // 1 when the chunk was read to its end. With pairing, notes are stored
     // with their lengths and note-offs are not stored.
-    int Run(MidiTrackData& track, NotePairing* pairing) {
+    int Run(ReadTrack& track, NotePairing* pairing) {
         if (!cursor_.Skip(kHeaderSize)) return 1;
         pairing_ = pairing;
         while (!cursor_.AtEnd()) {
@@ -230,7 +292,7 @@ private:
     // Bytes that are no event are passed over up to the next status byte,
     // which starts the event of the same delta; every pass over them moves on
     // by at least one byte.
-    bool ReadNextEvent(MidiTrackData& track) {
+    bool ReadNextEvent(ReadTrack& track) {
         std::uint32_t delta = 0;
         // The delta must be followed by at least the event's first byte.
         if (!ReadDelta(delta) || cursor_.AtEnd()) return Truncated();
@@ -274,7 +336,7 @@ private:
         skipped_ = true;
     }
 
-    bool Keep(MidiTrackData& track, std::unique_ptr<MidiEvent> event, std::uint32_t delta) {
+    bool Keep(ReadTrack& track, std::unique_ptr<MidiEvent> event, std::uint32_t delta) {
         now_ += delta;
         lastWasEnd_ = event->IsEndOfTrack();
         ++eventsRead_;
@@ -301,7 +363,7 @@ private:
     // only closes its note, without making an event, and a note-on makes
     // its note straight away. false (and nothing read) when the bytes are
     // not a whole note message.
-    bool ReadNote(MidiTrackData& track, std::uint32_t delta) {
+    bool ReadNote(ReadTrack& track, std::uint32_t delta) {
         const int b = cursor_.Peek().value_or(0);
         const bool explicitStatus = IsStatusByte(b);
         const int status = explicitStatus ? b : state_->runningStatus;
@@ -676,72 +738,124 @@ int Encode(const MidiEvent& e, std::uint8_t* out) {
 
 }  // namespace
 
-MidiTrackData::MidiTrackData(std::size_t imageLength, std::size_t chunkOffset,
-                             const std::uint8_t* image, std::size_t capacity, SmfReadState* state)
-    : MidiTrackData(static_cast<int>(std::min<std::size_t>(capacity, INT_MAX))) {
-    ShowWarningOnce(0);
-    noteMode_ = note_mode::kNoteOnOff;  // what a refused chunk leaves: an empty track
-    // Without a reading's state (and its log) the findings go nowhere.
-    ReadLog dropped;
-    SmfReadState fresh;
-    if (!state) state = &fresh;
-    if (!state->log) state->log = &dropped;
-    if (!image || chunkOffset > imageLength || imageLength - chunkOffset < kHeaderSize ||
-        !IsChunkId(image + chunkOffset)) {
-        LogRead(*state, kTrackReadErrorWords, mdtk::kNotMidiFile, chunkOffset);
-    } else {
-        const std::uint8_t* chunk = image + chunkOffset;
-        std::uint64_t size = kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(chunk + 4));
-        // Read as players read it, a chunk whose length runs past the image
-        // holds the bytes up to the image's end.
-        if (size > imageLength - chunkOffset) {
-            LogRead(*state, kSmfReaderWords, smfr::kChunkPastEnd, chunkOffset + 4);
-            state->damaged = true;
-            size = imageLength - chunkOffset;
-        }
-        if (size > static_cast<std::uint64_t>(capacity_) || !HoldCopy(chunk, static_cast<int>(size))) {
-            LogRead(*state, kTrackReadErrorWords, mdtk::kLargeData, chunkOffset);
-        } else {
-            noteMode_ = note_mode::kImage;
-            ParseTrackChunk(state);
-        }
-    }
-    if (state->log == &dropped) state->log = nullptr;
-}
+namespace {
 
-int MidiTrackData::ParseTrackChunk(SmfReadState* state) {
-    if (noteMode_ != note_mode::kImage || length_ < kHeaderSize || !Data() || !state ||
-        !state->log) {
-        ShowError(mdtk::kInternal);
-        return 0;
-    }
-    ChunkReader reader({Data(), static_cast<std::size_t>(length_)}, state);
+// Parses the chunk copied into the track into events (mode 1, or mode 2 when
+// the state asks for notes with length), ending in an End of Track (one is
+// added when the chunk has none), its findings into the state's log. 1 when
+// every event was read.
+int ParseChunk(SmfTrack& read, SmfReadState& state) {
+    ReadTrack track(read);
+    ChunkReader reader({read.chunk.data(), static_cast<std::size_t>(read.length)}, &state);
     // Room for the events a chunk of this size usually holds, so that the
-    // arrays rarely grow while it is read.
-    const int expected = std::min(maxEvents_, length_ / kBytesPerEvent);
-    Reserve(expected);
+    // array rarely grows while it is read.
+    track.Reserve(std::min(read.maxEvents, read.length / kBytesPerEvent));
     std::unique_ptr<NotePairing> pairing;
-    if (state->notesWithLength) pairing = std::make_unique<NotePairing>();
-    int result = reader.Run(*this, pairing.get());
-    noteMode_ = note_mode::kNoteOnOff;
+    if (state.notesWithLength) pairing = std::make_unique<NotePairing>();
+    int result = reader.Run(track, pairing.get());
+    read.noteMode = note_mode::kNoteOnOff;
     // A track read from a file always ends in an End of Track, so that it
     // can be written back: a chunk without one (or cut short) gets one at
     // the time of its last event.
-    if (!reader.EndedInEndOfTrack() || !LastEvent()) {
-        if (!state->damaged) LogRead(*state, kSmfReaderWords, smfr::kNoEndOfTrack, state->chunkOffset);
+    if (!reader.EndedInEndOfTrack() || !track.LastEvent()) {
+        if (!state.damaged) LogRead(state, kSmfReaderWords, smfr::kNoEndOfTrack, state.chunkOffset);
         const long long kept = pairing ? pairing->Kept() : reader.Now();
         auto end = std::make_unique<MidiEvent>(static_cast<int>(reader.Now() - kept));
         end->kind = event_kind::kMeta;
         end->subtype = meta_type::kEndOfTrack;
-        AppendEvent(std::move(end));
+        track.AppendEvent(std::move(end));
     }
     if (pairing) {
         // Notes without a note-off sound on as players hold them.
-        if (pairing->EndOpenNotes(*this, reader.Now()) > 0)
-            LogRead(*state, kSmfReaderWords, smfr::kNoNoteOff, state->chunkOffset);
-        noteMode_ = note_mode::kLength;
+        if (pairing->EndOpenNotes(track, reader.Now()) > 0)
+            LogRead(state, kSmfReaderWords, smfr::kNoNoteOff, state.chunkOffset);
+        read.noteMode = note_mode::kLength;
     }
     return result;
+}
+
+}  // namespace
+
+void SmfTrack::FreeSlots::operator()(MidiEvent** p) const {
+    std::free(p);
+}
+
+namespace {
+
+// Frees the events a plain track still holds, reporting those too large to
+// be kept once, as a track does as it is freed.
+void FreeEvents(SmfTrack& track) {
+    if (!track.events) return;
+    ReportLargeEventsFreed({track.events.get(), static_cast<std::size_t>(track.count)});
+    for (int i = 0; i < track.count; ++i)
+        delete std::exchange(track.events[i], nullptr);
+    track.count = 0;
+    track.slots = 0;
+    track.events.reset();
+}
+
+}  // namespace
+
+SmfTrack& SmfTrack::operator=(SmfTrack&& other) noexcept {
+    if (this == &other) return *this;
+    FreeEvents(*this);
+    events = std::move(other.events);
+    count = std::exchange(other.count, 0);
+    slots = std::exchange(other.slots, 0);
+    noteMode = other.noteMode;
+    capacity = other.capacity;
+    maxEvents = other.maxEvents;
+    chunk = std::move(other.chunk);
+    length = other.length;
+    return *this;
+}
+
+SmfTrack::~SmfTrack() {
+    FreeEvents(*this);
+}
+
+SmfTrack ReadTrackChunk(std::span<const std::uint8_t> image, std::size_t chunkOffset,
+                        std::size_t capacity, SmfReadState& state) {
+    SmfTrack read;
+    read.capacity = static_cast<int>(std::min<std::size_t>(capacity, INT_MAX));
+    read.maxEvents = read.capacity / 3;
+    // Without a log the findings go nowhere.
+    ReadLog dropped;
+    if (!state.log) state.log = &dropped;
+    const std::size_t imageLength = image.size();
+    if (!image.data() || chunkOffset > imageLength || imageLength - chunkOffset < kHeaderSize ||
+        !IsChunkId(image.data() + chunkOffset)) {
+        LogRead(state, kTrackReadErrorWords, mdtk::kNotMidiFile, chunkOffset);
+    } else {
+        const std::uint8_t* chunk = image.data() + chunkOffset;
+        std::uint64_t size = kHeaderSize + static_cast<std::uint64_t>(ReadBigEndian32(chunk + 4));
+        // Read as players read it, a chunk whose length runs past the image
+        // holds the bytes up to the image's end.
+        if (size > imageLength - chunkOffset) {
+            LogRead(state, kSmfReaderWords, smfr::kChunkPastEnd, chunkOffset + 4);
+            state.damaged = true;
+            size = imageLength - chunkOffset;
+        }
+        if (size <= static_cast<std::uint64_t>(read.capacity))
+            read.chunk = AllocCopy(chunk, static_cast<std::size_t>(size));
+        if (!read.chunk) {
+            LogRead(state, kTrackReadErrorWords, mdtk::kLargeData, chunkOffset);
+        } else {
+            read.length = static_cast<int>(size);
+            ParseChunk(read, state);
+        }
+    }
+    if (state.log == &dropped) state.log = nullptr;
+    return read;
+}
+
+MidiTrackData::MidiTrackData(SmfTrack&& read) : MidiTrackData(read.noteMode, read.capacity) {
+    if (read.chunk) HoldBlock(std::move(read.chunk), read.length);
+    // The array is taken over as it is: it was grown as this track grows
+    // its own, within the same capacity.
+    events_.reset(read.events.release());
+    eventCount_ = std::exchange(read.count, 0);
+    slots_ = std::exchange(read.slots, 0);
 }
 
 int MidiTrackData::MakeTimeSignatureCode(int numerator, int power) {

@@ -632,7 +632,7 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
             }
             if (c.notes >= 0) {
                 SmfReading copy = ReadSmfFile(folder_ + "/edit_temp.mid");
-                const auto tune = TakeSmfTune(copy, kMusicDataCapacity);
+                const auto tune = MidiF1Data::FromReading(copy, kMusicDataCapacity);
                 int notes = 0;
                 for (int t = 0; tune && t < tune->TrackCount(); ++t)
                     for (const MidiEvent* e : tune->Track(t)->Events())

@@ -48,7 +48,7 @@ std::string WriteFile(const Bytes& bytes, const char* name = "tune.mid") {
 // The file read as a format-1 tune, as the loader reads it.
 std::unique_ptr<MidiF1Data> ReadTune(const std::string& path) {
     SmfReading reading = ReadSmfFile(path);
-    return TakeSmfTune(reading, 0x60000);
+    return MidiF1Data::FromReading(reading, 0x60000);
 }
 
 Bytes ImageOf(const MidiData& data) {
@@ -105,13 +105,14 @@ TEST(F1Data, ReadingsTakenInEitherForm) {
     // Format 1 taken as a format-0 song: merged, earlier tracks first.
     SmfReading format1 =
         ReadSmf(Join({Header(1, 2, 96), Chunk(Notes(1, 64)), Chunk(Notes(0, 60))}));
-    EXPECT_EQ(Describe(*TakeSmfSong(format1, 0x60000)->Track()), "0:N1/64/96 0:N0/60/96 96:EOT");
+    EXPECT_EQ(Describe(*MidiF0Data::FromReading(format1, 0x60000)->Track()),
+              "0:N1/64/96 0:N0/60/96 96:EOT");
     // Format 0 taken as a format-1 tune: split into 17 tracks.
     SmfReading format0 =
         ReadSmf(Join({Header(0, 1, 96), Chunk({0x00, 0xFF, 0x03, 0x01, 'T',  0x00, 0x91, 60, 100,
                                               0x00, 0x99, 36,   100,  0x60, 0x81, 60,   0,  0x00,
                                               0x89, 36,   0,    0x00, 0xFF, 0x2F, 0x00})}));
-    const auto split = TakeSmfTune(format0, 0x60000);
+    const auto split = MidiF1Data::FromReading(format0, 0x60000);
     ASSERT_EQ(split->TrackCount(), 17);
     EXPECT_EQ(Describe(*split->Track(2)), "0:N1/60/96 96:EOT");
     EXPECT_EQ(Describe(*split->Track(10)), "0:N9/36/96 96:EOT");
@@ -200,13 +201,13 @@ TEST(FileLoader, ConvertsImagesBetweenFormats) {
     std::vector<std::uint8_t> buffer(0x1000);
     std::copy(format0.begin(), format0.end(), buffer.begin());
     int size = static_cast<int>(format0.size());
-    EXPECT_EQ(MidiData::ConvertSmfFormat(buffer.data(), &size, 0, 0x1000), 1);
+    EXPECT_EQ(ConvertSmfFormat(buffer.data(), &size, 0, 0x1000), 1);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), format0);  // already format 0
-    ASSERT_EQ(MidiData::ConvertSmfFormat(buffer.data(), &size, 1, 0x1000), 1);
+    ASSERT_EQ(ConvertSmfFormat(buffer.data(), &size, 1, 0x1000), 1);
     EXPECT_EQ(MidiData::GetSmfFormat(buffer.data(), size), 1);
     EXPECT_EQ(ReadBigEndian16(buffer.data() + 10), 17);
     Sink().Clear();
-    ASSERT_EQ(MidiData::ConvertSmfFormat(buffer.data(), &size, 0, 0x1000), 1);
+    ASSERT_EQ(ConvertSmfFormat(buffer.data(), &size, 0, 0x1000), 1);
     // Back to format 0: a master volume was added by the format-1 reader.
     MidiF0Data back(buffer.data(), size);
     EXPECT_EQ(Describe(*back.Track()), "0:SX1 0:N0/60/96 0:N1/64/96 96:EOT");
@@ -214,10 +215,10 @@ TEST(FileLoader, ConvertsImagesBetweenFormats) {
 
     int small = size;
     Sink().Clear();
-    EXPECT_EQ(MidiData::ConvertSmfFormat(buffer.data(), &small, 1, 40), 0);
+    EXPECT_EQ(ConvertSmfFormat(buffer.data(), &small, 1, 40), 0);
     EXPECT_EQ(small, size);
     EXPECT_EQ(Sink().Texts().at(0), "M1DT03000019 Data is too large!");
-    EXPECT_EQ(MidiData::ConvertSmfFormat(buffer.data(), &small, 2, 0x1000), 0);
+    EXPECT_EQ(ConvertSmfFormat(buffer.data(), &small, 2, 0x1000), 0);
     EXPECT_EQ(Sink().Texts().at(1), "MDDT35000001 Midi Format Error!");
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "midi/f1_track_data.h"
+#include "midi/smf_reader.h"
 #include "tests/midi/track_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -314,7 +315,8 @@ TEST(F1Track, Constructors) {
     // A chunk: note on and off on channel 1 and End of Track.
     const std::uint8_t chunk[] = {'M', 'T', 'r',  'k',  0,  0, 0,    12,   0x00, 0x91,
                                   60,  100, 0x10, 0x81, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
-    MidiF1TrackData read(sizeof chunk, 0, chunk, 0x600);
+    SmfReadState state;
+    MidiF1TrackData read(ReadTrackChunk(chunk, 0, 0x600, state));
     EXPECT_EQ(Describe(read), "0:On1/60 16:Off1/60 16:EOT");
     EXPECT_EQ(read.Length(), static_cast<int>(sizeof chunk));
 

@@ -142,7 +142,8 @@ TEST(SmfForeign, WrittenCountAlwaysMatchesTheBytesWritten) {
 
         Sink().Clear();
         const Bytes chunk = Chunk(body);
-        MidiTrackData back(chunk.size(), 0, chunk.data(), 0x1000);
+        const auto backRead = smf_test::ReadChunk(chunk, 0x1000);
+        MidiTrackData& back = *backRead;
         ASSERT_EQ(back.EventCount(), 2);
         EXPECT_EQ(Bytes(back.Event(0)->GetData(), back.Event(0)->GetData() + size), written);
         EXPECT_TRUE(back.Event(1)->IsEndOfTrack());
@@ -328,11 +329,13 @@ TEST(SmfForeign, ReadingAsNotesEqualsReadingThenConverting) {
         if (RandomInRange(0, 3) > 0) events.insert(events.end(), kEnd.begin(), kEnd.end());
         const Bytes chunk = Chunk(events);
         Sink().Clear();
-        MidiTrackData converted(chunk.size(), 0, chunk.data(), 0x10000);
+        const auto convertedRead = smf_test::ReadChunk(chunk, 0x10000);
+        MidiTrackData& converted = *convertedRead;
         converted.ConvertToNoteLength();
         SmfReadState state;
         state.notesWithLength = true;
-        MidiTrackData paired(chunk.size(), 0, chunk.data(), 0x10000, &state);
+        const auto pairedRead = smf_test::ReadChunk(chunk, 0x10000, &state);
+        MidiTrackData& paired = *pairedRead;
         EXPECT_EQ(paired.NoteMode(), note_mode::kLength);
         EXPECT_EQ(Describe(paired), Describe(converted));
         ASSERT_EQ(paired.EventCount(), converted.EventCount());

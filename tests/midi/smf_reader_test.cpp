@@ -145,7 +145,8 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
                     told.starts_with(c.refusal ? "\"case.mid\" can not be read: "
                                                : "\"case.mid\" is damaged; it was read"))
             << told;
-        const std::unique_ptr<MidiF1Data> tune = TakeSmfTune(reading, kMusicDataCapacity);
+        const std::unique_ptr<MidiF1Data> tune =
+            MidiF1Data::FromReading(reading, kMusicDataCapacity);
         EXPECT_EQ(tune ? CountNotes(*tune) : 0, c.notes);
     }
 }

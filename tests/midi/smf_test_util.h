@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/utilities.h"
+#include "midi/smf_reader.h"
+#include "midi/track_data.h"
 
 namespace smf_test {
 
@@ -21,6 +24,15 @@ inline Bytes Header(int format, int tracks, int division) {
     h.push_back(static_cast<std::uint8_t>(division >> 8));
     h.push_back(static_cast<std::uint8_t>(division));
     return h;
+}
+
+// Reads one chunk image as a track of the capacity, with a fresh state
+// unless one is given.
+inline std::unique_ptr<MidiTrackData> ReadChunk(const Bytes& chunk, std::size_t capacity,
+                                                SmfReadState* state = nullptr) {
+    SmfReadState fresh;
+    return std::make_unique<MidiTrackData>(
+        ReadTrackChunk(chunk, 0, capacity, state ? *state : fresh));
 }
 
 inline Bytes Chunk(const Bytes& events, const char* id = "MTrk") {

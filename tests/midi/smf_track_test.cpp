@@ -19,7 +19,7 @@ namespace {
 
 // Reads one chunk image as a track.
 std::unique_ptr<MidiTrackData> Read(const Bytes& chunk, SmfReadState* state = nullptr) {
-    return std::make_unique<MidiTrackData>(chunk.size(), 0, chunk.data(), 0x60000, state);
+    return smf_test::ReadChunk(chunk, 0x60000, state);
 }
 
 // The codes a reading found, in the order found.
@@ -172,7 +172,8 @@ TEST(SmfTrack, MalformedChunksStayInBounds) {
     }
     // A chunk larger than the track's block is refused, not cut.
     Bytes big = Chunk(Bytes(100, 0));
-    MidiTrackData small(big.size(), 0, big.data(), 64);
+    const auto smallRead = smf_test::ReadChunk(big, 64);
+    MidiTrackData& small = *smallRead;
     EXPECT_EQ(small.Length(), 0);
     EXPECT_EQ(Sink().Count(), 0u);
 }
