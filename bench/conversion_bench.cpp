@@ -151,7 +151,7 @@ void RunTunes(benchmark::State& state, bool convert) {
             state.PauseTiming();
             PanelMode = convert ? kPanelModeConvert : kPanelModeCompose;
             SetWorkingStyle(style);
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();

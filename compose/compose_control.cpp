@@ -17,6 +17,7 @@
 #include "compose/knowledge_base.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
+#include "core/random_source.h"
 #include "core/reporters.h"
 #include "core/service_slot.h"
 #include "platform/quit_signals.h"
@@ -393,6 +394,9 @@ unsigned ComposeRunsEnded() {
 // ---- The worker ----
 
 int ComposeThread() {
+    // Every draw of the run, from the style choice and the seeds to the tunes
+    // themselves, comes from the composition's own source.
+    ScopedRandomSource draws(TheComposition.random);
     std::shared_ptr<ComposeSteps> steps = GetComposeSteps();
     std::shared_ptr<ShellServices> shell = GetShellServices();
     MemoryBlock buffer = steps->AllocWorkBuffer();

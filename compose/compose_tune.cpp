@@ -23,6 +23,7 @@
 #include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/random_source.h"
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
@@ -120,6 +121,7 @@ const BackingGenerators& GetBackingGenerators() {
 int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::string& path,
                        SongCallback song, const char* trackName, const char* copyright,
                        ProgressCallback progress) {
+    ScopedRandomSource draws(TheComposition.random);
     TrackList tracks;
     int count = 0;
     NoteList conductor;
@@ -214,6 +216,7 @@ int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::str
 }
 
 int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
+    ScopedRandomSource draws(TheComposition.random);
     if (length) *length = 0;
     ShowComposingStatus();
     if (LoadKnowledgeBase() != 1) return 0;

@@ -15,6 +15,7 @@
 #include "compose/melody_stages.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/random_source.h"
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
@@ -241,6 +242,7 @@ int PrepareConversionTune() {
 }
 
 bool PickConversionInput() {
+    ScopedRandomSource draws(TheComposition.random);
     if (!TheComposition.tuneStructure) return false;
     int firstUsed = -1;
     for (int i = 0; i < kConversionInputSlotCount && firstUsed < 0; ++i) {

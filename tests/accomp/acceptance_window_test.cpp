@@ -63,7 +63,7 @@ protected:
             EXPECT_TRUE(BuildPresetStyle(0, 1, *style));
             style->tuneLength = tuneLength;
             SetWorkingStyle(*style);
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             TheComposeWorker.composingActive = 1;
             std::size_t length = 0;

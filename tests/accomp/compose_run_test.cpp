@@ -191,7 +191,7 @@ TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     const std::int32_t seed = std::stoi(text.substr(at + 12, 11));
     std::filesystem::remove(folder_ + "MYMIDI98.MID");
     ResetComposerState(TheComposition);
-    SeedRandomWith(seed);
+    TheComposition.random.SeedWith(seed);
     SetOutputFileNumber(98);
     TheComposeWorker.composingActive = 1;
     std::vector<std::uint8_t> buffer(WorkBufferSize);

@@ -82,7 +82,7 @@ protected:
         return ComposeSeeded(seed);
     }
     int ComposeSeeded(int seed) {
-        SeedRandomWith(seed);
+        TheComposition.random.SeedWith(seed);
         ResetComposerState(TheComposition);
         length_ = 0;
         return ComposeOneTune(buffer_.data(), &length_);

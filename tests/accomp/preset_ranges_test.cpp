@@ -93,7 +93,7 @@ void ComposeStyle(int category, int slot, int round, std::vector<std::uint8_t>& 
     c.style = *built;
     c.ticksPerBar = TicksPerBar(built->timeSignature);
     SetWorkingStyle(*built);
-    SeedRandomWith(4000 + category * 100 + slot + round * 100000);
+    TheComposition.random.SeedWith(4000 + category * 100 + slot + round * 100000);
     ResetComposerState(TheComposition);
     TheComposeWorker.composingActive = 1;
     std::size_t length = 0;

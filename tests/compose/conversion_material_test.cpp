@@ -300,7 +300,7 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
 
 TEST_F(ConversionMaterialTest, OneSlotServesEveryTuneTwoAlternate) {
     std::strcpy(ConversionInputSlots[4].Path, "/nonexistent/a.mid");
-    SeedRandomWith(1234);
+    TheComposition.random.SeedWith(1234);
     for (int tune = 0; tune < 20; ++tune) {
         PickConversionInput();
         EXPECT_EQ(TheComposition.conversionMaterial.lastSlot, 4);

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     style->melody[kPartMelody].effect = 0;
     style->octave[kPartMelody] = 0;
     SetWorkingStyle(*style);
-    SeedRandomWith(category * 100 + slot);
+    TheComposition.random.SeedWith(category * 100 + slot);
     ResetComposerState(TheComposition);
     TheComposition.conversionRunning = 1;
     if (!PickConversionInput()) return 5;

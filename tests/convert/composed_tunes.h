@@ -60,7 +60,7 @@ inline std::vector<Tune> Compose(const std::string& folder, int count = 6, int s
         auto style = std::make_unique<MusicStyle>();
         if (!BuildPresetStyle(category, slot, *style) || built++ % step != 0) continue;
         SetWorkingStyle(*style);
-        SeedRandomWith(7000 + k);
+        TheComposition.random.SeedWith(7000 + k);
         ResetComposerState(TheComposition);
         TheComposeWorker.composingActive = 1;
         std::size_t length = 0;

@@ -389,7 +389,7 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         while (slot < kStyleSlots && !BuildPresetStyle(0, slot, *style)) ++slot;
         ASSERT_LT(slot, kStyleSlots);
         SetWorkingStyle(*style);
-        SeedRandomWith(11);
+        TheComposition.random.SeedWith(11);
         ResetComposerState(TheComposition);
         SetOutputFileNumber(7);
         std::vector<std::uint8_t> buffer(WorkBufferSize);

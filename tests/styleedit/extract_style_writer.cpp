@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     FinishMusicStyle(*style);
     SetWorkingStyle(*style);
     const int seed = 4711;
-    SeedRandomWith(seed);
+    TheComposition.random.SeedWith(seed);
     ResetComposerState(TheComposition);
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;

@@ -48,7 +48,7 @@ private:
 bool ComposeInto(const std::string& folder, int n, const MusicStyle& style) {
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     SetWorkingStyle(style);
-    SeedRandomWith(n + 1);
+    TheComposition.random.SeedWith(n + 1);
     ResetComposerState(TheComposition);
     std::size_t length = 0;
     if (ComposeOneTune(buffer.data(), &length) != 1) return false;

@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
             SetWorkingStyle(*style);
             WorkingStyle.adjustToChordTone = 0;
             const int seed = category * 100 + slot + 7;
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             std::size_t length = 0;
             if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
