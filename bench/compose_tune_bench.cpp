@@ -85,7 +85,7 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
             const auto start = std::chrono::steady_clock::now();
             std::size_t length = 0;
             if (wholeTune) {
-                failed += ComposeOneTune(buffer.data(), &length) != 1;
+                failed += ComposeOneTune(TheComposition, buffer.data(), &length) != 1;
                 bytes += static_cast<long long>(length);
                 failed += length == 0;
             } else {

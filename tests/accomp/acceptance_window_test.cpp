@@ -67,7 +67,7 @@ protected:
             ResetComposerState(TheComposition);
             TheComposeWorker.composingActive = 1;
             std::size_t length = 0;
-            EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << seed;
+            EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1) << seed;
             bars.insert(TheComposition.info.barCount);
         }
         return bars;

@@ -196,7 +196,7 @@ TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     TheComposeWorker.composingActive = 1;
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
-    EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1);
+    EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1);
     TheComposeWorker.composingActive = 0;
     EXPECT_TRUE(FileBytes(folder_ + "MYMIDI98.MID") == first);
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
             TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             std::size_t length = 0;
-            if (ComposeOneTune(buffer.data(), &length) != 1) {
+            if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) {
                 std::fprintf(stderr, "style %d/%d did not compose\n", category, slot);
                 return 1;
             }

@@ -97,7 +97,7 @@ void ComposeStyle(int category, int slot, int round, std::vector<std::uint8_t>& 
     ResetComposerState(TheComposition);
     TheComposeWorker.composingActive = 1;
     std::size_t length = 0;
-    EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << c.name;
+    EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1) << c.name;
     TheComposeWorker.composingActive = 0;
     ReadTune(std::string(AppSettings.WorkFolder) + "temp.mid", c);
 }

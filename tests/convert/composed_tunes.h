@@ -64,7 +64,7 @@ inline std::vector<Tune> Compose(const std::string& folder, int count = 6, int s
         ResetComposerState(TheComposition);
         TheComposeWorker.composingActive = 1;
         std::size_t length = 0;
-        const int ok = ComposeOneTune(buffer.data(), &length);
+        const int ok = ComposeOneTune(TheComposition, buffer.data(), &length);
         TheComposeWorker.composingActive = 0;
         if (ok != 1) continue;
         const std::string name = "composed " + std::to_string(category) + "/" + std::to_string(slot);

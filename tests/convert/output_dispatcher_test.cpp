@@ -395,7 +395,7 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         std::vector<std::uint8_t> buffer(WorkBufferSize);
         std::size_t length = 0;
         TheComposeWorker.composingActive = 1;
-        EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1);
+        EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1);
         TheComposeWorker.composingActive = 0;
     }
     SetConversionServices(nullptr);

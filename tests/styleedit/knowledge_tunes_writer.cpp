@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         TheComposition.random.SeedWith(n);
         ResetComposerState(TheComposition);
         std::size_t length = 0;
-        if (ComposeOneTune(buffer.data(), &length) != 1) {
+        if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) {
             std::fprintf(stderr, "tune %d did not compose\n", n);
             return 1;
         }

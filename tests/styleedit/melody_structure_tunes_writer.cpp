@@ -51,7 +51,7 @@ bool ComposeInto(const std::string& folder, int n, const MusicStyle& style) {
     TheComposition.random.SeedWith(n + 1);
     ResetComposerState(TheComposition);
     std::size_t length = 0;
-    if (ComposeOneTune(buffer.data(), &length) != 1) return false;
+    if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return false;
     const std::string name = folder + "tune_" + std::to_string(n) + ".mid";
     if (std::rename((folder + "temp.mid").c_str(), name.c_str()) != 0) return false;
     std::FILE* facts = std::fopen((folder + "tune_" + std::to_string(n) + ".txt").c_str(), "w");

@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
             TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             std::size_t length = 0;
-            if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
+            if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return 1;
             const std::string name = "edit_" + std::to_string(written) + ".mid";
             const std::string path = folder + name;
             if (std::rename((folder + "temp.mid").c_str(), path.c_str()) != 0) return 1;
