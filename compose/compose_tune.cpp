@@ -256,10 +256,10 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
                               style.blockLength == 4;
         if (!accepted && !last) continue;
 
-        if (!ComposeMelodyBlocks(kPartMelody, composition.info.blockMelodies))
+        if (!ComposeMelodyBlocks(composition, kPartMelody, composition.info.blockMelodies))
             return StopRequested() ? Stopped() : 0;
         const bool second = style.melody[kPartMelody].voicing != 0;
-        if (second && !ComposeSecondMelodyBlocks(kPartMelody)) return Stopped();
+        if (second && !ComposeSecondMelodyBlocks(composition, kPartMelody)) return Stopped();
         const int lastPitch = JoinBlockNoteLists(composition, 1, composition.info.blockMelodies,
                                                  composition.info.melody);
         NoteList ending;
@@ -270,7 +270,8 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
                 JoinBlockNoteLists(composition, 6, composition.info.blockSecondMelodies,
                                    composition.info.secondMelody);
             NoteList secondEnding;
-            DeriveSecondMelodyEnding(ending, secondEnding, lastSecond, kPartMelody);
+            DeriveSecondMelodyEnding(composition.composer, ending, secondEnding, lastSecond,
+                                     kPartMelody);
             composition.info.secondMelody.AppendList(secondEnding);
         }
         if (Generators.blockLabels) Generators.blockLabels(composition.info);

@@ -222,7 +222,7 @@ int RenderOrnamentPercussive(int delta, int pitch, int length, int velocity, Orn
 }
 
 int RenderOrnamentVaried(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    const int varied = VaryPitch(pitch);
+    const int varied = VaryPitch(TheComposition.composer, pitch);
     return RenderPlainNote(delta, varied, length, varied > 0 ? velocity : 0, place);
 }
 
@@ -502,7 +502,7 @@ void BuildObbligatoTrack(const NoteList& conductor, TrackList& tracks, int& coun
         WorkingStyle.melody[kPartObbligato] = WorkingStyle.melody[kPartMelody];
     OrnamentKeeper keeper;
     NoteList list;
-    if (!ComposePartList(kPartObbligato, kPartKindObbligato, list)) return;
+    if (!ComposePartList(TheComposition, kPartObbligato, kPartKindObbligato, list)) return;
     if (WorkingStyle.subMelodyMethod == 8) list.CopyFrom(conductor);
     auto* track = new PartTrack();
     RenderPartTrack(list, *track, kPartKindObbligato);
@@ -515,7 +515,7 @@ void BuildSubMelodyTrack(TrackList& tracks, int& count) {
     NoteList list;
     if (WorkingStyle.table17544[2] != 0) {
         RhythmicPulseList(list);
-    } else if (!ComposePartList(kPartKindSubMelody, kPartKindSubMelody, list)) {
+    } else if (!ComposePartList(TheComposition, kPartKindSubMelody, kPartKindSubMelody, list)) {
         return;
     }
     auto* track = new PartTrack();

@@ -353,9 +353,10 @@ TEST_F(PartEffects, SameSeedSameMelody) {
         int previous = 0, before = 0, previousClass = 0, delta = 0;
         for (int bar = 0; bar < 8; ++bar) {
             for (int t = 0; t < 384;) {
-                int length = NextNoteLength(kPartMelody, t, 384, 384, previousClass);
-                int pitch = NoteChoiceFive(previous, weights, length, t, chord, previousClass,
-                                           before, 384, kPartMelody);
+                int length = NextNoteLength(TheComposition.composer, kPartMelody, t, 384, 384,
+                                            previousClass);
+                int pitch = NoteChoiceFive(TheComposition.composer, previous, weights, length, t,
+                                           chord, previousClass, before, 384, kPartMelody);
                 track.AddNoteEvent(0, delta, pitch, 64, length - 3);
                 before = previous;
                 previous = pitch;
