@@ -202,7 +202,7 @@ void BM_ApplyPartEffects(benchmark::State& state) {
         PartTrack track;
         CopyTrack(track, *source);
         state.ResumeTiming();
-        ApplyPartEffects(track, kPartKindMelody);
+        ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
         events = track.EventCount();
     }
     if (value != 0 && events == source->EventCount()) state.SkipWithError("the effect did nothing");

@@ -140,7 +140,7 @@ void BM_RenderPartTrack40Bars(benchmark::State& state) {
         copy.CopyFrom(melody);
         state.ResumeTiming();
         PartTrack track;
-        RenderPartTrack(copy, track, kPartKindMelody);
+        RenderPartTrack(TheComposition, copy, track, kPartKindMelody);
         events += track.EventCount();
     }
     if (events < state.iterations() * 40) state.SkipWithError("the track was not written");

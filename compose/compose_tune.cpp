@@ -134,7 +134,7 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
     Progress(progress);
     NoteList melodyCopy;
     melodyCopy.CopyFrom(composition.info.melody);
-    BuildMelodyTrack(composition.info.melody, tracks, count);
+    BuildMelodyTrack(composition, composition.info.melody, tracks, count);
     Progress(progress);
     if (Generators.secondMelody) Generators.secondMelody(count, tracks);
     Progress(progress);
@@ -143,10 +143,10 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
     if (Generators.subHarmony) Generators.subHarmony(count, tracks, melodyCopy);
     Progress(progress);
     melodyCopy.Clear();
-    BuildObbligatoTrack(conductor, tracks, count);
+    BuildObbligatoTrack(composition, conductor, tracks, count);
     Progress(progress);
     conductor.Clear();
-    BuildSubMelodyTrack(tracks, count);
+    BuildSubMelodyTrack(composition, tracks, count);
     Progress(progress);
     if (Generators.bass) Generators.bass(tracks, count);
     Progress(progress);

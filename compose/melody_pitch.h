@@ -50,7 +50,8 @@ int PartMiddle(int part);
 
 // Writes the part over the chord events of chords into out (cleared first):
 // a chord event per chord, then notes and rests that fill the chord exactly.
-// 1 on success (the writer completes every chord).
+// What carries from note to note and block to block (directions, runs,
+// sequences) is kept in state. 1 on success (the writer completes every chord).
 int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out);
 
 // ---- Algorithm 1: anchor points ----
@@ -70,7 +71,7 @@ int AnchorPitchAt(const AnchorPoints& points, int t, int part);
 int AdjustPitchToWeight(ComposerState& state, int pitch, const ScaleString& weights, int length,
                         int previousClass, int previous, int flag, int part);
 // Algorithm 6. limit: the length of the chord; length may be cut.
-int ChooseMelodyPitch(ComposerState& st, const MelodyHistory& history, const ChordRecord& chord,
+int ChooseMelodyPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
                       int position, int& length, int limit, int part);
 int RandomWalkPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
                     const ScaleString& weights, bool firstOfChord, int part);
@@ -79,7 +80,7 @@ int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int pa
 // The 21-entry ladder of weight-8 pitches around the middle of the range.
 std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int part);
 int ScaleLadderPitch(const ScaleString& weights, int step, int part);
-int NextStepOfSequence(ComposerState& st, bool chordStart, int algorithm, int previousClass);
+int NextStepOfSequence(ComposerState& state, bool chordStart, int algorithm, int previousClass);
 // A split of a long note into two or three: the count written to pitches and
 // lengths (1 = not split). The half-way pitch of a two-note split is the
 // usable pitch (weight 1 or more) nearest the middle of previous and pitch.
@@ -97,5 +98,5 @@ void WriteEndingWalk(int part, int pitch, NoteList& out);
 void WritePartEnding(int part, int pitch, NoteList& out);
 // 12 in major, 9 in minor.
 int TonicPitchClass();
-int SecondVoiceOffset(ComposerState& st, int pitch, const ScaleString& weights, int voicing);
-int VaryPitch(ComposerState& st, int pitch);
+int SecondVoiceOffset(ComposerState& state, int pitch, const ScaleString& weights, int voicing);
+int VaryPitch(ComposerState& state, int pitch);

@@ -34,10 +34,10 @@ int NextNoteLength(ComposerState& state, int part, int t, int phraseLength, int 
 // The styles, uncut. s is the note-length style, y the syncopation.
 int RhythmStyleDotted(const RhythmPlace& at);
 int RhythmStyleSix(const RhythmPlace& at);
-int RhythmStyleFigures(ComposerState& s, const RhythmPlace& at);
+int RhythmStyleFigures(ComposerState& state, const RhythmPlace& at);
 int RhythmStyleDefault(ComposerState& state, const RhythmPlace& at, int s, int y);
 int RhythmStyleTemplate(ComposerState& state, const RhythmPlace& at);
-int RhythmStyleBuffered(ComposerState& s, const RhythmPlace& at);
+int RhythmStyleBuffered(ComposerState& state, const RhythmPlace& at);
 
 // Writes the template of a chord length into the slots; false (slots
 // untouched) for a length without one. style9 admits the lengths only the

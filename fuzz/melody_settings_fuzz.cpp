@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.AppendList(ending);
     static constexpr int kKinds[3] = {kPartKindMelody, kPartKindObbligato, kPartKindSubMelody};
     PartTrack track;
-    RenderPartTrack(out, track, kKinds[data[1] % 3]);
+    RenderPartTrack(TheComposition, out, track, kKinds[data[1] % 3]);
     CheckEvents(track);
     return 0;
 }

@@ -240,10 +240,10 @@ std::string ComposeRoad(int seed) {
     BuildHeaderTrack(TheComposition, tracks, count);
     NoteList copy;
     copy.CopyFrom(TheComposition.info.melody);
-    BuildMelodyTrack(copy, tracks, count);
+    BuildMelodyTrack(TheComposition, copy, tracks, count);
     NoteList conductor;
-    BuildObbligatoTrack(conductor, tracks, count);
-    BuildSubMelodyTrack(tracks, count);
+    BuildObbligatoTrack(TheComposition, conductor, tracks, count);
+    BuildSubMelodyTrack(TheComposition, tracks, count);
     for (ComposeTrackData* track : tracks) {
         text += "|";
         for (int i = 0; i < track->EventCount(); ++i) {
