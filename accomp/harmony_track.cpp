@@ -138,7 +138,7 @@ void BuildSecondMelodyTrack(int& count, std::vector<ComposeTrackData*>& tracks) 
     if (WorkingStyle.melody[kPartMelody].voicing == 0) return;
     ApplyKeyChanges(TheComposition, TheComposition.info.secondMelody, false);
     auto* track = new PartTrack();
-    RenderPartTrack(TheComposition.info.secondMelody, *track, 6);
+    RenderPartTrack(TheComposition, TheComposition.info.secondMelody, *track, 6);
     track->AddToVelocity(-25);
     tracks.push_back(track);
     ++count;

@@ -14,6 +14,7 @@
 #include "app/shell_seams.h"
 #include "app/terminal_selection_dialog.h"
 #include "compose/compose_control.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "convert/input_types.h"
 #include "convert/mobile_data.h"
@@ -89,7 +90,8 @@ int SelectedConvertStyles() {
 ConversionOutcome ConvertInStyle(const UserFile& input, int type, const std::string& target) {
     const std::string composed = FolderSetting(FolderKind::Output) + kStyleConversionFile;
     ConversionOutputPath.Set(composed);
-    ConversionOutcome outcome{ComposeInMidiStyle(input, type, PanelWindow()), target};
+    ConversionOutcome outcome{ComposeInMidiStyle(TheComposition, input, type, PanelWindow()),
+                              target};
     if (outcome.written) {
         const FormatFamily family = FormatOf(type).family;
         if (family == FormatFamily::Smf || family == FormatFamily::None)

@@ -24,6 +24,7 @@
 #include "compose/knowledge_base.h"
 #include "compose/length_fitting.h"
 #include "core/conversion_services.h"
+#include "core/random_source.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
@@ -66,6 +67,8 @@ double Percentile(std::vector<double> v, double q) {
 // iteration, each timed on its own.
 void RunAllPresets(benchmark::State& state, bool wholeTune) {
     SetUp();
+    // The baseline draws from the composition's source too.
+    ScopedRandomSource draws(TheComposition.random);
     std::vector<MusicStyle>& presets = Presets();
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::vector<double> times;
@@ -82,7 +85,7 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
             const auto start = std::chrono::steady_clock::now();
             std::size_t length = 0;
             if (wholeTune) {
-                failed += ComposeOneTune(buffer.data(), &length) != 1;
+                failed += ComposeOneTune(TheComposition, buffer.data(), &length) != 1;
                 bytes += static_cast<long long>(length);
                 failed += length == 0;
             } else {

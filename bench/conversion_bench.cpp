@@ -151,13 +151,13 @@ void RunTunes(benchmark::State& state, bool convert) {
             state.PauseTiming();
             PanelMode = convert ? kPanelModeConvert : kPanelModeCompose;
             SetWorkingStyle(style);
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
-            if (convert) failed += !PickConversionInput();
+            if (convert) failed += !PickConversionInput(TheComposition);
             std::size_t length = 0;
-            failed += ComposeOneTune(buffer.data(), &length) != 1;
+            failed += ComposeOneTune(TheComposition, buffer.data(), &length) != 1;
             const auto end = std::chrono::steady_clock::now();
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }

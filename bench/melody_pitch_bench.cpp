@@ -81,7 +81,7 @@ void BM_BlockMelody(benchmark::State& state) {
     FillChords(chords, 4);
     long notes = 0;
     for (auto _ : state) {
-        GenerateMelodyPart(kPartMelody, chords, out);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out);
         notes += CountNotes(out);
     }
     if (notes < state.iterations() * 4) state.SkipWithError("the block was not written");
@@ -132,7 +132,7 @@ void BM_RenderPartTrack40Bars(benchmark::State& state) {
     SeedRandomWith(3);
     NoteList chords, melody;
     FillChords(chords, 40);
-    GenerateMelodyPart(kPartMelody, chords, melody);
+    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody);
     long events = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -140,7 +140,7 @@ void BM_RenderPartTrack40Bars(benchmark::State& state) {
         copy.CopyFrom(melody);
         state.ResumeTiming();
         PartTrack track;
-        RenderPartTrack(copy, track, kPartKindMelody);
+        RenderPartTrack(TheComposition, copy, track, kPartKindMelody);
         events += track.EventCount();
     }
     if (events < state.iterations() * 40) state.SkipWithError("the track was not written");

@@ -17,6 +17,7 @@
 #include "compose/knowledge_base.h"
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
+#include "core/random_source.h"
 #include "core/reporters.h"
 #include "core/service_slot.h"
 #include "platform/quit_signals.h"
@@ -193,8 +194,8 @@ bool ComposeWorker::StartWaiting() const {
 
 // ---- Steps ----
 
-int ComposeSteps::ComposeTune(std::uint8_t* buffer, std::size_t* length) {
-    return ComposeOneTune(buffer, length);
+int ComposeSteps::ComposeTune(Composition& composition, std::uint8_t* buffer, std::size_t* length) {
+    return ComposeOneTune(composition, buffer, length);
 }
 
 MemoryBlock ComposeSteps::AllocWorkBuffer() {
@@ -327,7 +328,7 @@ bool ComposeController::Start(int count, bool resetTuneNumber) {
     ForgetKnowledgeFileReports();
     finished_ = false;
     worker_ = std::thread([this] {
-        ComposeThread();
+        ComposeThread(TheComposition);
         finished_ = true;
     });
     return true;
@@ -392,7 +393,10 @@ unsigned ComposeRunsEnded() {
 
 // ---- The worker ----
 
-int ComposeThread() {
+int ComposeThread(Composition& composition) {
+    // Every draw of the run, from the style choice and the seeds to the tunes
+    // themselves, comes from the composition's own source.
+    ScopedRandomSource draws(composition.random);
     std::shared_ptr<ComposeSteps> steps = GetComposeSteps();
     std::shared_ptr<ShellServices> shell = GetShellServices();
     MemoryBlock buffer = steps->AllocWorkBuffer();
@@ -418,7 +422,7 @@ int ComposeThread() {
                 WorkingStyle.transpose = 0;
                 WorkingStyle.melody[1].voicing = 0;
             }
-            if (!steps->PickConversionInput()) break;
+            if (!steps->PickConversionInput(composition)) break;
         }
         const int number = TuneNumberRef().load();
         char title[5] = {'[', static_cast<char>('0' + number / 10 % 10),
@@ -429,7 +433,7 @@ int ComposeThread() {
 
         TheComposeWorker.tuneInProgress = 1;
         std::size_t length = 0;
-        const int ok = steps->ComposeTune(buffer.data(), &length);
+        const int ok = steps->ComposeTune(composition, buffer.data(), &length);
         const int mode = PanelMode.load();
         // Only a saved tune takes its number: a tune that failed or was
         // stopped left no file, so the next tune is written under its number.

@@ -17,6 +17,7 @@
 class MidiF0Data;
 class MidiPlayer;
 class ComposeSteps;
+struct Composition;
 
 // The compose worker: the flags it shares with the panel, the timer and the
 // dialogs, and the state of its runs. The program has one, TheComposeWorker;
@@ -110,9 +111,9 @@ unsigned ComposeRunsEnded();
 // number; a tune that failed or was stopped saves nothing, keeps its number
 // for the next run and ends this one. Runs on the controller's thread, or
 // directly on the calling thread for a style conversion (TheComposeWorker.composingActive set
-// by the caller).
-// Always 1.
-int ComposeThread();
+// by the caller). It composes into composition, whose random source every
+// draw of the run comes from. Always 1.
+int ComposeThread(Composition& composition);
 
 // ChooseTuneStyle results.
 constexpr int kStylePicked = 1;
@@ -136,15 +137,15 @@ void PlayComposedTune(const std::uint8_t* image, std::size_t length);
 class ComposeSteps {
 public:
     virtual ~ComposeSteps() = default;
-    // Composes one tune into buffer (WorkBufferSize bytes) and saves it; 1 on
-    // success. ComposeOneTune by default.
-    virtual int ComposeTune(std::uint8_t* buffer, std::size_t* length);
+    // Composes one tune of composition into buffer (WorkBufferSize bytes)
+    // and saves it; 1 on success. ComposeOneTune by default.
+    virtual int ComposeTune(Composition& composition, std::uint8_t* buffer, std::size_t* length);
     // The work buffer of a run; an empty block when memory runs out.
     virtual MemoryBlock AllocWorkBuffer();
     // Convert mode: chooses and prepares the input file of the next tune
     // (the conversion material's PickConversionInput by default); false when
     // no tune can be built, which ends the run.
-    virtual bool PickConversionInput();
+    virtual bool PickConversionInput(Composition& composition);
 };
 
 // Installs the steps; nullptr restores the default ones. Returns the ones

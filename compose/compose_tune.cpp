@@ -23,6 +23,7 @@
 #include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/random_source.h"
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
@@ -89,11 +90,11 @@ int Stopped() {
 
 // Copies or converts "temp.mid" to where the tune is wanted. 1 when the
 // result was written.
-int DeliverTune(const std::string& temp) {
+int DeliverTune(Composition& composition, const std::string& temp) {
     if (PanelMode.load() == kPanelModeConvert)
         return CopyFileBytes(temp, ConversionOutputPath.Get());
     const std::string folder = FolderSetting(FolderKind::Output);
-    const int type = TheComposition.composer.outputType;
+    const int type = composition.composer.outputType;
     const OutputFormat& format = FormatOf(type);
     if (format.family == FormatFamily::Smf)
         return CopyFileBytes(temp, folder + OutputFileName.Get());
@@ -117,22 +118,23 @@ const BackingGenerators& GetBackingGenerators() {
     return Generators;
 }
 
-int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::string& path,
-                       SongCallback song, const char* trackName, const char* copyright,
-                       ProgressCallback progress) {
+int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size_t* length,
+                       const std::string& path, SongCallback song, const char* trackName,
+                       const char* copyright, ProgressCallback progress) {
+    ScopedRandomSource draws(composition.random);
     TrackList tracks;
     int count = 0;
     NoteList conductor;
     if (WorkingStyle.subMelodyMethod == kConductorMethod) {
         conductor.AppendNote(kConductorLead, 0);
-        for (int i = 0; i < std::min<int>(TheComposition.info.chordCount, kMaxChords); ++i)
-            if (TheComposition.info.chords[i]) conductor.AppendChord(TheComposition.info.chords[i]);
+        for (int i = 0; i < std::min<int>(composition.info.chordCount, kMaxChords); ++i)
+            if (composition.info.chords[i]) conductor.AppendChord(composition.info.chords[i]);
     }
-    BuildHeaderTrack(TheComposition, tracks, count);
+    BuildHeaderTrack(composition, tracks, count);
     Progress(progress);
     NoteList melodyCopy;
-    melodyCopy.CopyFrom(TheComposition.info.melody);
-    BuildMelodyTrack(TheComposition.info.melody, tracks, count);
+    melodyCopy.CopyFrom(composition.info.melody);
+    BuildMelodyTrack(composition, composition.info.melody, tracks, count);
     Progress(progress);
     if (Generators.secondMelody) Generators.secondMelody(count, tracks);
     Progress(progress);
@@ -141,10 +143,10 @@ int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::str
     if (Generators.subHarmony) Generators.subHarmony(count, tracks, melodyCopy);
     Progress(progress);
     melodyCopy.Clear();
-    BuildObbligatoTrack(conductor, tracks, count);
+    BuildObbligatoTrack(composition, conductor, tracks, count);
     Progress(progress);
     conductor.Clear();
-    BuildSubMelodyTrack(tracks, count);
+    BuildSubMelodyTrack(composition, tracks, count);
     Progress(progress);
     if (Generators.bass) Generators.bass(tracks, count);
     Progress(progress);
@@ -213,7 +215,8 @@ int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::str
     return 1;
 }
 
-int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
+int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* length) {
+    ScopedRandomSource draws(composition.random);
     if (length) *length = 0;
     ShowComposingStatus();
     if (LoadKnowledgeBase() != 1) return 0;
@@ -221,21 +224,21 @@ int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
 
     MusicStyle& style = WorkingStyle;
     const int target = style.tuneLength;
-    int upper = target + TheComposition.lengthFit.tolerance / 2;
-    int lower = std::max(target - TheComposition.lengthFit.tolerance / 2, 5);
+    int upper = target + composition.lengthFit.tolerance / 2;
+    int lower = std::max(target - composition.lengthFit.tolerance / 2, 5);
     const bool custom = style.chordGenerationMethod == kCustomChords;
     int retries = 0;
     for (int attempt = 0;; ++attempt) {
         if (StopRequested()) return Stopped();
         // Past the bound the composition in hand is taken whatever its length.
         const bool last = attempt + 1 >= kMaxCompositionAttempts;
-        TheComposition.info.Reset();
+        composition.info.Reset();
         if (custom)
-            LoadChordBufferFromStyle(TheComposition);
+            LoadChordBufferFromStyle(composition);
         else
-            GenerateChordProgression(TheComposition);
-        TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
-        const int bars = FitToTuneLength(TheComposition, [](bool common) {
+            GenerateChordProgression(composition);
+        composition.keyChanges.mark[0] = composition.keyChanges.mark[1] = 0;
+        const int bars = FitToTuneLength(composition, [](bool common) {
             if (StopRequested()) return false;
             if (common)
                 AddProgressDotSlow();
@@ -248,51 +251,51 @@ int ComposeOneTune(std::uint8_t* buffer, std::size_t* length) {
             upper += 10;
             lower = 5;
         }
-        TheComposition.info.barCount = bars;
+        composition.info.barCount = bars;
         const bool accepted = Fits(bars, lower, upper) || custom || style.chordsInBlock == 1 ||
                               style.blockLength == 4;
         if (!accepted && !last) continue;
 
-        if (!ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies))
+        if (!ComposeMelodyBlocks(composition, kPartMelody, composition.info.blockMelodies))
             return StopRequested() ? Stopped() : 0;
         const bool second = style.melody[kPartMelody].voicing != 0;
-        if (second && !ComposeSecondMelodyBlocks(kPartMelody)) return Stopped();
-        const int lastPitch = JoinBlockNoteLists(
-            TheComposition, 1, TheComposition.info.blockMelodies, TheComposition.info.melody);
+        if (second && !ComposeSecondMelodyBlocks(composition, kPartMelody)) return Stopped();
+        const int lastPitch = JoinBlockNoteLists(composition, 1, composition.info.blockMelodies,
+                                                 composition.info.melody);
         NoteList ending;
         ComposeMelodyEnding(kPartMelody, ending, lastPitch);
-        TheComposition.info.melody.AppendList(ending);
+        composition.info.melody.AppendList(ending);
         if (second) {
             const int lastSecond =
-                JoinBlockNoteLists(TheComposition, 6, TheComposition.info.blockSecondMelodies,
-                                   TheComposition.info.secondMelody);
+                JoinBlockNoteLists(composition, 6, composition.info.blockSecondMelodies,
+                                   composition.info.secondMelody);
             NoteList secondEnding;
-            DeriveSecondMelodyEnding(ending, secondEnding, lastSecond, kPartMelody);
-            TheComposition.info.secondMelody.AppendList(secondEnding);
+            DeriveSecondMelodyEnding(composition.composer, ending, secondEnding, lastSecond,
+                                     kPartMelody);
+            composition.info.secondMelody.AppendList(secondEnding);
         }
-        if (Generators.blockLabels) Generators.blockLabels(TheComposition.info);
-        ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
+        if (Generators.blockLabels) Generators.blockLabels(composition.info);
+        ApplyKeyChanges(composition, composition.info.melody, true);
 
         if (last) break;
-        if (retries++ <= TheComposition.lengthFit.retryLimit && !custom) {
+        if (retries++ <= composition.lengthFit.retryLimit && !custom) {
             if (StopRequested()) return Stopped();
             if (style.chordsInBlock == 0 && !Fits(bars, lower, upper)) continue;
         }
         break;
     }
 
-    if (style.fixedBass == kFixedBassSetting)
-        TheComposition.fixedBassPitch = kDefaultFixedBassPitch;
+    if (style.fixedBass == kFixedBassSetting) composition.fixedBassPitch = kDefaultFixedBassPitch;
     const std::string temp = FolderSetting(FolderKind::Work) + "temp.mid";
     const int rendered =
-        RenderComposedTune(buffer, length, temp, nullptr, nullptr, nullptr, nullptr);
+        RenderComposedTune(composition, buffer, length, temp, nullptr, nullptr, nullptr, nullptr);
     // A stop that came while "temp.mid" was being written takes the file back:
     // a stopped tune leaves no file of its own. Read once, so the file is
     // either delivered or removed.
     const bool stopped = StopRequested();
     if (stopped && rendered == 1) std::remove(temp.c_str());
     // A tune that was not delivered is not passed on as if it had been.
-    if (stopped || rendered != 1 || DeliverTune(temp) != 1) {
+    if (stopped || rendered != 1 || DeliverTune(composition, temp) != 1) {
         if (length) *length = 0;
         return stopped || StopRequested() ? Stopped() : 0;
     }

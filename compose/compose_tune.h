@@ -17,6 +17,7 @@ class ComposeTrackData;
 class ComposeInformation;
 class MidiF1Data;
 class NoteList;
+struct Composition;
 
 constexpr ErrorCode kDataCheckError = 0xFF0101AA;  // "Error is detected with data check!"
 
@@ -41,19 +42,19 @@ const BackingGenerators& GetBackingGenerators();
 using SongCallback = void (*)(MidiF1Data& tune);
 using ProgressCallback = void (*)();
 
-// Composes one tune from WorkingStyle and the compose information into buffer (at least
-// WorkBufferSize bytes), saves or converts it, and leaves the tune there as a
+// Composes one tune of composition from WorkingStyle into buffer (at least
+// WorkBufferSize bytes), drawing from the composition's random source
+// (seeded by the caller), saves or converts it, and leaves the tune there as a
 // format-0 Standard MIDI File image with its size in *length. 1 on success;
 // 0 when stopped, when the knowledge base could not be loaded or when the
 // tune could not be written, copied or converted. A stopped tune leaves no
 // "temp.mid" of its own; a stop also clears TheComposeWorker.composingActive.
-int ComposeOneTune(std::uint8_t* buffer, std::size_t* length);
+int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* length);
 
-// Builds the tune from the compose information and the working style and writes it to
-// path; with a buffer, also leaves the format-0 image there. A stop request
-// seen before the file is written leaves everything unwritten. Texts and
-// callbacks are optional (null). 1 when the file (and the buffer) was
-// written.
-int RenderComposedTune(std::uint8_t* buffer, std::size_t* length, const std::string& path,
-                       SongCallback song, const char* trackName, const char* copyright,
-                       ProgressCallback progress);
+// Builds the tune from the composition and the working style, drawing from
+// the composition's random source, and writes it to path; with a buffer, also leaves the format-0
+// image there. A stop request seen before the file is written leaves everything unwritten. Texts
+// and callbacks are optional (null). 1 when the file (and the buffer) was written.
+int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size_t* length,
+                       const std::string& path, SongCallback song, const char* trackName,
+                       const char* copyright, ProgressCallback progress);

@@ -15,6 +15,7 @@
 #include "compose/conversion_material.h"
 #include "compose/note_list.h"
 #include "compose/tune_structure.h"
+#include "core/random_source.h"
 #include "style/music_style.h"
 
 // The chord progression as the chord editors and the chord generator see it.
@@ -98,6 +99,10 @@ struct Composition {
     std::atomic<int> conversionRunning{0};
     // The melody program chosen for the tune by the melody track (kind 1).
     int melodyProgram = 0;
+    // The source every draw of this composition comes from, seeded for each
+    // tune. Whoever composes installs it for its run (ScopedRandomSource), so
+    // the composer and every generator it calls draw from it alone.
+    RandomSource random;
 };
 
 extern Composition TheComposition;

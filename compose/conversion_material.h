@@ -22,6 +22,7 @@
 
 class MidiF0Data;
 class MidiTrackData;
+struct Composition;
 struct SmfReading;
 namespace platform::ui {
 class Window;
@@ -164,21 +165,21 @@ void TrackToNoteList(const MidiTrackData& track, int division, NoteList& out);
 // The melody and obbligato lists and the harmony structure of the working
 // style from the song (merged, notes with length) and its cell names; the
 // melody and obbligato end where the packed chords end.
-void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEntry> names,
-                             int nameCount, int cellLength);
+void BuildConversionMaterial(Composition& composition, const MidiF0Data& song,
+                             std::span<const ChordNameEntry> names, int nameCount, int cellLength);
 // Reads the current material file, analyses its chords and builds the
 // material. 1 when a tune can be built from it.
-int PrepareConversionTune();
+int PrepareConversionTune(Composition& composition);
 // The convert-mode step before each tune: picks a slot (never the previous
 // one, but for the tenth counted draw), takes its analysis and prepares its
-// tune. False when no tune can be built: no slot, no structure, or a file
-// that fails.
-bool PickConversionInput();
+// tune, drawing from the composition's random source. False when no tune
+// can be built: no slot, no structure, or a file that fails.
+bool PickConversionInput(Composition& composition);
 // A conversion of the file to outputType: makes it the material and runs the
-// compose worker once on this thread, composing for that type; its questions
+// compose worker once on this thread, composing composition for that type; its questions
 // open over owner. Refused (0) while a worker runs.
-int ComposeInMidiStyle(const UserFile& file, int outputType,
+int ComposeInMidiStyle(Composition& composition, const UserFile& file, int outputType,
                        platform::ui::Window* owner = nullptr);
 // The same for the file at path, read now.
-int ComposeInMidiStyle(const std::string& path, int outputType,
+int ComposeInMidiStyle(Composition& composition, const std::string& path, int outputType,
                        platform::ui::Window* owner = nullptr);

@@ -15,6 +15,7 @@
 #include "compose/melody_stages.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/random_source.h"
 #include "core/utilities.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
@@ -157,21 +158,20 @@ void TrackToNoteList(const MidiTrackData& track, int division, NoteList& out) {
     if (time > mark) AppendStretch(out, scaled(time) - scaled(mark), 0);
 }
 
-void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEntry> names,
-                             int nameCount, int cellLength) {
-    TheComposition.melodies.convertedMelody.Clear();
-    TheComposition.melodies.convertedObbligato.Clear();
-    TheComposition.melodies.useConvertedObbligato = 0;
-    if (!TheComposition.tuneStructure || !song.Track() || !IsPlayableDivision(song.division))
-        return;
+void BuildConversionMaterial(Composition& composition, const MidiF0Data& song,
+                             std::span<const ChordNameEntry> names, int nameCount, int cellLength) {
+    composition.melodies.convertedMelody.Clear();
+    composition.melodies.convertedObbligato.Clear();
+    composition.melodies.useConvertedObbligato = 0;
+    if (!composition.tuneStructure || !song.Track() || !IsPlayableDivision(song.division)) return;
     const int division = song.division;
-    const MaterialRange range = TheComposition.conversionMaterial.range;
+    const MaterialRange range = composition.conversionMaterial.range;
     MidiF1Data split(song);
     split.MergeByChannel();
     std::array<int, 16> roles{};
     for (int c = 0; c < 16; ++c)
         roles[static_cast<std::size_t>(c)] =
-            TheComposition.tuneStructure->role[static_cast<std::size_t>(c)];
+            composition.tuneStructure->role[static_cast<std::size_t>(c)];
     // Every obbligato channel joins the first one.
     int firstObbligato = -1;
     for (int c = 0; c < 16; ++c) {
@@ -199,11 +199,11 @@ void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEn
         if (!melody && !obbligato) continue;
         std::unique_ptr<MidiTrackData> line = ShapeLine(*track, division, range, triplet);
         TrackToNoteList(*line, division,
-                        melody ? TheComposition.melodies.convertedMelody
-                               : TheComposition.melodies.convertedObbligato);
+                        melody ? composition.melodies.convertedMelody
+                               : composition.melodies.convertedObbligato);
         (melody ? melodyDone : obbligatoDone) = true;
     }
-    TheComposition.melodies.useConvertedObbligato = obbligatoDone ? 1 : 0;
+    composition.melodies.useConvertedObbligato = obbligatoDone ? 1 : 0;
 
     const std::vector<ChordNameEntry> cells = RangeNames(names, nameCount, range);
     ParsedChordList list;
@@ -216,32 +216,33 @@ void BuildConversionMaterial(const MidiF0Data& song, std::span<const ChordNameEn
         chordTicks = PackedTicks(packed, bytes);
     }
     // The parts end together where the packed chords end.
-    CutNoteList(TheComposition.melodies.convertedMelody, chordTicks);
-    CutNoteList(TheComposition.melodies.convertedObbligato, chordTicks);
+    CutNoteList(composition.melodies.convertedMelody, chordTicks);
+    CutNoteList(composition.melodies.convertedObbligato, chordTicks);
 }
 
-int PrepareConversionTune() {
+int PrepareConversionTune(Composition& composition) {
     // The song read when the material was loaded; a slot kept from an
     // earlier run has its file read now.
-    const std::string& path = TheComposition.conversionMaterial.inputPath;
+    const std::string& path = composition.conversionMaterial.inputPath;
     if (path.empty()) return 0;
     std::unique_ptr<MidiF0Data> song = MaterialSong(path);
     if (!song) return 0;
-    if (!TheComposition.tuneStructure) return 0;
+    if (!composition.tuneStructure) return 0;
     std::vector<ChordNameEntry> names(kMaxAnalysisCells, ChordNameEntry{});
     int tonic = 0, cellLength = 0;
     ScaleString scale{};
-    const TuneKeyInfo key = TheComposition.conversionMaterial.key;
+    const TuneKeyInfo key = composition.conversionMaterial.key;
     const int n = AnalyzeMidiChords(
         *song, names, tonic, key.mode, key.keyFlag, scale, song->division,
-        *TheComposition.tuneStructure, [](int) { AdvanceProgressText(); },
-        [] { ResetProgressText(); }, cellLength);
-    BuildConversionMaterial(*song, names, n, cellLength);
+        *composition.tuneStructure, [](int) { AdvanceProgressText(); }, [] { ResetProgressText(); },
+        cellLength);
+    BuildConversionMaterial(composition, *song, names, n, cellLength);
     return 1;
 }
 
-bool PickConversionInput() {
-    if (!TheComposition.tuneStructure) return false;
+bool PickConversionInput(Composition& composition) {
+    ScopedRandomSource draws(composition.random);
+    if (!composition.tuneStructure) return false;
     int firstUsed = -1;
     for (int i = 0; i < kConversionInputSlotCount && firstUsed < 0; ++i) {
         if (ConversionInputSlots[i].Path[0] != '\0') firstUsed = i;
@@ -253,52 +254,53 @@ bool PickConversionInput() {
         const int d = RandomInRange(0, kConversionInputSlotCount - 1);
         if (ConversionInputSlots[d].Path[0] == '\0') continue;
         ++counted;
-        if (d == TheComposition.conversionMaterial.lastSlot && counted < kRepeatAfterDraws)
-            continue;
+        if (d == composition.conversionMaterial.lastSlot && counted < kRepeatAfterDraws) continue;
         pick = d;
         break;
     }
-    TheComposition.conversionMaterial.lastSlot = pick;
+    composition.conversionMaterial.lastSlot = pick;
     const ConversionInputSlot& slot = ConversionInputSlots[pick];
-    TheComposition.conversionMaterial.inputPath.assign(slot.Path,
-                                                       strnlen(slot.Path, sizeof slot.Path));
+    composition.conversionMaterial.inputPath.assign(slot.Path,
+                                                    strnlen(slot.Path, sizeof slot.Path));
     for (int c = 0; c < 18; ++c) {
-        TheComposition.tuneStructure->role[static_cast<std::size_t>(c)] = slot.ChannelRoles[c];
-        TheComposition.tuneStructure->used[static_cast<std::size_t>(c)] = slot.ChannelUsed[c];
+        composition.tuneStructure->role[static_cast<std::size_t>(c)] = slot.ChannelRoles[c];
+        composition.tuneStructure->used[static_cast<std::size_t>(c)] = slot.ChannelUsed[c];
     }
-    TheComposition.conversionMaterial.range = {slot.Extra[0], slot.Extra[1]};
-    return PrepareConversionTune() == 1;
+    composition.conversionMaterial.range = {slot.Extra[0], slot.Extra[1]};
+    return PrepareConversionTune(composition) == 1;
 }
 
-bool ComposeSteps::PickConversionInput() {
-    return ::PickConversionInput();
+bool ComposeSteps::PickConversionInput(Composition& composition) {
+    return ::PickConversionInput(composition);
 }
 
-int ComposeInMidiStyle(const std::string& path, int outputType, platform::ui::Window* owner) {
-    return ComposeInMidiStyle(ReadMaterialBytes(path), outputType, owner);
+int ComposeInMidiStyle(Composition& composition, const std::string& path, int outputType,
+                       platform::ui::Window* owner) {
+    return ComposeInMidiStyle(composition, ReadMaterialBytes(path), outputType, owner);
 }
 
-int ComposeInMidiStyle(const UserFile& file, int outputType, platform::ui::Window* owner) {
+int ComposeInMidiStyle(Composition& composition, const UserFile& file, int outputType,
+                       platform::ui::Window* owner) {
     if (ComposeWorkerRunning()) return 0;
-    TheComposition.composer.outputType = outputType;
-    if (TheComposition.tuneStructure) ShowErrorMessage(kTuneStructureHeld);
+    composition.composer.outputType = outputType;
+    if (composition.tuneStructure) ShowErrorMessage(kTuneStructureHeld);
     // The structure still held is freed as the new one takes its place.
-    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
-    TheComposition.conversionMaterial.lastSlot = -1;
+    composition.tuneStructure = std::make_unique<TuneStructure>();
+    composition.conversionMaterial.lastSlot = -1;
     int result = 0;
     if (PanelMode.load() == kPanelModeConvert) {
-        TheComposition.conversionRunning = 1;
+        composition.conversionRunning = 1;
         result = SelectConversionMaterial(file, owner);
         std::shared_ptr<ShellServices> shell = GetShellServices();
         shell->RedrawPanel();
         if (result == 1) {
             TheComposeWorker.tuneCount = 1;
             TheComposeWorker.composingActive = 1;
-            result = ComposeThread();
+            result = ComposeThread(composition);
         }
-        TheComposition.conversionRunning = 0;
+        composition.conversionRunning = 0;
         shell->RedrawPanel();
     }
-    TheComposition.tuneStructure.reset();
+    composition.tuneStructure.reset();
     return result;
 }

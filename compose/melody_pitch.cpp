@@ -253,8 +253,8 @@ int AnchorPitchAt(const AnchorPoints& points, int t, int part) {
 
 // ---- The weight correction ----
 
-int AdjustPitchToWeight(int pitch, const ScaleString& weights, int length, int previousClass,
-                        int previous, int flag, int part) {
+int AdjustPitchToWeight(ComposerState& state, int pitch, const ScaleString& weights, int length,
+                        int previousClass, int previous, int flag, int part) {
     int d = Dissonance(part);
     if (d == 10) d = 9;
     int w;
@@ -274,8 +274,8 @@ int AdjustPitchToWeight(int pitch, const ScaleString& weights, int length, int p
             w = std::min(w + 1, 9);
         }
         if (pass % 100 == 0) w -= pass / 100;
-        if (w < 0 && !TheComposition.composer.NegativeWeightReported) {
-            TheComposition.composer.NegativeWeightReported = true;
+        if (w < 0 && !state.NegativeWeightReported) {
+            state.NegativeWeightReported = true;
             ShowErrorMessage(kAdjustmentWeightError);
         }
         if (WeightOf(weights, p) >= w) return p;
@@ -304,8 +304,7 @@ namespace {
 // The first pitch of a phrase: near the middle of the range, drawn close to
 // the last first pitch and snapped to a triad tone; the direction is drawn
 // afresh.
-int FirstPitchOfPhrase(const ChordRecord& chord, int part, int& dir) {
-    ComposerState& st = TheComposition.composer;
+int FirstPitchOfPhrase(ComposerState& st, const ChordRecord& chord, int part, int& dir) {
     int g = 0;
     for (int i = 0; i < 100; ++i) {
         g = RandomInRange(0, 10);
@@ -377,8 +376,8 @@ int FitToChord(const ChordRecord& chord, int pitch, int p1, int dir, bool chordE
 // The melody table's corrections of a chosen pitch (1 or more): no two
 // non-chord tones in a row at high dissonance, a seventh resolved by step,
 // long notes on chord tones, no leap past an octave. length may be cut.
-int CorrectChosenPitch(const ChordRecord& chord, int pitch, int p1, int dir, int& length,
-                       int part) {
+int CorrectChosenPitch(const ComposerState& st, const ChordRecord& chord, int pitch, int p1,
+                       int dir, int& length, int part) {
     const bool isTone = chord.IsChordTone(pitch);
     if (p1 && !chord.IsChordTone(p1) && !isTone && Dissonance(part) >= 9)
         pitch = SnapInRange(chord, pitch, dir, part, true);
@@ -391,7 +390,7 @@ int CorrectChosenPitch(const ChordRecord& chord, int pitch, int p1, int dir, int
         if (!chord.IsChordTone(pitch) && length > longNote) length /= 2;
         if (length >= kQuarterTicks) pitch = SnapInRange(chord, pitch, dir, part, false);
     }
-    if (WorkingStyle.mtNoCnt == 1 && !TheComposition.composer.PreviousWasChordTone)
+    if (WorkingStyle.mtNoCnt == 1 && !st.PreviousWasChordTone)
         pitch = SnapInRange(chord, pitch, dir, part, false);
     if (p1 && std::abs(pitch - p1) > 12) pitch += pitch > p1 ? -12 : 12;
     return pitch;
@@ -414,9 +413,8 @@ void DrawNextDirection(int h, int& dir) {
 
 }  // namespace
 
-int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, int position,
-                      int& length, int limit, int part) {
-    ComposerState& st = TheComposition.composer;
+int ChooseMelodyPitch(ComposerState& st, const MelodyHistory& history, const ChordRecord& chord,
+                      int position, int& length, int limit, int part) {
     auto useful = [](int p) { return p < 12 ? 0 : p; };
     const MelodyHistory past{useful(history.previous), useful(history.before),
                              useful(history.third)};
@@ -431,7 +429,7 @@ int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, in
     int pitch = 0;
     int h = 0;
     if (p1 == 0) {
-        pitch = FirstPitchOfPhrase(chord, part, dir);
+        pitch = FirstPitchOfPhrase(st, chord, part, dir);
     } else {
         pitch = DrawTableStep(past, part, dir, h);
         pitch = FitToChord(chord, pitch, p1, dir, position + length >= limit, part);
@@ -442,7 +440,7 @@ int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, in
         int c = SnapInRange(chord, b, -dir, part, true);
         pitch = ChooseBySense(p1 ? p1 : pitch, pitch, b, c);
     }
-    if (pitch > 0) pitch = CorrectChosenPitch(chord, pitch, p1, dir, length, part);
+    if (pitch > 0) pitch = CorrectChosenPitch(st, chord, pitch, p1, dir, length, part);
     DrawNextDirection(h, dir);
     if (st.PreviousWasChordTone && p1 && past.before && chord.IsTriadPitch(p1) &&
         RandomInRange(0, 16) < TempoToClass(Density(part)))
@@ -459,8 +457,8 @@ int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, in
 
 // ---- Algorithm 2 ----
 
-int NextFreePitch(int previous, int part) {
-    int& dir = TheComposition.composer.WalkDirection;
+int NextFreePitch(ComposerState& state, int previous, int part) {
+    int& dir = state.WalkDirection;
     if (dir != 1 && dir != -1) dir = 1;
     int base = previous > 0 ? previous : PartMiddle(part);
     if (Chance(4)) dir = -dir;
@@ -545,14 +543,14 @@ int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int pa
     return std::clamp(result, 0, 127);
 }
 
-int RandomWalkPitch(const MelodyHistory& history, const ChordRecord& chord,
+int RandomWalkPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
                     const ScaleString& weights, bool firstOfChord, int part) {
     const bool walk = Settings(part).algorithmParameter != 0;
     const int need = firstOfChord ? 8 : 5;
     int candidate = 0;
     for (int i = 0; i < 10000; ++i) {
-        candidate =
-            walk ? NextWalkPitch(history, chord, part) : NextFreePitch(history.previous, part);
+        candidate = walk ? NextWalkPitch(history, chord, part)
+                         : NextFreePitch(state, history.previous, part);
         if (candidate <= 0) return 0;
         if (WeightOf(weights, candidate) >= need) break;
     }
@@ -606,8 +604,7 @@ int ScaleLadderPitch(const ScaleString& weights, int step, int part) {
     return ladder[10 + std::clamp(step, -10, 10)];
 }
 
-int NextStepOfSequence(bool chordStart, int algorithm, int previousClass) {
-    ComposerState& st = TheComposition.composer;
+int NextStepOfSequence(ComposerState& st, bool chordStart, int algorithm, int previousClass) {
     if (chordStart) {
         st.StepPosition = 1;
         st.StepSequence.Draw();
@@ -670,6 +667,7 @@ namespace {
 
 // What the writer carries from note to note over a block.
 struct BlockPass {
+    ComposerState& state;
     int part;
     const MelodySettings& s;
     int algorithm;
@@ -764,7 +762,7 @@ int PitchByAlgorithm(const BlockPass& pass, const ChordPass& c, int t, int p, in
     switch (pass.algorithm) {
         case 1:
             pitch = AnchorPitchAt(pass.anchors, t, part);
-            pitch = AdjustPitchToWeight(pitch, c.weights, length, pass.previousClass,
+            pitch = AdjustPitchToWeight(pass.state, pitch, c.weights, length, pass.previousClass,
                                         history.previous, 0, part);
             FoldIntoPartRange(part, pitch);
             pitch = ApplyTension(pitch, 0, chord, history.previous, length, part);
@@ -774,32 +772,33 @@ int PitchByAlgorithm(const BlockPass& pass, const ChordPass& c, int t, int p, in
                                                       pitch < history.previous ? 1 : -1, 5, part);
             return pitch;
         case 2:
-            pitch = RandomWalkPitch(history, chord, c.weights, firstOfChord, part);
+            pitch = RandomWalkPitch(pass.state, history, chord, c.weights, firstOfChord, part);
             if (pass.s.algorithmParameter == 0 && pitch > 0)
-                pitch = AdjustPitchToWeight(pitch, c.weights, length, pass.previousClass,
-                                            history.previous, 0, part);
+                pitch = AdjustPitchToWeight(pass.state, pitch, c.weights, length,
+                                            pass.previousClass, history.previous, 0, part);
             FoldIntoPartRange(part, pitch);
             if (Chance(8)) pitch = 0;
             return TensionFolded(pitch, chord, history.previous, length, part);
         case 3:
         case 4: {
-            int step = NextStepOfSequence(firstOfChord, pass.algorithm, pass.previousClass);
+            int step =
+                NextStepOfSequence(pass.state, firstOfChord, pass.algorithm, pass.previousClass);
             pitch = ScaleLadderPitch(c.weights, step, part);
             if (pass.algorithm == 3 && history.previous > 0 &&
                 (length == kEighthTicks || length == kTripletEighthTicks) &&
                 RandomInRange(1, 3) <= 2)
                 pitch = history.previous;
-            pitch = AdjustPitchToWeight(pitch, c.weights, length, pass.previousClass,
+            pitch = AdjustPitchToWeight(pass.state, pitch, c.weights, length, pass.previousClass,
                                         history.previous, 0, part);
             FoldIntoPartRange(part, pitch);
             return TensionFolded(pitch, chord, history.previous, length, part);
         }
         case 5:
-            pitch = NoteChoiceFive(history.previous, c.weights, length, p, chord,
+            pitch = NoteChoiceFive(pass.state, history.previous, c.weights, length, p, chord,
                                    pass.previousClass, history.before, c.length, part);
             return TensionFolded(pitch, chord, history.previous, length, part);
         case 6:
-            pitch = ChooseMelodyPitch(history, chord, p, length, c.length, part);
+            pitch = ChooseMelodyPitch(pass.state, history, chord, p, length, c.length, part);
             return TensionFolded(pitch, chord, history.previous, length, part);
         case 7:
             return PartMiddle(part);
@@ -828,7 +827,7 @@ void ApplyRepetition(const BlockPass& pass, const ChordPass& c, int noteIndex, i
         again = history.previous > 0 ? history.previous + repeated->interval : 0;
         again = std::clamp(again, 0, 127);
         if (again > 0)
-            again = AdjustPitchToWeight(again, c.weights, length, pass.previousClass,
+            again = AdjustPitchToWeight(pass.state, again, c.weights, length, pass.previousClass,
                                         history.previous, 0, part);
         FoldIntoPartRange(part, again);
         if (again > 0) again = ApplyTension(again, 0, c.chord, history.previous, length, part);
@@ -911,7 +910,8 @@ void WriteChordNotes(BlockPass& pass, const ChordPass& c, NoteList& out) {
     int p = 0;
     int t = 0;
     for (int noteIndex = 0; p < c.length; ++noteIndex) {
-        int length = NextNoteLength(pass.part, t, c.phrase, c.length, pass.previousClass);
+        int length =
+            NextNoteLength(pass.state, pass.part, t, c.phrase, c.length, pass.previousClass);
         if (length <= 0) {
             // The rest of the chord is silent, so the chord's notes still
             // add up to its length.
@@ -938,14 +938,14 @@ void WriteChordNotes(BlockPass& pass, const ChordPass& c, NoteList& out) {
 
 }  // namespace
 
-int GenerateMelodyPart(int part, const NoteList& chords, NoteList& out) {
+int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out) {
     out.Clear();
     const MelodySettings& s = Settings(part);
     const std::uint8_t mixByte =
         part >= 0 && part < kStylePartSlots ? WorkingStyle.mix[part].holdPedal : 0;
     const bool style9 = s.noteLength == 9;
     const BlockSize block = SizeOfBlock(chords);
-    BlockPass pass{part, s, s.algorithm};
+    BlockPass pass{state, part, s, s.algorithm};
     if (pass.algorithm == 1) pass.anchors = BlockAnchors(chords, block.length, part);
     int carry = 0;  // ticks borrowed from the next chord (note-length style 9)
     int chordIndex = -1;
@@ -1103,8 +1103,7 @@ void WritePartEnding(int part, int pitch, NoteList& out) {
     }
 }
 
-int SecondVoiceOffset(int pitch, const ScaleString& weights, int voicing) {
-    ComposerState& st = TheComposition.composer;
+int SecondVoiceOffset(ComposerState& st, int pitch, const ScaleString& weights, int voicing) {
     if (voicing == 2 && st.SecondVoicePitch > 0) {
         int result = st.SecondVoicePitch;
         if (Chance(7))
@@ -1127,8 +1126,7 @@ int SecondVoiceOffset(int pitch, const ScaleString& weights, int voicing) {
     return q;
 }
 
-int VaryPitch(int pitch) {
-    ComposerState& st = TheComposition.composer;
+int VaryPitch(ComposerState& st, int pitch) {
     int result = pitch;
     if (Chance(40))
         result += RandomInRange(0, 1) ? 1 : -1;

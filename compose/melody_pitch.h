@@ -13,6 +13,8 @@
 #include "core/reporters.h"
 #include "style/music_style.h"
 
+struct ComposerState;
+
 constexpr ErrorCode kMetre34Error = 0xFF010004;           // "3/4 error!"
 constexpr ErrorCode kMetre78Error = 0xFF010005;           // "7/8 error!"
 constexpr ErrorCode kChordLengthError = 0xFF010007;       // "chord length error!"
@@ -48,8 +50,9 @@ int PartMiddle(int part);
 
 // Writes the part over the chord events of chords into out (cleared first):
 // a chord event per chord, then notes and rests that fill the chord exactly.
-// 1 on success (the writer completes every chord).
-int GenerateMelodyPart(int part, const NoteList& chords, NoteList& out);
+// What carries from note to note and block to block (directions, runs,
+// sequences) is kept in state. 1 on success (the writer completes every chord).
+int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out);
 
 // ---- Algorithm 1: anchor points ----
 struct AnchorPoints {
@@ -65,19 +68,19 @@ AnchorPoints PickAnchorPoints(const ScaleString& firstWeights, int blockLength, 
 int AnchorPitchAt(const AnchorPoints& points, int t, int part);
 
 // ---- Pitch functions ----
-int AdjustPitchToWeight(int pitch, const ScaleString& weights, int length, int previousClass,
-                        int previous, int flag, int part);
+int AdjustPitchToWeight(ComposerState& state, int pitch, const ScaleString& weights, int length,
+                        int previousClass, int previous, int flag, int part);
 // Algorithm 6. limit: the length of the chord; length may be cut.
-int ChooseMelodyPitch(const MelodyHistory& history, const ChordRecord& chord, int position,
-                      int& length, int limit, int part);
-int RandomWalkPitch(const MelodyHistory& history, const ChordRecord& chord,
+int ChooseMelodyPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
+                      int position, int& length, int limit, int part);
+int RandomWalkPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
                     const ScaleString& weights, bool firstOfChord, int part);
-int NextFreePitch(int previous, int part);
+int NextFreePitch(ComposerState& state, int previous, int part);
 int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int part);
 // The 21-entry ladder of weight-8 pitches around the middle of the range.
 std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int part);
 int ScaleLadderPitch(const ScaleString& weights, int step, int part);
-int NextStepOfSequence(bool chordStart, int algorithm, int previousClass);
+int NextStepOfSequence(ComposerState& state, bool chordStart, int algorithm, int previousClass);
 // A split of a long note into two or three: the count written to pitches and
 // lengths (1 = not split). The half-way pitch of a two-note split is the
 // usable pitch (weight 1 or more) nearest the middle of previous and pitch.
@@ -95,5 +98,5 @@ void WriteEndingWalk(int part, int pitch, NoteList& out);
 void WritePartEnding(int part, int pitch, NoteList& out);
 // 12 in major, 9 in minor.
 int TonicPitchClass();
-int SecondVoiceOffset(int pitch, const ScaleString& weights, int voicing);
-int VaryPitch(int pitch);
+int SecondVoiceOffset(ComposerState& state, int pitch, const ScaleString& weights, int voicing);
+int VaryPitch(ComposerState& state, int pitch);

@@ -416,8 +416,7 @@ int RhythmStyleSix(const RhythmPlace& at) {
     }
 }
 
-int RhythmStyleFigures(const RhythmPlace& at) {
-    ComposerState& s = TheComposition.composer;
+int RhythmStyleFigures(ComposerState& s, const RhythmPlace& at) {
     if (at.t == 0) {
         int kind = at.chord < 384 ? RandomInRange(0, 2) : RandomInRange(0, 5);
         s.RhythmFigure = kind == 5 ? 0 : kind;
@@ -425,8 +424,7 @@ int RhythmStyleFigures(const RhythmPlace& at) {
     return FigureLength(s.RhythmFigure, at.t);
 }
 
-int RhythmStyleDefault(const RhythmPlace& at, int style, int y) {
-    ComposerState& s = TheComposition.composer;
+int RhythmStyleDefault(ComposerState& s, const RhythmPlace& at, int style, int y) {
     if (s.TripletRun != 0) {
         if (++s.TripletRun >= 3) s.TripletRun = 0;
         return style == 3 ? (Chance(3) ? (Chance(3) ? 288 : 192) : 96) : 64;
@@ -490,8 +488,8 @@ int RhythmStyleDefault(const RhythmPlace& at, int style, int y) {
     return length;
 }
 
-int RhythmStyleTemplate(const RhythmPlace& at) {
-    RhythmTemplateSlots& slots = TheComposition.composer.RhythmTemplate;
+int RhythmStyleTemplate(ComposerState& state, const RhythmPlace& at) {
+    RhythmTemplateSlots& slots = state.RhythmTemplate;
     if (at.t == 0) {
         if (TripletRhythm()) slots.Fill(RhythmTemplateSlots::kDefaultLength);
         if (!FillRhythmTemplate(slots, at.chord, true, false)) {
@@ -502,8 +500,7 @@ int RhythmStyleTemplate(const RhythmPlace& at) {
     return slots.Next();
 }
 
-int RhythmStyleBuffered(const RhythmPlace& at) {
-    ComposerState& s = TheComposition.composer;
+int RhythmStyleBuffered(ComposerState& s, const RhythmPlace& at) {
     RhythmTemplateSlots& slots = s.BufferedRhythmTemplate;
     if (at.t == 0) {
         const int beat = WorkingStyle.basicBeat;
@@ -531,7 +528,8 @@ int RhythmStyleBuffered(const RhythmPlace& at) {
     return slots.Next();
 }
 
-int NextNoteLength(int part, int t, int phraseLength, int chordLength, int previousClass) {
+int NextNoteLength(ComposerState& state, int part, int t, int phraseLength, int chordLength,
+                   int previousClass) {
     const MelodySettings& m = Settings(part);
     RhythmPlace at{t, phraseLength, chordLength, previousClass};
     int length;
@@ -546,19 +544,19 @@ int NextNoteLength(int part, int t, int phraseLength, int chordLength, int previ
             break;
         }
         case 7:
-            length = RhythmStyleFigures(at);
+            length = RhythmStyleFigures(state, at);
             break;
         case 8:
-            length = RhythmStyleBuffered(at);
+            length = RhythmStyleBuffered(state, at);
             break;
         case 9:
-            length = RhythmStyleTemplate(at);
+            length = RhythmStyleTemplate(state, at);
             break;
         case 10:
             length = RhythmStyleDotted(at);
             break;
         default:
-            length = RhythmStyleDefault(at, m.noteLength, m.syncopation);
+            length = RhythmStyleDefault(state, at, m.noteLength, m.syncopation);
             break;
     }
     if (t + length > phraseLength) length = phraseLength - t;

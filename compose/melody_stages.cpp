@@ -45,21 +45,21 @@ int ResolveInstrumentGroup(int code, int part) {
     return group.programs[RandomInRange(0, group.count - 1)];
 }
 
-bool ComposeMelodyBlocks(int part, NoteListArray& lists) {
+bool ComposeMelodyBlocks(Composition& composition, int part, NoteListArray& lists) {
     if (part < 0 || part >= kStylePartSlots) return true;
     int& repeatMode = WorkingStyle.melody[part].noteLength;
     const int saved = repeatMode;
-    const int blocks = std::clamp<int>(TheComposition.info.blockCount, 0, kMaxBlocks);
+    const int blocks = std::clamp<int>(composition.info.blockCount, 0, kMaxBlocks);
     bool failed = false;
     for (int i = 0; i < blocks && !failed; ++i) {
         if (saved == 2 && i > blocks / 2) repeatMode = 1;
         AddProgressDot();
-        if (!lists[i] || !TheComposition.info.blockChords[i]) continue;
+        if (!lists[i] || !composition.info.blockChords[i]) continue;
         if (lists[i]->Count() < 0) ShowErrorMessage(kNoteCountInvalid);
-        const NoteList& chords = *TheComposition.info.blockChords[i];
+        const NoteList& chords = *composition.info.blockChords[i];
         bool written = false;
         for (int attempt = 0; attempt < kMaxAttempts && !written; ++attempt) {
-            written = GenerateMelodyPart(part, chords, *lists[i]) == 1;
+            written = GenerateMelodyPart(composition.composer, part, chords, *lists[i]) == 1;
             if (written) break;
             if (ComposeStopRequest.load()) break;
             AddProgressDot();
@@ -171,14 +171,13 @@ void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords) {
     }
 }
 
-bool ComposePartList(int part, int kind, NoteList& out) {
-    if (!ComposeMelodyBlocks(part, TheComposition.info.blockMelodies)) return false;
-    const int last =
-        JoinBlockNoteLists(TheComposition, kind, TheComposition.info.blockMelodies, out);
+bool ComposePartList(Composition& composition, int part, int kind, NoteList& out) {
+    if (!ComposeMelodyBlocks(composition, part, composition.info.blockMelodies)) return false;
+    const int last = JoinBlockNoteLists(composition, kind, composition.info.blockMelodies, out);
     NoteList ending;
     ComposeMelodyEnding(part, ending, last);
     out.AppendList(ending);
-    ApplyKeyChanges(TheComposition, out, false);
+    ApplyKeyChanges(composition, out, false);
     return true;
 }
 
@@ -231,7 +230,7 @@ int DistanceClass(int a, int b) {
 
 // The second-voice pitch of every note of list into out; chords pass through
 // and set the weights, values pass through.
-void RewriteAsSecondVoice(const NoteList& list, NoteList& out, int voicing) {
+void RewriteAsSecondVoice(ComposerState& state, const NoteList& list, NoteList& out, int voicing) {
     ScaleString weights{};
     GetChordScaleWeights("CMPS", weights);
     for (int i = 0; i < list.Count(); ++i) {
@@ -240,7 +239,7 @@ void RewriteAsSecondVoice(const NoteList& list, NoteList& out, int voicing) {
             out.AppendCopy(e);
             GetChordScaleWeights(e.chordCode, weights);
         } else if (e.kind == note_kind::kNote) {
-            out.AppendNote(e.length, SecondVoiceOffset(e.value, weights, voicing));
+            out.AppendNote(e.length, SecondVoiceOffset(state, e.value, weights, voicing));
         } else {
             out.AppendCopy(e);
         }
@@ -249,28 +248,29 @@ void RewriteAsSecondVoice(const NoteList& list, NoteList& out, int voicing) {
 
 }  // namespace
 
-bool ComposeSecondMelodyBlocks(int part) {
+bool ComposeSecondMelodyBlocks(Composition& composition, int part) {
     if (part < 0 || part >= kStylePartSlots) return true;
     const int voicing = WorkingStyle.melody[part].voicing;
-    const int blocks = std::clamp<int>(TheComposition.info.blockCount, 0, kMaxBlocks);
+    const int blocks = std::clamp<int>(composition.info.blockCount, 0, kMaxBlocks);
     for (int b = 0; b < blocks; ++b) {
         if (ComposeStopRequest.load() == 1) return false;
-        if (!TheComposition.info.blockMelodies[b] || !TheComposition.info.blockSecondMelodies[b])
+        if (!composition.info.blockMelodies[b] || !composition.info.blockSecondMelodies[b])
             continue;
-        TheComposition.info.blockSecondMelodies[b]->Clear();
-        RewriteAsSecondVoice(*TheComposition.info.blockMelodies[b],
-                             *TheComposition.info.blockSecondMelodies[b], voicing);
+        composition.info.blockSecondMelodies[b]->Clear();
+        RewriteAsSecondVoice(composition.composer, *composition.info.blockMelodies[b],
+                             *composition.info.blockSecondMelodies[b], voicing);
     }
     return true;
 }
 
-void DeriveSecondMelodyEnding(const NoteList& ending, NoteList& out, int lastPitch, int part) {
+void DeriveSecondMelodyEnding(ComposerState& state, const NoteList& ending, NoteList& out,
+                              int lastPitch, int part) {
     (void)lastPitch;
     if (WorkingStyle.chordGenerationMethod == 8) return;
     if (part < 0 || part >= kStylePartSlots) return;
     // The ending figure is the melody's, so the second voice follows it note
     // for note whatever the ending method: both parts close together.
-    RewriteAsSecondVoice(ending, out, WorkingStyle.melody[part].voicing);
+    RewriteAsSecondVoice(state, ending, out, WorkingStyle.melody[part].voicing);
 }
 
 void FitObbligatoToChords(const ComposeInformation& info, NoteList& out, const NoteList& notes) {

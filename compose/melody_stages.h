@@ -9,6 +9,7 @@
 
 class ComposeInformation;
 struct Composition;
+struct ComposerState;
 
 constexpr ErrorCode kBlockNumberInvalid = 0xFF0101AD;    // "Failed in pattern process!"
 constexpr ErrorCode kNoteCountInvalid = 0xFF0101AE;      // "The number on event is invalid..."
@@ -33,7 +34,7 @@ int ResolveInstrumentGroup(int code, int part);
 // GenerateMelodyPart for every block of the tune into its list of lists,
 // until each succeeds. False when a stop was requested, or when a block
 // failed 1000 times (shown once as "Loop error").
-bool ComposeMelodyBlocks(int part, NoteListArray& lists);
+bool ComposeMelodyBlocks(Composition& composition, int part, NoteListArray& lists);
 // The block lists in block-sequence order into out (cleared first), the
 // key-change marks set on the way; the block lists are cleared. The last
 // note's pitch.
@@ -43,10 +44,11 @@ void ComposeMelodyEnding(int part, NoteList& out, int lastPitch);
 // The second melody of every block from its melody list: chords copied,
 // each note at its second-voice pitch with the same length. False when a
 // stop was requested.
-bool ComposeSecondMelodyBlocks(int part);
+bool ComposeSecondMelodyBlocks(Composition& composition, int part);
 // The second voice of the melody's ending figure into out; nothing with
 // custom chords ("Chord Generation Method" 8).
-void DeriveSecondMelodyEnding(const NoteList& ending, NoteList& out, int lastPitch, int part);
+void DeriveSecondMelodyEnding(ComposerState& state, const NoteList& ending, NoteList& out,
+                              int lastPitch, int part);
 // The notes into out (cleared first) along the tune's chord sequence: the
 // first note under each chord moved up to a triad tone of it, kept within two
 // octaves of where it was, pitches 0..127.
@@ -63,4 +65,4 @@ void DeriveSecondMelodyFromNotes(const ComposeInformation& info, NoteList& out,
 void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords);
 // The whole part for kinds 4 and 5: blocks, join, ending and key changes
 // into out. False when a stop was requested.
-bool ComposePartList(int part, int kind, NoteList& out);
+bool ComposePartList(Composition& composition, int part, int kind, NoteList& out);

@@ -91,9 +91,8 @@ int StepToWeightEight(const ScaleString& weights, int pitch, int step) {
     return p;
 }
 
-int FirstNoteOfChord(const ScaleString& weights, const ChordRecord& chord,
+int FirstNoteOfChord(ComposerState& s, const ScaleString& weights, const ChordRecord& chord,
                      const NoteChoiceInput& in, int pitch) {
-    ComposerState& s = TheComposition.composer;
     const MelodySettings& m = WorkingStyle.melody[kPartMelody];
     const int density = DensityClass(in.part);
     if ((density > 2 && Chance(5)) || (density > 3 && Chance(5))) {
@@ -133,8 +132,8 @@ int FirstNoteOfChord(const ScaleString& weights, const ChordRecord& chord,
     return FoldByOctaves(result);
 }
 
-int StepWithinRange(const ScaleString& weights, const NoteChoiceInput& in, int pitch) {
-    const ComposerState& s = TheComposition.composer;
+int StepWithinRange(const ComposerState& s, const ScaleString& weights, const NoteChoiceInput& in,
+                    int pitch) {
     const MelodySettings& m = WorkingStyle.melody[kPartMelody];
     const Limits r = MelodyLimits();
     int p = std::clamp(pitch, 0, 127);
@@ -175,10 +174,9 @@ int StepDownFromTone(const ScaleString& weights, int pitch) {
     return StepToWeightEight(weights, Chance(2) ? pitch - 4 : pitch + 1, -1);
 }
 
-int NoteChoiceFive(int previous, const ScaleString& weights, int length, int position,
-                   const ChordRecord& chord, int previousClass, int before, int chordLength,
-                   int part) {
-    ComposerState& s = TheComposition.composer;
+int NoteChoiceFive(ComposerState& s, int previous, const ScaleString& weights, int length,
+                   int position, const ChordRecord& chord, int previousClass, int before,
+                   int chordLength, int part) {
     const NoteChoiceInput in{previous, length, position, previousClass, before, chordLength, part};
     int p = previous == 0 ? before : previous;
     ++s.NoteChoiceCount;
@@ -195,7 +193,7 @@ int NoteChoiceFive(int previous, const ScaleString& weights, int length, int pos
         result = StepToWeightEight(weights, q, 1);
         s.NoteChoiceRun = true;
     } else if (position == 0 || p == 0) {
-        result = FirstNoteOfChord(weights, chord, in, p);
+        result = FirstNoteOfChord(s, weights, chord, in, p);
     } else if (!s.NoteChoicePending && Chance(2)) {
         result = p;
         s.NoteChoiceRun = false;
@@ -211,7 +209,7 @@ int NoteChoiceFive(int previous, const ScaleString& weights, int length, int pos
             s.NoteChoiceCount = 0;
             result = 0;
         } else if (p > 11) {
-            result = StepWithinRange(weights, in, p);
+            result = StepWithinRange(s, weights, in, p);
         } else if (previousClass <= 2 || s.NoteChoicePending) {
             result = ChordRootInRange(weights, chord, p);
         } else {

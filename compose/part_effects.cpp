@@ -242,7 +242,7 @@ void ApplyEffectValue(PartTrack& track, int value, int partKind) {
     }
 }
 
-void ApplyPartEffects(PartTrack& track, int partKind) {
+void ApplyPartEffects(ComposerState& state, PartTrack& track, int partKind) {
     switch (WorkingStyle.melody[kPartMelody].ornament) {
         case 5:
             EffectWobble(track);
@@ -261,13 +261,12 @@ void ApplyPartEffects(PartTrack& track, int partKind) {
     }
     if (partKind >= 0 && partKind < kStylePartSlots)
         ApplyEffectValue(track, WorkingStyle.melody[partKind].effect, partKind);
-    if (partKind == kPartKindMelody) MelodySpecialEffect(track);
+    if (partKind == kPartKindMelody) MelodySpecialEffect(state, track);
 }
 
 // ---- Special effects of the melody ----
 
-void MelodySpecialEffect(PartTrack& track) {
-    ComposerState& s = TheComposition.composer;
+void MelodySpecialEffect(ComposerState& s, PartTrack& track) {
     MelodySettings& m = WorkingStyle.melody[kPartMelody];
     auto special = [](int v) { return v == 9 || v == 12; };
     if (special(m.ornament) || special(m.effect)) {

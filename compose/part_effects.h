@@ -8,6 +8,8 @@
 #include "compose/part_track.h"
 #include "core/reporters.h"
 
+struct ComposerState;
+
 constexpr ErrorCode kSpecialEffectQuestion = 0xFF01014C;
 
 // Part kinds of the part-track writers.
@@ -18,7 +20,7 @@ constexpr int kPartKindSecondMelody = 6;
 
 // The melody part's ornament kind, then the part's effect value, then for
 // the melody (kind 1) the special effect.
-void ApplyPartEffects(PartTrack& track, int partKind);
+void ApplyPartEffects(ComposerState& state, PartTrack& track, int partKind);
 // Applies one effect value (5, 10, 13, 17..22); other values do nothing.
 void ApplyEffectValue(PartTrack& track, int value, int partKind);
 
@@ -40,7 +42,7 @@ void EffectRepeatNotes(PartTrack& track);
 // run, 12 a swell, 9 the silent pipe. The first time in a run that 9 or 12
 // is met the user is asked; after Cancel neither is applied for the rest of
 // the run.
-void MelodySpecialEffect(PartTrack& track);
+void MelodySpecialEffect(ComposerState& state, PartTrack& track);
 void EffectGraceRun(PartTrack& track);
 void EffectSwell(PartTrack& track);
 // The lower copies go no deeper than lowest: the melody's lower limit less

@@ -139,7 +139,7 @@ int RenderOrnamentCrazyTrill(int delta, int pitch, int length, int velocity, Orn
 }
 
 int RenderOrnamentBlues(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    bool& running = TheComposition.composer.BluesRunning;
+    bool& running = place.state.BluesRunning;
     if (length != 64 || !(Chance(50) || (running && Chance(2)))) {
         running = false;
         return RenderPlainNote(delta, pitch, length, velocity, place);
@@ -222,7 +222,7 @@ int RenderOrnamentPercussive(int delta, int pitch, int length, int velocity, Orn
 }
 
 int RenderOrnamentVaried(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    const int varied = VaryPitch(pitch);
+    const int varied = VaryPitch(place.state, pitch);
     return RenderPlainNote(delta, varied, length, varied > 0 ? velocity : 0, place);
 }
 
@@ -386,17 +386,16 @@ OrnamentRenderer RendererOfKind(int ornamentKind) {
 
 // ---- The writer ----
 
-void RenderPartTrack(NoteList& list, PartTrack& track, int kind) {
-    OrnamentPlace place;
+void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track, int kind) {
+    OrnamentPlace place(composition.composer);
     place.track = &track;
     place.kind = kind;
     place.channel = kind;
     switch (kind) {
         case kPartKindMelody:
-            TheComposition.melodyProgram =
+            composition.melodyProgram =
                 ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody);
-            SetupChannel(track, kind, TheComposition.melodyProgram, WorkingStyle.mix[kPartMelody],
-                         0);
+            SetupChannel(track, kind, composition.melodyProgram, WorkingStyle.mix[kPartMelody], 0);
             track.AddControlChange(kind, kPanController, WorkingStyle.mix[kPartMelody].panpot);
             break;
         case kPartKindObbligato:
@@ -468,7 +467,7 @@ void RenderPartTrack(NoteList& list, PartTrack& track, int kind) {
     PadTrackEnd(track);
     if (ornament == 18) track.MakeMonophonic(kNoChannel);
     if (ornament == 20) track.AddPassingNotes();
-    ApplyPartEffects(track, kind);
+    ApplyPartEffects(composition.composer, track, kind);
     list.Clear();
     if (kind == kPartKindMelody) {
         if (WorkingStyle.octave[kPartMelody] == 1) track.AddOctaveDouble();
@@ -477,9 +476,9 @@ void RenderPartTrack(NoteList& list, PartTrack& track, int kind) {
     }
 }
 
-void BuildMelodyTrack(NoteList& melody, TrackList& tracks, int& count) {
+void BuildMelodyTrack(Composition& composition, NoteList& melody, TrackList& tracks, int& count) {
     auto* track = new PartTrack();
-    RenderPartTrack(melody, *track, kPartKindMelody);
+    RenderPartTrack(composition, melody, *track, kPartKindMelody);
     const MixBlock& mix = WorkingStyle.mix[kPartMelody];
     if (mix.delay != 0) {
         auto* copy = new PartTrack();
@@ -496,42 +495,43 @@ void BuildMelodyTrack(NoteList& melody, TrackList& tracks, int& count) {
     ++count;
 }
 
-void BuildObbligatoTrack(const NoteList& conductor, TrackList& tracks, int& count) {
+void BuildObbligatoTrack(Composition& composition, const NoteList& conductor, TrackList& tracks,
+                         int& count) {
     if (WorkingStyle.voice[kPartObbligato] == kVoiceNotUsed) return;
     if (WorkingStyle.subMelodyMethod == 6)
         WorkingStyle.melody[kPartObbligato] = WorkingStyle.melody[kPartMelody];
     OrnamentKeeper keeper;
     NoteList list;
-    if (!ComposePartList(kPartObbligato, kPartKindObbligato, list)) return;
+    if (!ComposePartList(composition, kPartObbligato, kPartKindObbligato, list)) return;
     if (WorkingStyle.subMelodyMethod == 8) list.CopyFrom(conductor);
     auto* track = new PartTrack();
-    RenderPartTrack(list, *track, kPartKindObbligato);
+    RenderPartTrack(composition, list, *track, kPartKindObbligato);
     FinishPartTrack(track, kPartObbligato, kPartKindObbligato, tracks, count);
 }
 
-void BuildSubMelodyTrack(TrackList& tracks, int& count) {
+void BuildSubMelodyTrack(Composition& composition, TrackList& tracks, int& count) {
     if (WorkingStyle.voice[kPartKindSubMelody] == kVoiceNotUsed) return;
     OrnamentKeeper keeper;
     NoteList list;
     if (WorkingStyle.table17544[2] != 0) {
-        RhythmicPulseList(list);
-    } else if (!ComposePartList(kPartKindSubMelody, kPartKindSubMelody, list)) {
+        RhythmicPulseList(composition.info, list);
+    } else if (!ComposePartList(composition, kPartKindSubMelody, kPartKindSubMelody, list)) {
         return;
     }
     auto* track = new PartTrack();
-    RenderPartTrack(list, *track, kPartKindSubMelody);
+    RenderPartTrack(composition, list, *track, kPartKindSubMelody);
     FinishPartTrack(track, kPartKindSubMelody, kPartKindSubMelody, tracks, count);
 }
 
-void RhythmicPulseList(NoteList& out) {
+void RhythmicPulseList(const ComposeInformation& info, NoteList& out) {
     static constexpr int kRows[2][16] = {{1, 0, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0},
                                          {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1}};
     const int piece = WorkingStyle.basicBeat == 3 ? 32 : 48;
     int step = 0;
     int row = 0;
-    const int chords = std::clamp<int>(TheComposition.info.chordCount, 0, kMaxChords);
+    const int chords = std::clamp<int>(info.chordCount, 0, kMaxChords);
     for (int c = 0; c < chords; ++c) {
-        const ChordRecord* chord = TheComposition.info.chords[c];
+        const ChordRecord* chord = info.chords[c];
         if (!chord) continue;
         if (row == 1 && Chance(3))
             row = 1;

@@ -12,12 +12,18 @@
 #include "compose/part_track.h"
 #include "core/reporters.h"
 
+class ComposeInformation;
+struct Composition;
+struct ComposerState;
+
 constexpr ErrorCode kTrackInformationError = 0xFF010028;  // "track information error!"
 constexpr ErrorCode kMelodyNoteLengthError = 0xFF010029;  // "melody note length error!"
 constexpr ErrorCode kUnstableFigureError = 0xFF0101CE;    // "Error occured in abbelimenti!"
 
 // What an ornament renderer sees besides its note.
 struct OrnamentPlace {
+    explicit OrnamentPlace(ComposerState& composerState) : state(composerState) {}
+    ComposerState& state;  // what the renderers carry from note to note
     PartTrack* track = nullptr;
     int channel = 0;
     int kind = 1;            // part kind
@@ -53,17 +59,18 @@ OrnamentRenderer RendererOfKind(int ornamentKind);
 // Writes the list (cleared afterwards) into the track as part kind 1, 4, 5
 // or 6. A note longer than 384 ticks is written as consecutive notes of at
 // most 384.
-void RenderPartTrack(NoteList& list, PartTrack& track, int kind);
+void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track, int kind);
 
 using TrackList = std::vector<ComposeTrackData*>;
 
 // The melody track from the joined melody list, with its delayed copy in
 // front when the melody's mix has a delay. The caller owns the tracks.
-void BuildMelodyTrack(NoteList& melody, TrackList& tracks, int& count);
+void BuildMelodyTrack(Composition& composition, NoteList& melody, TrackList& tracks, int& count);
 // The obbligato (part 4) and sub-melody (part 5) tracks; conductor replaces
 // the obbligato list with "Generation Method of Sub Melody" 8. The melody
 // ornament kind is the same afterwards, a stop included.
-void BuildObbligatoTrack(const NoteList& conductor, TrackList& tracks, int& count);
-void BuildSubMelodyTrack(TrackList& tracks, int& count);
+void BuildObbligatoTrack(Composition& composition, const NoteList& conductor, TrackList& tracks,
+                         int& count);
+void BuildSubMelodyTrack(Composition& composition, TrackList& tracks, int& count);
 // A pulse of pitch 60 along the tune's chords.
-void RhythmicPulseList(NoteList& out);
+void RhythmicPulseList(const ComposeInformation& info, NoteList& out);

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScaleString scale{};
     const int n = AnalyzeMidiChords(*song, names, tonic, 1, 0, scale, song->division,
                                     *TheComposition.tuneStructure, nullptr, nullptr, cellLength);
-    BuildConversionMaterial(*song, names, n, cellLength);
+    BuildConversionMaterial(TheComposition, *song, names, n, cellLength);
     long long chordTicks = 0;
     const std::uint8_t* h = WorkingStyle.harmonyStructure;
     for (std::size_t i = 0; i + 6 <= kHarmonyStructureBytes && (h[i] | h[i + 1]); i += 6)

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chords.AppendChord(&chord);
     }
     NoteList out;
-    if (GenerateMelodyPart(part, chords, out) != 1) std::abort();
+    if (GenerateMelodyPart(TheComposition.composer, part, chords, out) != 1) std::abort();
     int last = 0;
     for (int i = 0; i < out.Count(); ++i)
         if (out.Event(i)->kind == note_kind::kNote) last = out.Event(i)->value;
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.AppendList(ending);
     static constexpr int kKinds[3] = {kPartKindMelody, kPartKindObbligato, kPartKindSubMelody};
     PartTrack track;
-    RenderPartTrack(out, track, kKinds[data[1] % 3]);
+    RenderPartTrack(TheComposition, out, track, kKinds[data[1] % 3]);
     CheckEvents(track);
     return 0;
 }

@@ -301,7 +301,7 @@ void ComposeSectionMelody(std::string_view code, int length, NoteList& out) {
     chords.AppendChord(&chord);
     ResetMelodyTable(WorkingStyle);
     int tries = 0;
-    while (GenerateMelodyPart(kPartMelody, chords, out) != 1) {
+    while (GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out) != 1) {
         if (++tries > kMaxMelodyTries) {
             ShowErrorMessage(kInfiniteLoopError);
             break;

@@ -63,11 +63,11 @@ protected:
             EXPECT_TRUE(BuildPresetStyle(0, 1, *style));
             style->tuneLength = tuneLength;
             SetWorkingStyle(*style);
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             TheComposeWorker.composingActive = 1;
             std::size_t length = 0;
-            EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << seed;
+            EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1) << seed;
             bars.insert(TheComposition.info.barCount);
         }
         return bars;

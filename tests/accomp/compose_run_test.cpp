@@ -191,12 +191,12 @@ TEST_F(ComposeRun, ThreeTunesFromNinetyEightComposedSavedAndPlayedInOrder) {
     const std::int32_t seed = std::stoi(text.substr(at + 12, 11));
     std::filesystem::remove(folder_ + "MYMIDI98.MID");
     ResetComposerState(TheComposition);
-    SeedRandomWith(seed);
+    TheComposition.random.SeedWith(seed);
     SetOutputFileNumber(98);
     TheComposeWorker.composingActive = 1;
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
-    EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1);
+    EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1);
     TheComposeWorker.composingActive = 0;
     EXPECT_TRUE(FileBytes(folder_ + "MYMIDI98.MID") == first);
 }

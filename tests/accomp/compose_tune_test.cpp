@@ -82,10 +82,10 @@ protected:
         return ComposeSeeded(seed);
     }
     int ComposeSeeded(int seed) {
-        SeedRandomWith(seed);
+        TheComposition.random.SeedWith(seed);
         ResetComposerState(TheComposition);
         length_ = 0;
-        return ComposeOneTune(buffer_.data(), &length_);
+        return ComposeOneTune(TheComposition, buffer_.data(), &length_);
     }
     std::string Temp() const { return folder_ + "temp.mid"; }
     std::string Numbered() const { return folder_ + "MYMIDI07.MID"; }
@@ -302,8 +302,8 @@ TEST_F(ComposeTune, AStopBeforeTheFileIsWrittenLeavesNothingBehind) {
     std::remove(Temp().c_str());
     ComposeStopRequest = 0;
     std::size_t length = 0;
-    EXPECT_EQ(RenderComposedTune(buffer_.data(), &length, Temp(), nullptr, nullptr, nullptr,
-                                 StopAfterSomeParts),
+    EXPECT_EQ(RenderComposedTune(TheComposition, buffer_.data(), &length, Temp(), nullptr, nullptr,
+                                 nullptr, StopAfterSomeParts),
               0);
     EXPECT_FALSE(Exists(Temp()));
     EXPECT_EQ(length, 0u);
@@ -381,8 +381,9 @@ TEST_F(ComposeTune, AFailedDataCheckIsShownAndTheTuneStillWritten) {
     SetBackingGenerators(generators);
     testing_support::Sink().Clear();
     std::size_t length = 0;
-    EXPECT_EQ(
-        RenderComposedTune(buffer_.data(), &length, Temp(), nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(RenderComposedTune(TheComposition, buffer_.data(), &length, Temp(), nullptr, nullptr,
+                                 nullptr, nullptr),
+              1);
     bool shown = false;
     for (const std::string& text : testing_support::Sink().Texts())
         shown |= text.find("Error is detected with data check!") != std::string::npos;

@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
             if (!BuildPresetStyle(category, slot, *style)) continue;
             SetWorkingStyle(*style);
             const int seed = category * 100 + slot + 1;
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             std::size_t length = 0;
-            if (ComposeOneTune(buffer.data(), &length) != 1) {
+            if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) {
                 std::fprintf(stderr, "style %d/%d did not compose\n", category, slot);
                 return 1;
             }

@@ -93,11 +93,11 @@ void ComposeStyle(int category, int slot, int round, std::vector<std::uint8_t>& 
     c.style = *built;
     c.ticksPerBar = TicksPerBar(built->timeSignature);
     SetWorkingStyle(*built);
-    SeedRandomWith(4000 + category * 100 + slot + round * 100000);
+    TheComposition.random.SeedWith(4000 + category * 100 + slot + round * 100000);
     ResetComposerState(TheComposition);
     TheComposeWorker.composingActive = 1;
     std::size_t length = 0;
-    EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1) << c.name;
+    EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1) << c.name;
     TheComposeWorker.composingActive = 0;
     ReadTune(std::string(AppSettings.WorkFolder) + "temp.mid", c);
 }

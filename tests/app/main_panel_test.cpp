@@ -335,7 +335,7 @@ TEST_F(MainPanelTest, ACommandLineFileThatIsRefusedChangesNoMode) {
 TEST_F(MainPanelTest, AClickAfterARunEndedByItselfActs) {
     class InstantTunes : public ComposeSteps {
     public:
-        int ComposeTune(std::uint8_t*, std::size_t* length) override {
+        int ComposeTune(Composition&, std::uint8_t*, std::size_t* length) override {
             *length = 0;
             return 1;
         }
@@ -385,7 +385,7 @@ TEST_F(MainPanelTest, AClickAfterARunEndedByItselfActs) {
 // once, with no beep, though its tune would never end by itself.
 TEST_F(MainPanelTest, PlayWhileARunStartsStopsIt) {
     struct TunesUntilAStop : ComposeSteps {
-        int ComposeTune(std::uint8_t*, std::size_t* length) override {
+        int ComposeTune(Composition&, std::uint8_t*, std::size_t* length) override {
             for (*length = 0; ComposeStopRequest == 0 && TheComposeWorker.composingActive == 1;)
                 std::this_thread::yield();
             return 0;
@@ -670,7 +670,7 @@ TEST_F(MainPanelTest, AQuitSignalInAWavExportIsQuietAndLeavesNoTempFile) {
 TEST_F(MainPanelTest, QuitLeavesNoRunTheTimerStartedAsItWasStopped) {
     class TuneUntilStopped : public ComposeSteps {
     public:
-        int ComposeTune(std::uint8_t*, std::size_t*) override {
+        int ComposeTune(Composition&, std::uint8_t*, std::size_t*) override {
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (ComposeStopRequest.load() == 0 && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

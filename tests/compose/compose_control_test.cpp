@@ -2,6 +2,7 @@
 // the composer that writes and saves a small tune, on the fake clock, the
 // recording devices and a scratch output folder.
 #include "compose/compose_control.h"
+#include "compose/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ struct FakeSteps : ComposeSteps {
         int firstDraw;
         MusicStyle working;
     };
-    int ComposeTune(std::uint8_t* buffer, std::size_t* length) override {
+    int ComposeTune(Composition&, std::uint8_t* buffer, std::size_t* length) override {
         ++inside;
         const int call = calls++;
         Seen seen{OutputFileName.Get(), "", RandomSeedValue(), RandomInRange(0, 1 << 30), {}};
@@ -87,7 +88,7 @@ struct FakeSteps : ComposeSteps {
         ++runs;
         return failAlloc ? MemoryBlock() : ComposeSteps::AllocWorkBuffer();
     }
-    bool PickConversionInput() override {
+    bool PickConversionInput(Composition&) override {
         ++picks;
         return true;
     }
@@ -357,14 +358,14 @@ TEST_F(ComposeControl, RunsThatEndEarlyClearEveryFlag) {
     // Edit mode reached after the start: nothing to pick, no box.
     TheComposeWorker.composingActive = 1;
     PanelMode = kPanelModeEdit;
-    EXPECT_EQ(ComposeThread(), 1);
+    EXPECT_EQ(ComposeThread(TheComposition), 1);
     EXPECT_EQ(Sink().Count(), 0u);
     // The selection emptied during the run: the tune in hand ends it.
     PanelMode = kPanelModeCompose;
     steps_->clearSelectionAtCall = 2;
     TheComposeWorker.composingActive = 1;
     TheComposeWorker.tuneCount = 100;
-    EXPECT_EQ(ComposeThread(), 1);
+    EXPECT_EQ(ComposeThread(TheComposition), 1);
     EXPECT_EQ(steps_->calls, 3);
     EXPECT_EQ(Sink().Texts(), Texts{"ZAWCFF010046 no styles are selected!"});
     ExpectFlagsClear();

@@ -300,15 +300,15 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
 
 TEST_F(ConversionMaterialTest, OneSlotServesEveryTuneTwoAlternate) {
     std::strcpy(ConversionInputSlots[4].Path, "/nonexistent/a.mid");
-    SeedRandomWith(1234);
+    TheComposition.random.SeedWith(1234);
     for (int tune = 0; tune < 20; ++tune) {
-        PickConversionInput();
+        PickConversionInput(TheComposition);
         EXPECT_EQ(TheComposition.conversionMaterial.lastSlot, 4);
     }
     std::strcpy(ConversionInputSlots[7].Path, "/nonexistent/b.mid");
     int repeats = 0, previous = TheComposition.conversionMaterial.lastSlot;
     for (int tune = 0; tune < 6000; ++tune) {
-        PickConversionInput();
+        PickConversionInput(TheComposition);
         const int now = TheComposition.conversionMaterial.lastSlot;
         ASSERT_TRUE(now == 4 || now == 7);
         repeats += now == previous;
@@ -321,10 +321,10 @@ TEST_F(ConversionMaterialTest, OneSlotServesEveryTuneTwoAlternate) {
 
 TEST_F(ConversionMaterialTest, NoTuneWithoutSlotsOrStructure) {
     Sink().Clear();
-    EXPECT_FALSE(PickConversionInput());
+    EXPECT_FALSE(PickConversionInput(TheComposition));
     std::strcpy(ConversionInputSlots[2].Path, "/nonexistent/a.mid");
     TheComposition.tuneStructure.reset();
-    EXPECT_FALSE(PickConversionInput());
+    EXPECT_FALSE(PickConversionInput(TheComposition));
     EXPECT_EQ(Sink().Count(), 0u);
 }
 
@@ -343,7 +343,7 @@ TEST_F(ConversionMaterialTest, MaterialGivesMelodyChordsAndEndsTogether) {
     EXPECT_EQ(ConversionInputSlots[0].Extra[1], 4);
 
     TheComposition.melodies.convertedObbligato.AppendNote(96, 60);
-    ASSERT_TRUE(PickConversionInput());
+    ASSERT_TRUE(PickConversionInput(TheComposition));
     // No obbligato in this material: the previous list is gone.
     EXPECT_EQ(TheComposition.melodies.convertedObbligato.Count(), 0);
     EXPECT_EQ(TheComposition.melodies.useConvertedObbligato.load(), 0);
@@ -375,7 +375,7 @@ TEST_F(ConversionMaterialTest, MaterialGivesMelodyChordsAndEndsTogether) {
 TEST_F(ConversionMaterialTest, MaterialKeepsTheTuneOnTopOfAPianoPart) {
     const real_music::Tune tune = real_music::PianoTuneOnTopOfChords();
     ASSERT_EQ(SelectConversionMaterial(WriteSmf("piano.mid", real_music::File(tune))), 1);
-    ASSERT_TRUE(PickConversionInput());
+    ASSERT_TRUE(PickConversionInput(TheComposition));
     std::multiset<int> left;
     for (const real_music::Placed& n : tune.notes)
         if (n.channel == tune.melodyChannel && n.key >= 72) left.insert(n.key);
@@ -389,7 +389,7 @@ namespace {
 
 // Stands in for the composer: notes what the conversion prepared.
 struct SeenSteps : ComposeSteps {
-    int ComposeTune(std::uint8_t*, std::size_t* length) override {
+    int ComposeTune(Composition&, std::uint8_t*, std::size_t* length) override {
         *length = 0;
         melodyNotes.push_back(TheComposition.melodies.convertedMelody.Count());
         running.push_back(TheComposition.conversionRunning.load());
@@ -415,20 +415,22 @@ TEST_F(ConversionMaterialTest, ComposeInMidiStyleRunsOneTuneAndFreesItsStructure
     // A structure still held is reported and replaced; outside convert mode
     // nothing is composed.
     PanelMode = kPanelModeCompose;
-    EXPECT_EQ(ComposeInMidiStyle(path, 0), 0);  // to an XG Standard MIDI File
+    EXPECT_EQ(ComposeInMidiStyle(TheComposition, path, 0), 0);  // to an XG Standard MIDI File
     ASSERT_EQ(Sink().Count(), 1u);
     EXPECT_NE(Sink().Texts()[0].find("Error occuerd in tune structure!"), std::string::npos);
     EXPECT_EQ(TheComposition.tuneStructure, nullptr);
 
     PanelMode = kPanelModeConvert;
-    EXPECT_EQ(ComposeInMidiStyle(path, 0), 1);
+    EXPECT_EQ(ComposeInMidiStyle(TheComposition, path, 0), 1);
     ASSERT_EQ(steps->melodyNotes.size(), 1u);
     EXPECT_GE(steps->melodyNotes[0], 32);
     EXPECT_EQ(steps->running, (std::vector<int>{1}));
     EXPECT_EQ(TheComposition.conversionRunning.load(), 0);
     EXPECT_EQ(TheComposition.tuneStructure, nullptr);
     // A refused file composes nothing and keeps the slot.
-    EXPECT_EQ(ComposeInMidiStyle(WriteSmf("drums.mid", Smf(0, 96, {{0, 96, 9, 36}})), 0), 0);
+    EXPECT_EQ(
+        ComposeInMidiStyle(TheComposition, WriteSmf("drums.mid", Smf(0, 96, {{0, 96, 9, 36}})), 0),
+        0);
     EXPECT_EQ(steps->melodyNotes.size(), 1u);
     EXPECT_STREQ(ConversionInputSlots[0].Path, path.c_str());
     // A damaged file is read once: its notice comes once, though the tune
@@ -436,7 +438,7 @@ TEST_F(ConversionMaterialTest, ComposeInMidiStyleRunsOneTuneAndFreesItsStructure
     Bytes announced = Smf(0, 480, Song(480, 8));
     announced[11] = 2;  // two tracks announced, one there
     Sink().Clear();
-    EXPECT_EQ(ComposeInMidiStyle(WriteSmf("announced.mid", announced), 0), 1);
+    EXPECT_EQ(ComposeInMidiStyle(TheComposition, WriteSmf("announced.mid", announced), 0), 1);
     EXPECT_EQ(Sink().Count(), 1u);
 
     SetComposeSteps(nullptr);

@@ -68,15 +68,15 @@ int main(int argc, char** argv) {
     style->melody[kPartMelody].effect = 0;
     style->octave[kPartMelody] = 0;
     SetWorkingStyle(*style);
-    SeedRandomWith(category * 100 + slot);
+    TheComposition.random.SeedWith(category * 100 + slot);
     ResetComposerState(TheComposition);
     TheComposition.conversionRunning = 1;
-    if (!PickConversionInput()) return 5;
+    if (!PickConversionInput(TheComposition)) return 5;
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
     // In convert mode the composer copies its tune to the conversion's path.
     ConversionOutputPath.Set(argv[3]);
-    if (ComposeOneTune(buffer.data(), &length) != 1) return 6;
+    if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return 6;
     std::printf("%d %d %d %d\n", category - 1, slot - 1, style->timeSignature, style->basicBeat);
     TheComposition.tuneStructure.reset();
     return 0;

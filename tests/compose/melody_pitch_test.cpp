@@ -87,7 +87,7 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     Chords(chords, kFourBars);
     Melody().algorithm = 7;
     SeedRandomWith(5);
-    ASSERT_EQ(GenerateMelodyPart(kPartMelody, chords, out), 1);
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
     Written w = Read(out);
     int sounding = 0;
     for (int p : w.pitches) {
@@ -101,7 +101,7 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     // note before it: with a rest first, every note is a rest.
     Melody().algorithm = 8;
     testing_support::Sink().Clear();
-    ASSERT_EQ(GenerateMelodyPart(kPartMelody, chords, out), 1);
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
     w = Read(out);
     for (int p : w.pitches)
         EXPECT_EQ(p, 0);
@@ -120,7 +120,7 @@ TEST_F(MelodyPitch, OpenIntervalRowAcceptsTheFirstInRangeCandidate) {
         SeedRandomWith(seed);
         MelodyHistory h{67, 64, 60};
         int length = 384;  // reaches the limit: only the triad snap moves it
-        int p = ChooseMelodyPitch(h, chord, 0, length, 384, kPartMelody);
+        int p = ChooseMelodyPitch(TheComposition.composer, h, chord, 0, length, 384, kPartMelody);
         if (p == 0) continue;
         EXPECT_GE(p, 55);
         EXPECT_LE(p, 84);
@@ -143,7 +143,7 @@ TEST_F(MelodyPitch, EveryAlgorithmFillsEachChordWithinTheRange) {
                 Melody().syncopation = seed % 2;
                 Melody().algorithmParameter = seed % 2;
                 SeedRandomWith(seed * 31 + algorithm);
-                ASSERT_EQ(GenerateMelodyPart(kPartMelody, chords, out), 1);
+                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
                 Written w = Read(out);
                 // Style 9 lends 48 ticks to the next chord: the block stays whole.
                 if (style == 9) {
@@ -188,7 +188,7 @@ TEST_F(MelodyPitch, HostileSettingsEndWithFilledChords) {
             if (zero) WorkingStyle.scale = 11;
             for (int seed = 1; seed <= 3; ++seed) {
                 SeedRandomWith(seed);
-                ASSERT_EQ(GenerateMelodyPart(kPartMelody, chords, out), 1);
+                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
                 Written w = Read(out);
                 ASSERT_EQ(w.chordSums, w.chordLengths);
                 for (int p : w.pitches)
@@ -291,7 +291,7 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     for (int algorithm : {2, 5, 6}) {
         Melody().algorithm = algorithm;
         SeedRandomWith(algorithm);
-        ASSERT_EQ(GenerateMelodyPart(kPartMelody, chords, out), 1);
+        ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
         Written w = Read(out);
         ASSERT_EQ(w.chordSums, w.chordLengths);
     }
@@ -301,7 +301,7 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     Melody().algorithm = 7;
     Melody().repeatMelody = 0;
     SeedRandomWith(3);
-    ASSERT_EQ(GenerateMelodyPart(kPartMelody, chords, out), 1);
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
     std::vector<std::vector<int>> lengths;
     for (int i = 0; i < out.Count(); ++i) {
         const NoteEvent& e = *out.Event(i);
@@ -359,12 +359,12 @@ TEST_F(MelodyPitch, SameSeedAfterResetGivesTheSameList) {
         Melody().algorithm = algorithm;
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(kPartMelody, chords, a);
-        GenerateMelodyPart(kPartMelody, chords, a);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a);
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(kPartMelody, chords, b);
-        GenerateMelodyPart(kPartMelody, chords, b);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b);
         Written wa = Read(a), wb = Read(b);
         EXPECT_EQ(wa.pitches, wb.pitches) << algorithm;
     }
@@ -375,7 +375,7 @@ TEST_F(MelodyPitch, HoldPedalValuesFrameEveryChord) {
     Chords(chords, kFourBars);
     WorkingStyle.mix[kPartMelody].holdPedal = 100;
     SeedRandomWith(2);
-    GenerateMelodyPart(kPartMelody, chords, out);
+    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out);
     std::vector<int> values;
     for (int i = 0; i < out.Count(); ++i)
         if (out.Event(i)->kind == note_kind::kValue) values.push_back(out.Event(i)->value);

@@ -96,7 +96,8 @@ TEST_F(MelodySweep, EveryPresetFillsItsChordsWithinRangeOnUsablePitches) {
                 TheComposition.info.Reset();
                 GenerateChordProgression(TheComposition);
                 FitAndCountSteps();
-                ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies));
+                ASSERT_TRUE(ComposeMelodyBlocks(TheComposition, kPartMelody,
+                                                TheComposition.info.blockMelodies));
                 const MelodySettings settings = WorkingStyle.melody[kPartMelody];
                 for (int b = 0; b < TheComposition.info.blockCount; ++b)
                     ASSERT_NO_FATAL_FAILURE(CheckBlock(

@@ -63,8 +63,8 @@ std::vector<Chosen> ChooseOverChords(const std::vector<HarmonyStructureEntry>& c
             const int chordLength = entry.Length();
             for (int p = 0; p < chordLength;) {
                 int length = std::min(kLengths[k++ % 9], chordLength - p);
-                int pitch = NoteChoiceFive(previous, weights, length, p, chord, previousClass,
-                                           before, chordLength, kPartMelody);
+                int pitch = NoteChoiceFive(TheComposition.composer, previous, weights, length, p,
+                                           chord, previousClass, before, chordLength, kPartMelody);
                 out.push_back(
                     {pitch, pitch > 0 ? WeightOf(weights, pitch) : -1, Resolvable(weights)});
                 if (pitch != previous) {

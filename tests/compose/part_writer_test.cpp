@@ -120,7 +120,7 @@ TEST_F(PartWriter, CrazyTrillTouchesOnlyEighthNotesAndTheLastNoteIsSofter) {
     WorkingStyle.melody[kPartMelody].ornament = 2;
     PartTrack track;
     SeedRandomWith(1);
-    RenderPartTrack(list, track, kPartKindMelody);
+    RenderPartTrack(TheComposition, list, track, kPartKindMelody);
     EXPECT_EQ(list.Count(), 0);  // cleared once written
     const std::vector<Sounded> got = Notes(track);
 
@@ -145,7 +145,7 @@ TEST_F(PartWriter, LongNotesSoundOnInPiecesAndTheRestOfThePartIsKept) {
     NoteList list;
     FillList(list, {{96, 60}, {1000, 64}, {432, 0}, {408, 67}, {96, 72}});
     PartTrack track;
-    RenderPartTrack(list, track, kPartKindMelody);
+    RenderPartTrack(TheComposition, list, track, kPartKindMelody);
     EXPECT_EQ(Boxes("melody note length error!"), 0);
     const std::vector<Sounded> got = Notes(track);
     std::vector<long long> times;
@@ -183,7 +183,7 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
                     WorkingStyle.melody[kPartMelody].ornament = 0;
                     WorkingStyle.melody[kPartMelody].noteLength = noteLength;
                     SeedRandomWith(seed * 100 + ornament + 7 * noteLength + beat);
-                    GenerateMelodyPart(kPartMelody, chords, melody);
+                    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody);
                     for (int i = 0; i < melody.Count(); ++i) {
                         const NoteEvent& e = *melody.Event(i);
                         shortNotes += e.kind == note_kind::kNote && e.length < 13;
@@ -191,7 +191,7 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
                     WorkingStyle.melody[kPartMelody].ornament = ornament;
                     WorkingStyle.melody[kPartMelody].effect = 0;
                     PartTrack track;
-                    RenderPartTrack(melody, track, kind);
+                    RenderPartTrack(TheComposition, melody, track, kind);
                     SCOPED_TRACE(testing::Message() << "beat " << beat << " length " << noteLength
                                                     << " ornament " << ornament);
                     ASSERT_NO_FATAL_FAILURE(ExpectValid(track));
@@ -225,7 +225,7 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
             WorkingStyle.melody[kPartMelody].ornament = ornament;
             SeedRandomWith(seed);
             PartTrack track;
-            RenderPartTrack(list, track, kPartKindMelody);
+            RenderPartTrack(TheComposition, list, track, kPartKindMelody);
             SCOPED_TRACE(testing::Message() << "ornament " << ornament << " seed " << seed);
             ASSERT_NO_FATAL_FAILURE(ExpectValid(track));
             for (const Sounded& n : Notes(track)) {
@@ -275,7 +275,7 @@ TEST_F(PartWriter, EveryOrnamentBranchFitsEverySlotLength) {
     DrawPaths paths;
     RandomSource scripted([&](int lo, int hi) { return paths.Pick(lo, hi); });
     ScopedRandomSource steered(scripted);
-    OrnamentPlace place;
+    OrnamentPlace place(TheComposition.composer);
     place.chord = compose_test::Chord("CMPS");
     GetChordScaleWeights("CMPS", place.weights);
     place.partTime = 384;
@@ -314,7 +314,7 @@ TEST_F(PartWriter, DelayedCopyPansToTheOtherSideWithinADataByte) {
         FillList(list, {{96, 60}, {96, 64}});
         TrackList tracks;
         int count = 0;
-        BuildMelodyTrack(list, tracks, count);
+        BuildMelodyTrack(TheComposition, list, tracks, count);
         ASSERT_EQ(count, 2);
         ASSERT_EQ(tracks.size(), 2u);
         auto pans = [](const MidiTrackData& t) {
@@ -372,9 +372,9 @@ TEST_F(PartWriter, ObbligatoAndSubMelodyKeepTheOrnamentKindAndTheirOwnChannels) 
     TrackList tracks;
     int count = 0;
     SeedRandomWith(8);
-    BuildObbligatoTrack(conductor, tracks, count);
+    BuildObbligatoTrack(TheComposition, conductor, tracks, count);
     EXPECT_EQ(WorkingStyle.melody[kPartMelody].ornament, 4);
-    BuildSubMelodyTrack(tracks, count);
+    BuildSubMelodyTrack(TheComposition, tracks, count);
     EXPECT_EQ(WorkingStyle.melody[kPartMelody].ornament, 4);
     ASSERT_EQ(count, 2);
     const auto obbligato = Notes(*tracks[0]);
@@ -390,12 +390,12 @@ TEST_F(PartWriter, ObbligatoAndSubMelodyKeepTheOrnamentKindAndTheirOwnChannels) 
 
     // A stop request, and parts not used: the kind is still restored.
     ComposeStopRequest = 1;
-    BuildObbligatoTrack(conductor, tracks, count);
+    BuildObbligatoTrack(TheComposition, conductor, tracks, count);
     EXPECT_EQ(WorkingStyle.melody[kPartMelody].ornament, 4);
     WorkingStyle.voice[kPartObbligato] = kVoiceNotUsed;
     WorkingStyle.voice[5] = kVoiceNotUsed;
-    BuildObbligatoTrack(conductor, tracks, count);
-    BuildSubMelodyTrack(tracks, count);
+    BuildObbligatoTrack(TheComposition, conductor, tracks, count);
+    BuildSubMelodyTrack(TheComposition, tracks, count);
     EXPECT_EQ(WorkingStyle.melody[kPartMelody].ornament, 4);
     EXPECT_LE(count, 3);
     for (ComposeTrackData* t : tracks)
@@ -408,7 +408,7 @@ TEST_F(PartWriter, RhythmicPulseFillsEveryChordOnItsRows) {
         TheComposition.info.AddChord(compose_test::Entry("CMPS", 288), 0);
     NoteList list;
     SeedRandomWith(4);
-    RhythmicPulseList(list);
+    RhythmicPulseList(TheComposition.info, list);
     std::vector<int> sums, lengths;
     std::vector<int> firstChordRow;
     for (int i = 0; i < list.Count(); ++i) {
@@ -431,7 +431,7 @@ TEST_F(PartWriter, UnknownPartKindIsReportedAndWritesNothing) {
     NoteList list;
     FillList(list, {{96, 60}});
     PartTrack track;
-    RenderPartTrack(list, track, 3);
+    RenderPartTrack(TheComposition, list, track, 3);
     EXPECT_EQ(Boxes("track information error!"), 1);
     EXPECT_EQ(track.EventCount(), 0);
 }
@@ -460,7 +460,7 @@ TEST_F(PartWriter, LeadInOrnamentsArePlainInAHandsetConversion) {
                 WorkingStyle.melody[kPartMelody].effect = 0;
                 PartTrack track;
                 FillList(list, notes);  // the writer empties the list
-                RenderPartTrack(list, track, kPartKindMelody);
+                RenderPartTrack(TheComposition, list, track, kPartKindMelody);
                 extra += static_cast<int>(Notes(track).size()) - sounding;
             }
             if (conversion) {

@@ -105,7 +105,8 @@ protected:
         ComposeStopRequest = 0;
         g_heard.clear();
         const std::string path = testing_support::ScratchDir() + "/wiring.mid";
-        EXPECT_EQ(RenderComposedTune(nullptr, nullptr, path, ReadBack, nullptr, nullptr, nullptr),
+        EXPECT_EQ(RenderComposedTune(TheComposition, nullptr, nullptr, path, ReadBack, nullptr,
+                                     nullptr, nullptr),
                   1);
         return g_heard;
     }

@@ -178,7 +178,8 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
             std::vector<int> before;
             for (int c = 0; c < TheComposition.info.chordCount; ++c)
                 before.push_back(TheComposition.info.chords[c]->root);
-            ASSERT_TRUE(ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies));
+            ASSERT_TRUE(ComposeMelodyBlocks(TheComposition, kPartMelody,
+                                            TheComposition.info.blockMelodies));
             JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
                                TheComposition.info.melody);
             ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
@@ -221,7 +222,8 @@ std::string ComposeRoad(int seed) {
     GenerateChordProgression(TheComposition);
     compose_test::FitAndCountSteps();
     std::string text;
-    if (!ComposeMelodyBlocks(kPartMelody, TheComposition.info.blockMelodies)) return "stopped";
+    if (!ComposeMelodyBlocks(TheComposition, kPartMelody, TheComposition.info.blockMelodies))
+        return "stopped";
     const int last = JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
                                         TheComposition.info.melody);
     NoteList ending;
@@ -238,10 +240,10 @@ std::string ComposeRoad(int seed) {
     BuildHeaderTrack(TheComposition, tracks, count);
     NoteList copy;
     copy.CopyFrom(TheComposition.info.melody);
-    BuildMelodyTrack(copy, tracks, count);
+    BuildMelodyTrack(TheComposition, copy, tracks, count);
     NoteList conductor;
-    BuildObbligatoTrack(conductor, tracks, count);
-    BuildSubMelodyTrack(tracks, count);
+    BuildObbligatoTrack(TheComposition, conductor, tracks, count);
+    BuildSubMelodyTrack(TheComposition, tracks, count);
     for (ComposeTrackData* track : tracks) {
         text += "|";
         for (int i = 0; i < track->EventCount(); ++i) {

@@ -60,11 +60,11 @@ inline std::vector<Tune> Compose(const std::string& folder, int count = 6, int s
         auto style = std::make_unique<MusicStyle>();
         if (!BuildPresetStyle(category, slot, *style) || built++ % step != 0) continue;
         SetWorkingStyle(*style);
-        SeedRandomWith(7000 + k);
+        TheComposition.random.SeedWith(7000 + k);
         ResetComposerState(TheComposition);
         TheComposeWorker.composingActive = 1;
         std::size_t length = 0;
-        const int ok = ComposeOneTune(buffer.data(), &length);
+        const int ok = ComposeOneTune(TheComposition, buffer.data(), &length);
         TheComposeWorker.composingActive = 0;
         if (ok != 1) continue;
         const std::string name = "composed " + std::to_string(category) + "/" + std::to_string(slot);

@@ -389,13 +389,13 @@ TEST_F(Dispatcher, TheComposerWritesItsNumberedRingtone) {
         while (slot < kStyleSlots && !BuildPresetStyle(0, slot, *style)) ++slot;
         ASSERT_LT(slot, kStyleSlots);
         SetWorkingStyle(*style);
-        SeedRandomWith(11);
+        TheComposition.random.SeedWith(11);
         ResetComposerState(TheComposition);
         SetOutputFileNumber(7);
         std::vector<std::uint8_t> buffer(WorkBufferSize);
         std::size_t length = 0;
         TheComposeWorker.composingActive = 1;
-        EXPECT_EQ(ComposeOneTune(buffer.data(), &length), 1);
+        EXPECT_EQ(ComposeOneTune(TheComposition, buffer.data(), &length), 1);
         TheComposeWorker.composingActive = 0;
     }
     SetConversionServices(nullptr);

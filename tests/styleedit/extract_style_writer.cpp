@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
     FinishMusicStyle(*style);
     SetWorkingStyle(*style);
     const int seed = 4711;
-    SeedRandomWith(seed);
+    TheComposition.random.SeedWith(seed);
     ResetComposerState(TheComposition);
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     std::size_t length = 0;
-    if (ComposeOneTune(buffer.data(), &length) != 1) return 5;
+    if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return 5;
     const std::string name = folder + "tune_extract.mid";
     if (std::rename((folder + "temp.mid").c_str(), name.c_str()) != 0) return 6;
     std::FILE* facts = std::fopen((folder + "tune_extract.txt").c_str(), "w");

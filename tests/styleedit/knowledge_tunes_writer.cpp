@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
     SetWorkingStyle(*style);
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     for (int n = 1; n <= 10; ++n) {
-        SeedRandomWith(n);
+        TheComposition.random.SeedWith(n);
         ResetComposerState(TheComposition);
         std::size_t length = 0;
-        if (ComposeOneTune(buffer.data(), &length) != 1) {
+        if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) {
             std::fprintf(stderr, "tune %d did not compose\n", n);
             return 1;
         }

@@ -48,10 +48,10 @@ private:
 bool ComposeInto(const std::string& folder, int n, const MusicStyle& style) {
     std::vector<std::uint8_t> buffer(WorkBufferSize);
     SetWorkingStyle(style);
-    SeedRandomWith(n + 1);
+    TheComposition.random.SeedWith(n + 1);
     ResetComposerState(TheComposition);
     std::size_t length = 0;
-    if (ComposeOneTune(buffer.data(), &length) != 1) return false;
+    if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return false;
     const std::string name = folder + "tune_" + std::to_string(n) + ".mid";
     if (std::rename((folder + "temp.mid").c_str(), name.c_str()) != 0) return false;
     std::FILE* facts = std::fopen((folder + "tune_" + std::to_string(n) + ".txt").c_str(), "w");

@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
             if (!BuildPresetStyle(category, slot, *style)) continue;
             SetWorkingStyle(*style);
             const int seed = category * 100 + slot + 1;
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             std::size_t length = 0;
-            if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
+            if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return 1;
             for (int analysed = 0; analysed < 2; ++analysed) {
                 const std::string path = folder + "edit_" + std::to_string(written) + ".mid";
                 if (!analysed && std::rename((folder + "temp.mid").c_str(), path.c_str()) != 0)

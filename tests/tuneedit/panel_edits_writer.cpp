@@ -240,10 +240,10 @@ int main(int argc, char** argv) {
             SetWorkingStyle(*style);
             WorkingStyle.adjustToChordTone = 0;
             const int seed = category * 100 + slot + 7;
-            SeedRandomWith(seed);
+            TheComposition.random.SeedWith(seed);
             ResetComposerState(TheComposition);
             std::size_t length = 0;
-            if (ComposeOneTune(buffer.data(), &length) != 1) return 1;
+            if (ComposeOneTune(TheComposition, buffer.data(), &length) != 1) return 1;
             const std::string name = "edit_" + std::to_string(written) + ".mid";
             const std::string path = folder + name;
             if (std::rename((folder + "temp.mid").c_str(), path.c_str()) != 0) return 1;
