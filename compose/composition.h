@@ -101,7 +101,9 @@ struct Composition {
     int melodyProgram = 0;
     // The source every draw of this composition comes from, seeded for each
     // tune. Whoever composes installs it for its run (ScopedRandomSource), so
-    // the composer and every generator it calls draw from it alone.
+    // the composer and every generator it calls draw from it alone. Like the
+    // rest of the composition it is used by one thread at a time, so its draws
+    // take no lock.
     RandomSource random;
 };
 

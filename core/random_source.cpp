@@ -9,8 +9,6 @@
 
 namespace {
 
-static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-
 constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
 constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
 
@@ -45,18 +43,23 @@ std::uint64_t SystemEntropy() {
 std::atomic<std::uint64_t> g_reseeds{0};
 
 // The program's own source: drawn from where no thread has installed one.
-RandomSource g_programSource;
+RandomSource g_programSource{RandomSource::Sharing::Shared};
 
 // The source installed for this thread (null: the program's).
 thread_local RandomSource* t_installedSource = nullptr;
 
 }  // namespace
 
-std::uint32_t RandomSource::Next() {
-    std::uint64_t old = state_.load(std::memory_order_relaxed);
-    while (!state_.compare_exchange_weak(old, NextState(old), std::memory_order_relaxed)) {
-    }
+std::uint32_t RandomSource::Step() {
+    const std::uint64_t old = state_;
+    state_ = NextState(old);
     return Output(old);
+}
+
+std::uint32_t RandomSource::Next() {
+    if (!shared_) return Step();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Step();
 }
 
 int RandomSource::InRange(int a, int b) {
@@ -70,9 +73,16 @@ int RandomSource::InRange(int a, int b) {
 }
 
 void RandomSource::SeedWith(std::int32_t seed) {
-    seedValue_ = seed;
     // PCG32's seeding: one step from zero, the seed added, one step more.
-    state_ = NextState(NextState(0) + static_cast<std::uint32_t>(seed));
+    const std::uint64_t state = NextState(NextState(0) + static_cast<std::uint32_t>(seed));
+    if (shared_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seedValue_ = seed;
+        state_ = state;
+        return;
+    }
+    seedValue_ = seed;
+    state_ = state;
 }
 
 void RandomSource::Seed() {

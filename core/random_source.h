@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 class RandomSource {
@@ -16,7 +17,12 @@ public:
     // the answer is held to the bounds. A scripted source steers every draw.
     using Pick = std::function<int(int lo, int hi)>;
 
+    // Who draws from a source: one thread at a time (a composition's, drawn
+    // by the thread composing it), or any thread (the program's own).
+    enum class Sharing { OneThread, Shared };
+
     RandomSource() = default;
+    explicit RandomSource(Sharing sharing) : shared_(sharing == Sharing::Shared) {}
     explicit RandomSource(Pick pick) : pick_(std::move(pick)) {}
     RandomSource(const RandomSource&) = delete;
     RandomSource& operator=(const RandomSource&) = delete;
@@ -33,13 +39,16 @@ public:
 
 private:
     std::uint32_t Next();
+    std::uint32_t Step();
 
     Pick pick_;
+    // A shared source steps and seeds its generator under the mutex; a
+    // one-thread source draws without a lock, the cheapest draw there is.
+    bool shared_ = false;
+    std::mutex mutex_;
     // PCG32 (O'Neill's permuted congruential generator): small, fast and the
-    // same sequence for a seed on every platform and standard library. The
-    // state is swapped whole, so threads sharing a source draw without a lock
-    // and each draw is taken once.
-    std::atomic<std::uint64_t> state_{0x853c49e6748fea9bULL};
+    // same sequence for a seed on every platform and standard library.
+    std::uint64_t state_ = 0x853c49e6748fea9bULL;
     std::atomic<std::int32_t> seedValue_{0};
 };
 
