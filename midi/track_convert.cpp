@@ -44,27 +44,15 @@ int MidiTrackData::ConvertToNoteOnOff() {
     }
     RemoveClearedEvents();
 
-    std::vector<long long> times = AbsoluteTimes();
-    OwnedEvents events = TakeEvents();
-    const std::size_t n = events.size();
+    const std::size_t n = static_cast<std::size_t>(eventCount_);
+    MidiEvent** const events = events_.get();
 
-    // Each note's note-off goes just before the first later event that
-    // reaches the note's end, so at one tick the note-offs come first, the
-    // note-off of the later note first. A note that ends where it starts is
-    // closed right after its note-on.
-    struct PendingOff {
-        long long time;
-        std::size_t note;
-        std::unique_ptr<MidiEvent> event;
-    };
-    std::vector<PendingOff> offs;
-    OwnedEvents closesAtOnce(n);
     // Each note needs a second slot for its note-off. When the array cannot
     // hold them all, the first notes that fit are kept and the rest dropped,
     // so that no note is left sounding.
     std::size_t notes = 0;
-    for (const auto& e : events)
-        notes += e->IsNoteWithLength();
+    for (std::size_t i = 0; i < n; ++i)
+        notes += events[i]->IsNoteWithLength();
     std::size_t others = n - notes;
     std::size_t room = notes;
     if (n + notes > static_cast<std::size_t>(maxEvents_)) {
@@ -72,70 +60,104 @@ int MidiTrackData::ConvertToNoteOnOff() {
                    ? (static_cast<std::size_t>(maxEvents_) - others) / 2
                    : 0;
     }
+
+    // Each note's note-off goes just before the first later event that
+    // reaches the note's end, so at one tick the note-offs come first, the
+    // note-off of the later note first. A note that ends where it starts is
+    // closed right after its note-on. The note-offs still to come wait in a
+    // heap, soonest (and at one tick the later note's) on top; a note-off is
+    // never due before its own note-on, so each is in the heap by the time
+    // it is due.
+    struct PendingOff {
+        long long time;
+        std::size_t note;
+        MidiEvent* event;
+    };
+    struct Later {
+        bool operator()(const PendingOff& a, const PendingOff& b) const {
+            return a.time != b.time ? a.time > b.time : a.note < b.note;
+        }
+    };
+    // Freed should this end early.
+    struct Pending {
+        std::vector<PendingOff> heap;
+        ~Pending() {
+            for (const PendingOff& p : heap)
+                delete p.event;
+        }
+    } pending;
+    std::vector<PendingOff>& heap = pending.heap;
+    heap.reserve(std::min<std::size_t>(room, 64));
+
+    // The events and their note-offs in their new order, each with its
+    // delta from the one before.
+    std::vector<MidiEvent*> out;
+    out.reserve(n + std::min(notes, room));
+    long long previous = 0;
+    auto put = [&](MidiEvent* e, long long time) {
+        e->delta = static_cast<int>(time - previous);
+        previous = time;
+        out.push_back(e);
+    };
+    auto putNextOff = [&] {
+        std::pop_heap(heap.begin(), heap.end(), Later{});
+        put(heap.back().event, heap.back().time);
+        heap.pop_back();
+    };
     bool refused = false;
+    MidiEvent* endOfTrack = nullptr;
+    long long endTime = 0;
+    long long t = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        MidiEvent* e = events[i].get();
-        if (!e->IsNoteWithLength()) continue;
-        if (room == 0) {
-            // No slot for its note-off: the note is dropped rather than left sounding.
-            e->Clear();
+        MidiEvent* e = events[i];
+        t += e->delta;
+        const bool note = e->IsNoteWithLength();
+        if (note && room == 0) {
+            // No slot for its note-off: the note is dropped rather than left
+            // sounding.
+            delete e;
             refused = true;
             continue;
         }
-        --room;
-        long long length = std::max(e->length, 0);
-        e->kind = event_kind::kNoteOn;
-        e->length = 0;
-        auto off = NewNoteOff(e->channel, e->note, 0);
-        if (length == 0) {
-            closesAtOnce[i] = std::move(off);
-        } else {
-            offs.push_back({times[i] + length, i, std::move(off)});
+        while (!heap.empty() && heap.front().time <= t)
+            putNextOff();
+        MidiEvent* closing = nullptr;
+        if (note) {
+            --room;
+            const long long length = std::max(e->length, 0);
+            e->kind = event_kind::kNoteOn;
+            e->length = 0;
+            MidiEvent* off = NewNoteOff(e->channel, e->note, 0).release();
+            if (length == 0) {
+                closing = off;
+            } else {
+                heap.push_back({t + length, i, off});
+                std::push_heap(heap.begin(), heap.end(), Later{});
+            }
         }
-    }
-    if (refused) ShowError(mdtk::kLargeData);
-    std::sort(offs.begin(), offs.end(), [](const PendingOff& a, const PendingOff& b) {
-        return a.time != b.time ? a.time < b.time : a.note > b.note;
-    });
-
-    OwnedEvents out;
-    std::vector<long long> outTimes;
-    out.reserve(n + offs.size());
-    outTimes.reserve(n + offs.size());
-    std::size_t k = 0;
-    std::unique_ptr<MidiEvent> endOfTrack;
-    long long endTime = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        // Cleared events are freed with `events`.
-        if (events[i]->kind == event_kind::kCleared) continue;
-        while (k < offs.size() && offs[k].time <= times[i]) {
-            out.push_back(std::move(offs[k].event));
-            outTimes.push_back(offs[k].time);
-            ++k;
-        }
-        if (!endOfTrack && events[i]->IsEndOfTrack()) {
+        if (!endOfTrack && e->IsEndOfTrack()) {
             // The first End of Track goes to the very end; it never moves
             // earlier than it stood.
-            endOfTrack = std::move(events[i]);
-            endTime = times[i];
+            endOfTrack = e;
+            endTime = t;
         } else {
-            out.push_back(std::move(events[i]));
-            outTimes.push_back(times[i]);
+            put(e, t);
         }
-        if (closesAtOnce[i]) {
-            out.push_back(std::move(closesAtOnce[i]));
-            outTimes.push_back(times[i]);
-        }
+        if (closing) put(closing, t);
     }
-    for (; k < offs.size(); ++k) {
-        out.push_back(std::move(offs[k].event));
-        outTimes.push_back(offs[k].time);
-    }
-    if (endOfTrack) {
-        outTimes.push_back(outTimes.empty() ? endTime : std::max(endTime, outTimes.back()));
-        out.push_back(std::move(endOfTrack));
-    }
-    PutEventsAtTimes(std::move(out), outTimes);
+    while (!heap.empty())
+        putNextOff();
+    if (refused) ShowError(mdtk::kLargeData);
+    if (endOfTrack) put(endOfTrack, out.empty() ? endTime : std::max(endTime, previous));
+    // The array takes them back; what it cannot hold is freed.
+    std::size_t kept = std::min(out.size(), static_cast<std::size_t>(maxEvents_));
+    if (!Reserve(static_cast<int>(kept))) kept = std::min(kept, static_cast<std::size_t>(slots_));
+    std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kept), events_.get());
+    std::fill(events_.get() + kept, events_.get() + std::max(n, kept), nullptr);
+    eventCount_ = static_cast<int>(kept);
+    for (std::size_t i = kept; i < out.size(); ++i)
+        delete out[i];
+    if (kept < out.size()) ShowError(mdtk::kLargeData);
     noteMode_ = note_mode::kNoteOnOff;
     OrderNoteOffsFirst();
     return 1;
