@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <vector>
 
 #include "midi/f0_data.h"
 
@@ -74,7 +74,8 @@ void RemoveClashes(MidiF0Data& tune, int firstChannel, int secondChannel) {
         // The second channel's open notes per key, first in first out (the
         // order in which note-offs pair with note-ons), each marked with
         // whether it was deleted: its note-off goes with it.
-        std::array<std::deque<bool>, 128> open;
+        std::array<std::vector<bool>, 128> open;
+        std::array<std::size_t, 128> first{};  // the oldest open note per key
         for (int i = 0; i < track.EventCount(); ++i) {
             MidiEvent* e = track.Event(i);
             if (OnChannel(e, firstChannel)) {
@@ -83,13 +84,14 @@ void RemoveClashes(MidiF0Data& tune, int firstChannel, int secondChannel) {
             }
             if (!OnChannel(e, secondChannel) || !ValidKey(e->note)) continue;
             auto& queue = open[static_cast<unsigned>(e->note)];
+            std::size_t& oldest = first[static_cast<unsigned>(e->note)];
             if (e->IsNoteOn()) {
                 bool clash = Clashes(sounding, e->note);
                 queue.push_back(clash);
                 if (clash) e->Clear();
-            } else if (e->IsNoteOff() && !queue.empty()) {
-                if (queue.front()) e->Clear();
-                queue.pop_front();
+            } else if (e->IsNoteOff() && oldest < queue.size()) {
+                if (queue[oldest]) e->Clear();
+                ++oldest;
             }
         }
         track.RemoveClearedEvents();
