@@ -27,14 +27,37 @@ const SineTables& Sines() {
     return tables;
 }
 
+// A phase is drawn as 2π·r/10000 for r = 0..10000; the cosine and sine of
+// each, worked out once with the same expression a draw would use.
+constexpr int kPhaseSteps = 10000;
+
+struct PhaseTables {
+    std::array<double, kPhaseSteps + 1> cosine{};
+    std::array<double, kPhaseSteps + 1> sine{};
+};
+
+const PhaseTables& Phases() {
+    static const PhaseTables tables = [] {
+        PhaseTables t;
+        for (int r = 0; r <= kPhaseSteps; ++r) {
+            const double phase = 2.0 * std::numbers::pi * r / static_cast<double>(kPhaseSteps);
+            t.cosine[r] = std::cos(phase);
+            t.sine[r] = std::sin(phase);
+        }
+        return t;
+    }();
+    return tables;
+}
+
 }  // namespace
 
 void StepSequence::Draw() {
+    const PhaseTables& phases = Phases();
     for (int k = 1; k <= kStepSequenceLength; ++k) {
-        const double phase = 2.0 * std::numbers::pi * RandomInRange(0, 10000) / 10000.0;
+        const int r = RandomInRange(0, kPhaseSteps);
         const double amplitude = 1.0 / std::sqrt(static_cast<double>(k));
-        cosPhase_[k] = amplitude * std::cos(phase);
-        sinPhase_[k] = amplitude * std::sin(phase);
+        cosPhase_[k] = amplitude * phases.cosine[r];
+        sinPhase_[k] = amplitude * phases.sine[r];
     }
     summed_.fill(false);
 }
