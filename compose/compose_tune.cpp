@@ -199,7 +199,9 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
     tune->MoveGmSystemOnFirst();
     tune->ConvertToNoteOnOff();
     if (!tune->WriteSmf()) return 0;
-    if (tune->SaveFile(path) != 1) return 0;
+    // The tune is written as a working file: it is copied or converted to
+    // where it is wanted straight away, and that file is the one kept.
+    if (tune->SaveFile(path, platform::Flush::kNone) != 1) return 0;
     if (!buffer) return 1;
     const int size = tune->Length();
     if (size <= 0 || static_cast<std::size_t>(size) > WorkBufferSize) {

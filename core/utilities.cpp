@@ -249,9 +249,10 @@ std::size_t FileNameStart(const std::string& path) {
 
 }  // namespace
 
-int WriteFileBytes(const std::string& path, const void* data, std::size_t length) {
+int WriteFileBytes(const std::string& path, const void* data, std::size_t length,
+                   platform::Flush flush) {
     int error = 0;
-    if (platform::ReplaceFileContents(path, data, length, &error)) return 1;
+    if (platform::ReplaceFileContents(path, data, length, &error, flush)) return 1;
     ShowErrorBox(platform::FileErrorText(path, error));
     ShowGeneralError(gene::kCantOpenFile);
     return 0;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/paths.h"
+
 // Failures of the general helpers, tag "GENE".
 namespace gene {
 constexpr std::uint32_t kNeedsMoreMemory = 0x1000002;
@@ -25,6 +27,8 @@ constexpr std::uint32_t kTimeSignInvalid = 0x100000E;
 constexpr std::uint32_t kTempoTooSmall = 0x1000012;
 constexpr std::uint32_t kBpmZero = 0x1000013;
 }  // namespace gene
+
+#include "platform/paths.h"
 
 void ShowGeneralError(std::uint32_t code);
 // The general helpers' findings in a ReadLog.
@@ -124,7 +128,8 @@ void FreeBlock(MemoryBlock& block);
 // Writes the file as one step (platform::ReplaceFileContents): a failed write
 // leaves any old file as it was and no temporary file, and shows a box with
 // the path and the system's reason, then "Cant open file!". 1 when the file holds the bytes.
-int WriteFileBytes(const std::string& path, const void* data, std::size_t length);
+int WriteFileBytes(const std::string& path, const void* data, std::size_t length,
+                   platform::Flush flush = platform::Flush::kToDisk);
 // How a read of a whole file ended. The reads show nothing; their callers
 // tell a failure with TellWholeFileRead or TellExactRead.
 enum class FileRead : std::uint8_t {

@@ -212,13 +212,13 @@ int MidiF1Data::WriteSmf() {
     return 1;
 }
 
-int MidiF1Data::SaveFile(const std::string& path) {
+int MidiF1Data::SaveFile(const std::string& path, platform::Flush flush) {
     switch (noteMode) {
         case note_mode::kImage:
-            return MusicData::SaveFile(path);
+            return MusicData::SaveFile(path, flush);
         case note_mode::kNoteOnOff: {
             if (!WriteSmf()) return 0;
-            int saved = MusicData::SaveFile(path);
+            int saved = MusicData::SaveFile(path, flush);
             // The tune goes on from what was written, read back as it stands.
             if (ReadTracksOf(std::span<const std::uint8_t>(Data(), static_cast<std::size_t>(length_)),
                              note_mode::kNoteOnOff))
@@ -227,7 +227,7 @@ int MidiF1Data::SaveFile(const std::string& path) {
         }
         case note_mode::kLength: {
             ConvertToNoteOnOff();
-            int saved = SaveFile(path);
+            int saved = SaveFile(path, flush);
             ConvertToNoteLength();
             return saved;
         }

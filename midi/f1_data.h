@@ -84,7 +84,7 @@ public:
     int WriteSmf();
     // Writes the tune as a file in any mode; nothing is written when the
     // image cannot be built. 1 when saved.
-    int SaveFile(const std::string& path);
+    int SaveFile(const std::string& path, platform::Flush flush = platform::Flush::kToDisk);
     int ConvertToNoteOnOff();
     int ConvertToNoteLength();
 

@@ -76,10 +76,10 @@ int MusicData::LoadFile(const std::string& path) {
     return read == FileRead::kRead ? 1 : 0;
 }
 
-int MusicData::SaveFile(const std::string& path) {
+int MusicData::SaveFile(const std::string& path, platform::Flush flush) {
     static const std::uint8_t kNothing = 0;
     return WriteFileBytes(path, block_ ? block_.data() : &kNothing,
-                          static_cast<std::size_t>(length_));
+                          static_cast<std::size_t>(length_), flush);
 }
 
 int MusicData::CheckSizeLimit(int limit, const std::string& text) {

@@ -20,7 +20,7 @@ public:
     // Reads the whole file (refused when larger than the capacity).
     int LoadFile(const std::string& path);
     // Writes the first length bytes.
-    int SaveFile(const std::string& path);
+    int SaveFile(const std::string& path, platform::Flush flush = platform::Flush::kToDisk);
     // 1 when length <= limit; otherwise shows text and returns 0.
     int CheckSizeLimit(int limit, const std::string& text);
 

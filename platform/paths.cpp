@@ -86,7 +86,8 @@ std::string TemporaryWritePath(const std::string& path, const std::string& suffi
     return path + unique + suffix;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Flush flush)
+    : path_(path), flush_(flush) {
     // The temporary file is always a new one: an existing file of the name
     // is never opened, let alone truncated.
     // The ledger names each temporary before it exists, so that no kill
@@ -151,7 +152,7 @@ bool AtomicFileWriter::Commit() {
         Fail(EBADF);
         return false;
     }
-    bool ok = ::fsync(fd_) == 0;
+    bool ok = flush_ == Flush::kNone || ::fsync(fd_) == 0;
     if (!ok) Fail(errno);
     if (::close(fd_) != 0) {
         Fail(errno);
@@ -170,6 +171,7 @@ bool AtomicFileWriter::Commit() {
     if (!ok) ::unlink(temp_.c_str());
     ForgetTempFile(temp_);
     if (!ok) return false;
+    if (flush_ == Flush::kNone) return true;
     // The rename itself reaches the disk with the folder; the file is in
     // place already, so a failure here changes nothing that can be undone.
     const std::size_t slash = path_.find_last_of(kPathSeparator);
@@ -183,8 +185,8 @@ bool AtomicFileWriter::Commit() {
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t length,
-                         int* error) {
-    AtomicFileWriter writer(path);
+                         int* error, Flush flush) {
+    AtomicFileWriter writer(path, flush);
     const bool ok = writer.Write(data, length) && writer.Commit();
     if (error) *error = ok ? 0 : writer.Error();
     return ok;

@@ -27,14 +27,21 @@ std::string CurrentDirectory();
 // trailing separator.
 std::string TemporaryDirectory();
 
+// How a written file reaches the disk. A kept file is flushed to the disk
+// before it replaces the old one, and its folder after. A working file, which
+// the program writes anew at each use and reads back straight away, is only
+// renamed into place: after a crash it is written again anyway, and the
+// flushes would cost more than the rest of its writing.
+enum class Flush { kToDisk, kNone };
+
 // Writes a file as one step. The bytes go to a new temporary file in the same
-// folder (named by TemporaryWritePath); Commit flushes it to the disk
-// and renames it over the target. Every write, the flush and the close are
+// folder (named by TemporaryWritePath); Commit flushes it to the disk (unless
+// it is a working file) and renames it over the target. Every write, the flush and the close are
 // checked: on any failure, and when the writer goes without a Commit, the
 // temporary file is removed and the target is left as it was.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path);
+    explicit AtomicFileWriter(const std::string& path, Flush flush = Flush::kToDisk);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -57,6 +64,7 @@ private:
     void Fail(int error);
 
     std::string path_;
+    Flush flush_;
     std::string temp_;
     int fd_ = -1;
     int error_ = 0;
@@ -72,7 +80,7 @@ std::string TemporaryWritePath(const std::string& path, const std::string& suffi
 // when the new contents are in place; otherwise error (when given) holds the
 // system's error number.
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t length,
-                         int* error = nullptr);
+                         int* error = nullptr, Flush flush = Flush::kToDisk);
 
 // "path: the system's text for error", for a message that says which file
 // failed and why.
