@@ -56,7 +56,7 @@ void Progress(ProgressCallback progress) {
 template <typename Pass>
 void ThroughSong(std::unique_ptr<MidiF1Data>& tune, Pass pass) {
     MidiF0Data song(static_cast<int>(WorkBufferSize));
-    tune->MergeTracksInto(song);
+    tune->MoveTracksInto(song);
     pass(song);
     tune = std::make_unique<MidiF1Data>(std::move(song), static_cast<int>(WorkBufferSize));
 }

@@ -319,7 +319,7 @@ int ConvertSmfFormat(std::uint8_t* image, int* size, int target, int capacity) {
         MidiF1Data source(image, *size, kMusicDataCapacity);
         source.EnsureMasterVolume(1);
         song = std::make_unique<MidiF0Data>(kMusicDataCapacity);
-        source.MergeInto(*song);
+        source.MoveTracksInto(*song);
         song->ConvertToNoteOnOff();
         if (!song->WriteSmf()) return 0;
         written = song.get();

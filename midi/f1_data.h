@@ -151,6 +151,9 @@ public:
     void SplitFromTrack(MidiTrackData& track, int division);
     void RebuildFromF0(const MidiF0Data& song) { SplitFromF0(song); }
     int MergeTracksInto(MidiF0Data& song) const;
+    // MergeTracksInto that moves the events into the song: the tracks are
+    // left without events.
+    int MoveTracksInto(MidiF0Data& song);
     int MergeInto(MidiF0Data& song) const { return MergeTracksInto(song); }
     // Tracks filed by first channel: exactly 16 tracks, track n for channel n.
     void MergeByChannel();
@@ -180,6 +183,9 @@ public:
     static void ShowWarningOnce(std::uint32_t code);
 
 private:
+    // The merge of MergeTracksInto and MoveTracksInto; with take the tracks
+    // (owned through pointers) give up their events.
+    int MergeOrMoveInto(MidiF0Data& song, bool take) const;
     void ReadImage(int length, const std::uint8_t* image);
     // Replaces the tracks by those of the image, read in the mode (1 or 2).
     // 0 (no tracks) when the image cannot be read.

@@ -338,6 +338,14 @@ void MidiF1Data::SplitFromTrack(MidiTrackData& track, int division) {
 }
 
 int MidiF1Data::MergeTracksInto(MidiF0Data& song) const {
+    return MergeOrMoveInto(song, false);
+}
+
+int MidiF1Data::MoveTracksInto(MidiF0Data& song) {
+    return MergeOrMoveInto(song, true);
+}
+
+int MidiF1Data::MergeOrMoveInto(MidiF0Data& song, bool take) const {
     if (noteMode != note_mode::kLength) {
         ShowError(m1dt::kInternal);
         return 0;
@@ -355,7 +363,7 @@ int MidiF1Data::MergeTracksInto(MidiF0Data& song) const {
     std::vector<MidiTrackData*> list;
     for (const auto& t : tracks_)
         list.push_back(t.get());
-    return song.Track()->MergeTracks(list.data(), static_cast<int>(list.size()));
+    return song.Track()->MergeTracks(list.data(), static_cast<int>(list.size()), take);
 }
 
 // ---- Clean-up passes on every track ----

@@ -182,7 +182,10 @@ public:
     // ---- Merging ----
     int MergeTrackEx(const MidiTrackData& other, int option);
     int MergeTrack(const MidiTrackData& other) { return MergeTrackEx(other, 0); }
-    int MergeTracks(MidiTrackData* const* tracks, int n);
+    // Merges the tracks (notes with length) into this one, by time, at one
+    // time an earlier track's events first. The sources keep their events,
+    // or with take give them up (a source is left without events).
+    int MergeTracks(MidiTrackData* const* tracks, int n, bool take = false);
 
     // ---- System exclusive ----
     // Sets class, value and part channel of a system-exclusive event.
@@ -227,7 +230,14 @@ void MidiTrackData::MoveToRunStart(Test test) {
         int end = i + 1;
         while (end < eventCount_ && events_[end]->delta == 0)
             ++end;
-        if (end - i > 1) {
+        // A run whose matching events all come before the others stays as it is.
+        int split = i;
+        while (split < end && test(*events_[split]))
+            ++split;
+        int after = split;
+        while (after < end && !test(*events_[after]))
+            ++after;
+        if (after < end) {
             int runDelta = events_[i]->delta;
             matching.clear();
             others.clear();

@@ -105,23 +105,24 @@ int MidiTrackData::MergeTrackEx(const MidiTrackData& other, int option) {
     return 1;
 }
 
-int MidiTrackData::MergeTracks(MidiTrackData* const* tracks, int n) {
+int MidiTrackData::MergeTracks(MidiTrackData* const* tracks, int n, bool take) {
     if (!tracks || n <= 0) {
         ShowError(mdtk::kTrackError);
         return 0;
     }
-    // Copies first: this track may be one of the sources.
+    // Copies (or the events themselves) first: this track may be one of the
+    // sources.
     std::vector<OwnedEvents> lists(static_cast<std::size_t>(n));
     std::vector<std::vector<long long>> times(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
-        const MidiTrackData* source = tracks[k];
+        MidiTrackData* source = tracks[k];
         if (!source) continue;
         if (source->noteMode_ != note_mode::kLength) {
             ShowError(mdtk::kInternal);
             continue;
         }
-        lists[static_cast<std::size_t>(k)] = CopyEventsOf(*source);
         times[static_cast<std::size_t>(k)] = source->AbsoluteTimes();
+        lists[static_cast<std::size_t>(k)] = take ? source->TakeEvents() : CopyEventsOf(*source);
     }
     DeleteAllEvents();
     noteMode_ = note_mode::kLength;
