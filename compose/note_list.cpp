@@ -1,5 +1,6 @@
 #include "compose/note_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compose/chord_record.h"
@@ -7,9 +8,17 @@
 
 NoteEvent* NoteList::Append() {
     if (count_ >= kNoteListCapacity) return nullptr;
-    if (!slots_) {
-        slots_ = AllocZeroed(sizeof(NoteEvent*) * kNoteListCapacity);
-        if (!slots_) return nullptr;
+    // The slots grow as the list does, up to its capacity: most lists hold
+    // a few hundred events.
+    const std::size_t slots = slots_.capacity() / sizeof(NoteEvent*);
+    if (static_cast<std::size_t>(count_) >= slots) {
+        constexpr std::size_t kFirstSlots = 64;
+        const std::size_t grown = std::min<std::size_t>(
+            kNoteListCapacity, std::max(kFirstSlots, 2 * slots));
+        MemoryBlock bigger = AllocZeroed(sizeof(NoteEvent*) * grown);
+        if (!bigger) return nullptr;
+        if (slots_) std::memcpy(bigger.data(), slots_.data(), slots_.capacity());
+        slots_ = std::move(bigger);
     }
     if (count_ == kNoteListCapacity - 1) ShowErrorMessage(kNoMoreNotes);
     auto* event = new NoteEvent();

@@ -60,8 +60,11 @@ public:
     void Clear();
 
     int Count() const { return count_; }
-    NoteEvent* Event(int index) { return Slots()[index]; }
-    const NoteEvent* Event(int index) const { return Slots()[index]; }
+    // nullptr past the events in use.
+    NoteEvent* Event(int index) { return index >= 0 && index < count_ ? Slots()[index] : nullptr; }
+    const NoteEvent* Event(int index) const {
+        return index >= 0 && index < count_ ? Slots()[index] : nullptr;
+    }
 
     // Sounding notes (kind 144, pitch above 0) whose start, the sum of the
     // lengths of the events before them, lies in [from, to).
@@ -78,7 +81,7 @@ private:
     NoteEvent* Append();
 
     // Mutable only so that the const accessors can hand out the array; the
-    // block is allocated by Append alone.
+    // block is allocated and grown by Append alone.
     mutable MemoryBlock slots_;
     std::int32_t count_ = 0;
 };
