@@ -149,6 +149,10 @@ bool IsTextMeta(int type) {
 // or until the track ends.
 class NotePairing {
 public:
+    // The lists of a channel are set up when its first note comes, so a
+    // track of one channel does not clear the lists of all sixteen.
+    NotePairing() {}
+
     // Takes the event read at time now; false when it was not stored.
     bool Take(ReadTrack& track, std::unique_ptr<MidiEvent> event, long long now) {
         if (event->kind == event_kind::kNoteOff) {
@@ -165,6 +169,7 @@ public:
             event->value = kNone;
         }
         const int slot = note ? Slot(*event) : -1;
+        if (slot >= 0) Ready(slot / 128);
         const int index = track.AppendEvent(std::move(event));
         if (index < 0) return false;
         kept_ = now;
@@ -184,7 +189,8 @@ public:
     // A note-off of a channel and key at time now closes the oldest open
     // note of that key.
     void Close(ReadTrack& track, int channel, int key, long long now) {
-        if (!SoundingTable::Valid(channel, key)) return;
+        if (!SoundingTable::Valid(channel, key) || !ready_[static_cast<std::size_t>(channel)])
+            return;
         const auto slot = static_cast<std::size_t>(channel * 128 + key);
         if (head_[slot] == kNone) return;
         MidiEvent* note = track.Event(head_[slot] - 1);
@@ -201,6 +207,7 @@ public:
     long long EndOpenNotes(ReadTrack& track, long long end) {
         long long ended = 0;
         for (std::size_t slot = 0; open_ > 0 && slot < head_.size(); ++slot) {
+            if (!ready_[slot / 128]) continue;
             // Each step takes one open note off the list, so the walk ends.
             while (head_[slot] != kNone && open_ > 0) {
                 MidiEvent* note = track.Event(head_[slot] - 1);
@@ -253,8 +260,17 @@ private:
     // Open notes are linked first in, first out per channel and key, by
     // event index + 1 (0 ends a list).
     static constexpr int kNone = 0;
-    std::array<int, 16 * 128> head_{};
-    std::array<int, 16 * 128> tail_{};
+    void Ready(int channel) {
+        if (ready_[static_cast<std::size_t>(channel)]) return;
+        const auto first = static_cast<std::ptrdiff_t>(channel * 128);
+        std::fill(head_.begin() + first, head_.begin() + first + 128, kNone);
+        std::fill(tail_.begin() + first, tail_.begin() + first + 128, kNone);
+        ready_[static_cast<std::size_t>(channel)] = true;
+    }
+    // A channel's lists hold values only once it is ready.
+    std::array<bool, 16> ready_{};
+    std::array<int, 16 * 128> head_;
+    std::array<int, 16 * 128> tail_;
     long long open_ = 0;      // notes not yet closed
     long long kept_ = 0;
 };
