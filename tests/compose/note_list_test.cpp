@@ -46,6 +46,8 @@ TEST_F(NoteLists, LastSlotReportsAndStoresThenEveryAppendIsRefused) {
     EXPECT_EQ(NoteMessages(), 1);
     EXPECT_EQ(list->Count(), kNoteListCapacity);
     EXPECT_EQ(list->Event(kNoteListCapacity - 1)->value, 7);
+    EXPECT_EQ(list->Event(64)->value, 60 + 64 % 12);  // kept as the slots grew
+    EXPECT_EQ(list->Event(kNoteListCapacity), nullptr);
 
     // Every kind of append is refused now, without another message, and a
     // refused label says so.
@@ -68,6 +70,7 @@ TEST_F(NoteLists, LastSlotReportsAndStoresThenEveryAppendIsRefused) {
 
 TEST_F(NoteLists, EventsStartAtZeroAndCopiesKeepEveryField) {
     NoteList list;
+    EXPECT_EQ(list.Event(0), nullptr);  // none before the first
     NoteEvent* note = list.AppendNote(96, 64);
     EXPECT_EQ(std::string(note->chordCode, 4), std::string(4, '\0'));
     EXPECT_EQ(std::string(note->label, 4), std::string(4, '\0'));

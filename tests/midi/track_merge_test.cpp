@@ -79,4 +79,16 @@ TEST(TrackMerges, MergeTracksPutsEveryEventOfAnEarlierTrackFirst) {
     small.MergeTracks(tracks, 3);
     EXPECT_EQ(small.EventCount(), 5);
     EXPECT_EQ(Sink().Texts().back(), "MDTK0D000006 Large data");
+
+    // Taken instead of copied, the events make the same track and leave the
+    // sources without any.
+    MidiTrackData d, e;
+    FillNotes(d, {{0, 0, 60, 10}, {96, 0, 61, 10}}, 100);
+    FillNotes(e, {{96, 1, 40, 10}}, 384);
+    MidiTrackData* pair[] = {&d, &e};
+    MidiTrackData copied, taken;
+    copied.MergeTracks(pair, 2);
+    EXPECT_EQ(taken.MergeTracks(pair, 2, true), 1);
+    EXPECT_EQ(Describe(taken), Describe(copied));
+    EXPECT_EQ(d.EventCount() + e.EventCount(), 0);
 }

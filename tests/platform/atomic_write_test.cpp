@@ -67,6 +67,9 @@ TEST(AtomicWrite, EveryFailureLeavesTheOldTargetAndNoTemporaryFile) {
     EXPECT_TRUE(platform::ReplaceFileContents(fresh, "", 0));
     EXPECT_TRUE(ReadFileText(target) == big);
     EXPECT_EQ(ReadFileText(fresh), "");
+    // A working file, which is not flushed, is replaced all the same.
+    EXPECT_TRUE(platform::ReplaceFileContents(fresh, "w", 1, nullptr, platform::Flush::kNone));
+    EXPECT_EQ(ReadFileText(fresh), "w");
     EXPECT_EQ(FolderNames(dir), (Names{"fresh.mid", "tune.mid"}));
 }
 
