@@ -51,8 +51,11 @@ int MidiTrackData::ConvertToNoteOnOff() {
     // hold them all, the first notes that fit are kept and the rest dropped,
     // so that no note is left sounding.
     std::size_t notes = 0;
-    for (std::size_t i = 0; i < n; ++i)
+    bool raw = false;
+    for (std::size_t i = 0; i < n; ++i) {
         notes += events[i]->IsNoteWithLength();
+        raw |= events[i]->kind == event_kind::kNoteOn || events[i]->kind == event_kind::kNoteOff;
+    }
     std::size_t others = n - notes;
     std::size_t room = notes;
     if (n + notes > static_cast<std::size_t>(maxEvents_)) {
@@ -159,7 +162,10 @@ int MidiTrackData::ConvertToNoteOnOff() {
         delete out[i];
     if (kept < out.size()) ShowError(mdtk::kLargeData);
     noteMode_ = note_mode::kNoteOnOff;
-    OrderNoteOffsFirst();
+    // The note-offs made here already come first at their tick, and one that
+    // closes at once follows its own note-on; only note-ons and note-offs the
+    // track held before may still need their places traded.
+    if (raw) OrderNoteOffsFirst();
     return 1;
 }
 
