@@ -109,11 +109,6 @@ void LoadChordBufferFromStyle(Composition& composition) {
     RebuildChordListsFromBuffer(composition);
 }
 
-// The hook the layers below the composer call: the program-wide composition.
-void LoadChordBufferFromStyle() {
-    LoadChordBufferFromStyle(TheComposition);
-}
-
 std::vector<NoteEvent> ChordProgression(const Composition& composition) {
     std::vector<NoteEvent> chords;
     for (int b = 0; b < composition.info.blockCount && b < kMaxBlocks; ++b) {

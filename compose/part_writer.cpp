@@ -395,18 +395,19 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
         case kPartKindMelody:
             composition.melodyProgram =
                 ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody);
-            SetupChannel(track, kind, composition.melodyProgram, WorkingStyle.mix[kPartMelody], 0);
+            SetupChannel(track, kind, composition.melodyProgram, WorkingStyle.mix[kPartMelody], 0,
+                         composition.composer.outputType);
             track.AddControlChange(kind, kPanController, WorkingStyle.mix[kPartMelody].panpot);
             break;
         case kPartKindObbligato:
         case kPartKindSubMelody:
             SetupChannel(track, kind, ResolveInstrumentGroup(WorkingStyle.voice[kind], kind),
-                         WorkingStyle.mix[kind], 0);
+                         WorkingStyle.mix[kind], 0, composition.composer.outputType);
             break;
         case kPartKindSecondMelody:
             SetupChannel(track, kind,
                          ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody),
-                         WorkingStyle.mix[kPartMelody], 0);
+                         WorkingStyle.mix[kPartMelody], 0, composition.composer.outputType);
             break;
         default:
             ShowErrorMessage(kTrackInformationError);

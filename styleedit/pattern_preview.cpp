@@ -129,8 +129,9 @@ PreviewOutcome StartPatternPreview(int part) {
     if (harmony) {
         const int type = part == kPartHarmony ? style.harmonyPattern : style.subHarmonyPattern;
         const NoteList melody;
+        // The preview plays over its own chord with no melody: no opening rest.
         GenerateHarmonyPattern(part, *track, type, GetLeadInTicks(), style.density[part], melody,
-                               chords.List(), labels);
+                               chords.List(), labels, 0);
     } else {
         GenerateBassPattern(part, *track, style.bassPattern, style.density[kPartBass], chords.List());
     }

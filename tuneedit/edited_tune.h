@@ -13,6 +13,8 @@
 #include "core/reporters.h"
 #include "midi/f1_data.h"
 
+struct ScaleString;
+
 constexpr ErrorCode kTooManyChordsError = 0xFF010168;     // "Number of chords are too many!"
 constexpr ErrorCode kMarkersAtSamePointError = 0xFF0101D8;  // "There are some markers at the same point!"
 // A code with no text of its own: the catch-all text of ShowErrorMessage.
@@ -105,8 +107,9 @@ public:
     // number.
     int FindSameSections(int track, int section, std::vector<int>& out) const;
     // The tune scale from the tune's notes (drums left out): the seven most
-    // used pitch classes get '9', the other five '3'.
-    void BuildScaleMaskFromTune() const;
+    // used pitch classes get '9', the other five '3', written into mask (the
+    // composition's chordBuffer.scaleMask); its four letters become "xxxx".
+    void BuildScaleMaskFromTune(ScaleString& mask) const;
 
     // ---- Checks: each fault is reported; their number ----
     int CheckNoteKeys() const;

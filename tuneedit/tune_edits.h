@@ -12,6 +12,7 @@
 #include "midi/midi_event.h"
 
 class ChordRecord;
+struct Composition;
 class EditObject;
 class EditedTune;
 class MidiF1TrackData;
@@ -57,5 +58,6 @@ ChordRecord ChordOfCode(std::string_view code, int length);
 long long BuildRhythmEvents(std::vector<std::unique_ptr<MidiEvent>>& out, int channel,
                             long long start, long long end, const NoteList& notes);
 // The melody of the section composed again over its chord and laid into
-// every section of the same melody; 0 when refused or impossible.
-int RecomposeMelodySection(EditedTune& tune, int section);
+// every section of the same melody; 0 when refused or impossible. The
+// composition's scale mask, chord buffer and composer state serve the melody.
+int RecomposeMelodySection(Composition& composition, EditedTune& tune, int section);

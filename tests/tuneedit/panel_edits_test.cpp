@@ -103,7 +103,7 @@ TEST(ChordToneRaise, WorkedExamplesAndTheTopOfTheRange) {
 TEST_F(PanelEditsTest, ScaleMaskOfATuneOnCDAndE) {
     Open({{0, "C"}},
          {{1, 0, 60, 96}, {1, 96, 62, 96}, {1, 192, 64, 96}, {1, 288, 76, 96}, {9, 0, 37, 10}});
-    CurrentEditObject()->Tune().BuildScaleMaskFromTune();
+    CurrentEditObject()->Tune().BuildScaleMaskFromTune(TheComposition.chordBuffer.scaleMask);
     const std::string mask(TheComposition.chordBuffer.scaleMask.text, 16);
     EXPECT_EQ(mask.substr(0, 4), "xxxx");
     EXPECT_EQ(mask[4 + 0], '9');
@@ -220,7 +220,7 @@ TEST_F(PanelEditsTest, OctaveOnAndOffAndTheFirstNoteOfEachGroupKept) {
 
 TEST_F(PanelEditsTest, LocatingSplitsTheChordAtTheSelectionEdges) {
     EditedTune& tune = Open({{0, "C"}}, {{1, 0, 60, 1536}, {1, 1535, 62, 1}});
-    const SectionRange range = LocateSelection(4, 7);
+    const SectionRange range = LocateSelection(TheComposition, 4, 7);
     EXPECT_EQ(range.first, 1);
     EXPECT_EQ(range.end, 2);
     ASSERT_EQ(tune.SectionCount(), 3);
@@ -228,17 +228,17 @@ TEST_F(PanelEditsTest, LocatingSplitsTheChordAtTheSelectionEdges) {
     EXPECT_EQ(tune.SectionStart(2), 768);
     EXPECT_EQ(tune.SectionCode(1), "CMPd");
     // Located again, nothing more is split.
-    const SectionRange again = LocateSelection(4, 7);
+    const SectionRange again = LocateSelection(TheComposition, 4, 7);
     EXPECT_EQ(again.first, 1);
     EXPECT_EQ(tune.SectionCount(), 3);
     // Past the tune's end chords are added and the tune grows to hold them.
-    const SectionRange past = LocateSelection(16, 17);
+    const SectionRange past = LocateSelection(TheComposition, 16, 17);
     EXPECT_EQ(past.first, 3);
     ASSERT_EQ(tune.SectionCount(), 5);
     EXPECT_EQ(tune.SectionStart(3), 1536);
     EXPECT_EQ(tune.SectionStart(5), 18 * 96);
     EXPECT_EQ(tune.SectionCode(4), "CMPS");
-    EXPECT_FALSE(LocateSelection(-1, -1).Valid());
+    EXPECT_FALSE(LocateSelection(TheComposition, -1, -1).Valid());
 }
 
 TEST_F(PanelEditsTest, DelayGuardAsksAndDeletesOnOk) {
