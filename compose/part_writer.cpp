@@ -228,7 +228,7 @@ int RenderOrnamentVaried(int delta, int pitch, int length, int velocity, Ornamen
 
 int RenderOrnamentPops(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
     // A handset tune converted from a file keeps the file's notes as they are.
-    if (RingtoneConversionRunning()) return RenderPlainNote(delta, pitch, length, velocity, place);
+    if (place.ringtoneConversion) return RenderPlainNote(delta, pitch, length, velocity, place);
     if ((length != 192 && length != 96) || !Chance(3))
         return RenderPlainNote(delta, pitch, length, velocity, place);
     if (Chance(2)) {
@@ -343,7 +343,7 @@ int RenderOrnamentScale(int delta, int pitch, int length, int velocity, Ornament
 }
 
 int RenderOrnamentJump(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    if (!place.afterRest || length < 144 || pitch < 13 || RingtoneConversionRunning())
+    if (!place.afterRest || length < 144 || pitch < 13 || place.ringtoneConversion)
         return RenderPlainNote(delta, pitch, length, velocity, place);
     int lead = pitch - 5;
     for (int k = 0; k < 12 && lead > 0 && WeightOf(place.weights, lead) < 8; ++k)
@@ -388,6 +388,7 @@ OrnamentRenderer RendererOfKind(int ornamentKind) {
 
 void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track, int kind) {
     OrnamentPlace place(composition.composer);
+    place.ringtoneConversion = RingtoneConversionRunning(composition);
     place.track = &track;
     place.kind = kind;
     place.channel = kind;

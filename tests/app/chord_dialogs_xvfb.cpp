@@ -16,8 +16,8 @@
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/ui.h"
 #include "style/style_table.h"
-#include "tests/app/window_shots.h"
 #include "tuneedit/edit_object.h"
+#include "tests/app/window_shots.h"
 
 using namespace platform::ui;
 using window_shots::Check;

@@ -32,8 +32,8 @@
 #include "compose/composition.h"
 #include "core/settings.h"
 #include "style/style_table.h"
-#include "tests/app/window_shots.h"
 #include "tuneedit/edit_object.h"
+#include "tests/app/window_shots.h"
 
 // After the program's headers: X11 defines None, Bool and the like as macros.
 #include "tests/app/x11_grab.h"
