@@ -13,6 +13,7 @@
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
 #include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/melody_pitch.h"
 #include "compose/part_effects.h"
 #include "compose/part_writer.h"
@@ -33,7 +34,7 @@ public:
 void SetUpStyle(int algorithm) {
     static const bool once = [] {
         platform::SetMessageSink(std::make_shared<SilentSink>());
-        BuildChordCodeTable(TheComposition.chordWeights);
+        BuildChordCodeTable(TheKnowledgeBase.chordWeights);
         return true;
     }();
     (void)once;

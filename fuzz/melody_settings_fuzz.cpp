@@ -12,6 +12,7 @@
 #include "compose/chord_record.h"
 #include "compose/composer_state.h"
 #include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
 #include "compose/part_effects.h"
@@ -52,7 +53,7 @@ int Int16(const std::uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::QuietPlatform();
     static const bool table = [] {
-        BuildChordCodeTable(TheComposition.chordWeights);
+        BuildChordCodeTable(TheKnowledgeBase.chordWeights);
         return true;
     }();
     (void)table;
