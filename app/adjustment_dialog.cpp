@@ -17,9 +17,10 @@ Adjustment::Adjustment(platform::ui::Window* parent, Composition& composition, i
 
 void Adjustment::OnPanelButton(int index) {
     if (index == kAdjustmentConnectButton)
-        RunUnderWaitCursor([&] { ConnectSections(Sections()); }, kConnectPause);
+        RunUnderWaitCursor([&] { ConnectSections(GetComposition(), Sections()); }, kConnectPause);
     if (index == kAdjustmentDissonantButton)
-        RunUnderWaitCursor([&] { DeleteDissonantNotes(Sections()); }, kDissonantPause);
+        RunUnderWaitCursor([&] { DeleteDissonantNotes(GetComposition(), Sections()); },
+                           kDissonantPause);
 }
 
 void RunAdjustmentPanel(platform::ui::Window* parent, Composition& composition, int firstStep,

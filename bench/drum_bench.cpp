@@ -93,7 +93,7 @@ void FortyChords() {
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        TheComposition.info.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
     }
 }
 

@@ -34,7 +34,7 @@ void FortyBarTune() {
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        TheComposition.info.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
         const char label[4] = {static_cast<char>('A' + bar / 8 % 4), bar % 8 == 7 ? 'E' : 'X', 'X',
                                'X'};
         TheComposition.info.labels.AppendLabel(384, label);

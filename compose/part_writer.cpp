@@ -430,7 +430,9 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
             entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
             for (int k = 0; k < 4; ++k)
                 entry.chord.text[k] = e.chordCode[k];
-            place.chord = e.chordCode[0] == '\0' ? ChordRecord() : ChordRecord(entry, nullptr);
+            place.chord = e.chordCode[0] == '\0'
+                              ? ChordRecord()
+                              : ChordRecord(entry, nullptr, composition.fixedBassPitch);
             if (e.chordCode[0] != '\0') GetChordScaleWeights(e.chordCode, place.weights);
             continue;
         }

@@ -107,7 +107,7 @@ void FuzzChords(Bytes& in) {
         entry.lengthHigh = static_cast<std::uint8_t>(length >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         entry.chord.Set(kCodes[in.Next() % 8]);
-        if (!TheComposition.info.AddChord(entry, 0)) break;
+        if (!TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch)) break;
         ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;

@@ -98,10 +98,11 @@ public:
     // Of the notes starting together, the first stays and the others go.
     void KeepFirstNoteOfChords(int track);
     // Every note of the track starting in [start, end) raised onto a tone of
-    // the code's chord.
-    void SnapSectionNotes(long long start, long long end, std::string_view code, int track);
+    // the code's chord (built with the composition's fixed bass pitch).
+    void SnapSectionNotes(long long start, long long end, std::string_view code, int track,
+                          int fixedBassPitch);
     // The same over section's ticks for every track on the channel.
-    void SnapChannelToChord(int section, int channel);
+    void SnapChannelToChord(int section, int channel, int fixedBassPitch);
     // The sections (this one included) of the same code and length whose
     // notes on the track equal this section's (controls aside); their
     // number.

@@ -91,11 +91,12 @@ int NoteFrom(const MidiF1TrackData& track, int index) {
 }
 
 // The entry and exit notes of one section moved; the section has notes.
-void ConnectSection(EditedTune& tune, int melody, int section) {
+void ConnectSection(EditedTune& tune, int melody, int section, int fixedBassPitch) {
     MidiF1TrackData& track = *tune.Track(melody);
     const long long start = tune.SectionStart(section);
     const long long end = tune.SectionEnd(section);
-    const ChordRecord chord = ChordOfCode(tune.SectionCode(section), static_cast<int>(end - start));
+    const ChordRecord chord =
+        ChordOfCode(tune.SectionCode(section), static_cast<int>(end - start), fixedBassPitch);
     const int before = tune.LastNoteBefore(melody, start);
     if (before != 0) {
         const int n = tune.NoteIndexAtOrBefore(melody, start);
@@ -167,7 +168,7 @@ std::string OctaveCaption() {
     return edit->Tune().Track(melody)->GetMaxChordSize() <= 1 ? "Set Octave" : "Remove Octave";
 }
 
-int DeleteDissonantNotes(SectionRange range) {
+int DeleteDissonantNotes(const Composition& composition, SectionRange range) {
     EditObject* edit = Current();
     if (!edit || !range.Valid()) return 0;
     EditedTune& tune = edit->Tune();
@@ -181,12 +182,12 @@ int DeleteDissonantNotes(SectionRange range) {
             return 0;
         }
         if (tune.MarkerText(s) == kNoChordMarker) continue;
-        tune.SnapChannelToChord(s, kEditMelodyChannel);
+        tune.SnapChannelToChord(s, kEditMelodyChannel, composition.fixedBassPitch);
     }
     return 1;
 }
 
-int ConnectSections(SectionRange range) {
+int ConnectSections(const Composition& composition, SectionRange range) {
     EditObject* edit = Current();
     if (!edit || !range.Valid()) return 0;
     if (range.end < range.first) {
@@ -203,7 +204,7 @@ int ConnectSections(SectionRange range) {
         if (melody < 0 || RejectPolyphonicTrack(*tune.Track(melody))) return 0;
         if (tune.Track(melody)->CountNotesInRange(tune.SectionStart(s), tune.SectionEnd(s)) == 0)
             continue;
-        ConnectSection(tune, melody, s);
+        ConnectSection(tune, melody, s, composition.fixedBassPitch);
         if (!tune.SaveAndReload(edit->Path())) return 0;
     }
     return 1;

@@ -55,10 +55,10 @@ std::string OctaveCaption();
 // ---- "Adjust" ----
 // The melody notes of each section raised onto its chord; sections marked
 // "N/C" are passed over. Not saved.
-int DeleteDissonantNotes(SectionRange range);
+int DeleteDissonantNotes(const Composition& composition, SectionRange range);
 // The melody's entry into and exit out of each section moved onto chord
 // tones between their neighbours; saved.
-int ConnectSections(SectionRange range);
+int ConnectSections(const Composition& composition, SectionRange range);
 
 // ---- "Chord" ----
 // The harmony of each section generated again; 0 when the harmony delay is

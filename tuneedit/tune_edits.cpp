@@ -105,11 +105,11 @@ void EditedTune::KeepFirstNoteOfChords(int track) {
     t->RemoveClearedEvents();
 }
 
-void EditedTune::SnapSectionNotes(long long start, long long end, std::string_view code,
-                                  int track) {
+void EditedTune::SnapSectionNotes(long long start, long long end, std::string_view code, int track,
+                                  int fixedBassPitch) {
     MidiF1TrackData* t = Track(track);
     if (!t) return;
-    const ChordRecord chord = ChordOfCode(code, static_cast<int>(end - start));
+    const ChordRecord chord = ChordOfCode(code, static_cast<int>(end - start), fixedBassPitch);
     long long time = 0;
     for (MidiEvent* e : t->Events()) {
         time += e->delta;
@@ -119,11 +119,12 @@ void EditedTune::SnapSectionNotes(long long start, long long end, std::string_vi
     }
 }
 
-void EditedTune::SnapChannelToChord(int section, int channel) {
+void EditedTune::SnapChannelToChord(int section, int channel, int fixedBassPitch) {
     if (section < 0 || section >= SectionCount()) return;
     for (int t = 1; t < TrackCount(); ++t) {
         if (ChannelOfTrack(t) == channel)
-            SnapSectionNotes(SectionStart(section), SectionEnd(section), SectionCode(section), t);
+            SnapSectionNotes(SectionStart(section), SectionEnd(section), SectionCode(section), t,
+                             fixedBassPitch);
     }
 }
 
@@ -234,14 +235,14 @@ void AddOctaveNotes(MidiF1TrackData& track) {
     }
 }
 
-ChordRecord ChordOfCode(std::string_view code, int length) {
+ChordRecord ChordOfCode(std::string_view code, int length, int fixedBassPitch) {
     HarmonyStructureEntry entry{};
     const int held = std::clamp(length, 0, 0xFFFF);
     entry.lengthHigh = static_cast<std::uint8_t>(held >> 8);
     entry.lengthLow = static_cast<std::uint8_t>(held & 0xFF);
     std::memset(entry.chord.text, 0, sizeof entry.chord.text);
     std::memcpy(entry.chord.text, code.data(), std::min<std::size_t>(code.size(), 4));
-    return ChordRecord(entry, nullptr);
+    return ChordRecord(entry, nullptr, fixedBassPitch);
 }
 
 int SnapUpToChordTone(int key, const ChordRecord& chord) {
@@ -297,11 +298,12 @@ namespace {
 void ComposeSectionMelody(Composition& composition, std::string_view code, int length,
                           NoteList& out) {
     NoteList chords;
-    const ChordRecord chord = ChordOfCode(code, length);
+    const ChordRecord chord = ChordOfCode(code, length, composition.fixedBassPitch);
     chords.AppendChord(&chord);
     ResetMelodyTable(WorkingStyle);
     int tries = 0;
-    while (GenerateMelodyPart(composition.composer, kPartMelody, chords, out) != 1) {
+    while (GenerateMelodyPart(composition.composer, kPartMelody, chords, out,
+                              composition.fixedBassPitch) != 1) {
         if (++tries > kMaxMelodyTries) {
             ShowErrorMessage(kInfiniteLoopError);
             break;

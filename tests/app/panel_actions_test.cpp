@@ -787,8 +787,8 @@ TEST_F(PanelActionsTest, PartsOnTheDelayChannelsAreNeverTakenForDelays) {
         EXPECT_EQ(ChangeHarmony(TheComposition, {0, 4}), 1);
         EXPECT_EQ(DeleteHarmonyRange({1, 2}), 1);
         EXPECT_EQ(parts(), expected) << "the chord panel";
-        EXPECT_EQ(DeleteDissonantNotes({0, 4}), 1);
-        EXPECT_EQ(ConnectSections({1, 2}), 1);
+        EXPECT_EQ(DeleteDissonantNotes(TheComposition, {0, 4}), 1);
+        EXPECT_EQ(ConnectSections(TheComposition, {1, 2}), 1);
         EXPECT_EQ(parts(), expected) << "the adjust panel";
         EXPECT_EQ(DeleteMelodyBeats(0, 1), 1);
         EXPECT_EQ(RemoveMelodyDelay(), 0);

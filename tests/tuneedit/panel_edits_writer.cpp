@@ -173,7 +173,7 @@ void CheckDissonant(const std::string& name) {
     std::vector<std::vector<std::pair<long long, int>>> before;
     for (int s = 0; s < tune.SectionCount(); ++s)
         before.push_back(MelodyIn(tune.SectionStart(s), tune.SectionEnd(s)));
-    DeleteDissonantNotes({0, tune.SectionCount()});
+    DeleteDissonantNotes(TheComposition, {0, tune.SectionCount()});
     for (int s = 0; s < tune.SectionCount(); ++s) {
         const auto notes = MelodyIn(tune.SectionStart(s), tune.SectionEnd(s));
         if (tune.MarkerText(s) == "N/C") {
