@@ -6,6 +6,7 @@
 #include "accomp/custom_grid.h"
 #include "compose/chord_tone_row.h"
 #include "compose/chord_weights.h"
+#include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/utilities.h"
 #include "style/random_riff.h"
@@ -847,12 +848,13 @@ void GenerateBassPattern(int channel, ComposeTrackData& track, int type, int den
     walk.ForEachChord([&](ChordWalk&) { generator(run); });
 }
 
-void RenderBassPart(ComposeTrackData& track) {
+void RenderBassPart(const Composition& composition, ComposeTrackData& track) {
     const int program = ResolveInstrumentGroup(WorkingStyle.voice[kPartBass], kPartBass);
-    SetupChannel(track, kBassChannel, program, WorkingStyle.mix[kPartBass], 0);
+    SetupChannel(track, kBassChannel, program, WorkingStyle.mix[kPartBass], 0,
+                 composition.composer.outputType);
     track.AddNoteEvent(kBassChannel, GetLeadInTicks(), 0, 0, 1);
     GenerateBassPattern(kBassChannel, track, WorkingStyle.bassPattern,
-                        WorkingStyle.density[kPartBass], ComposeChords());
+                        WorkingStyle.density[kPartBass], ComposeChords(composition));
     // Held to ten octaves (every pitch folds the same past them), so a
     // style's shift cannot overflow.
     const int octave = std::clamp(WorkingStyle.octave[kPartBass], -10, 10);
@@ -860,10 +862,11 @@ void RenderBassPart(ComposeTrackData& track) {
     PadTrackEnd(track);
 }
 
-void BuildBassTrack(std::vector<ComposeTrackData*>& tracks, int& count) {
+void BuildBassTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
+                    int& count) {
     if (WorkingStyle.voice[kPartBass] == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    RenderBassPart(*track);
+    RenderBassPart(composition, *track);
     tracks.push_back(track);
     ++count;
 }

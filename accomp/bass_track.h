@@ -21,10 +21,11 @@ constexpr int kFixedRiffHarmonyPattern = 41;
 
 // Unless the bass voice is 256: a new track with RenderBassPart, appended to
 // tracks, count incremented. The caller owns the track.
-void BuildBassTrack(std::vector<ComposeTrackData*>& tracks, int& count);
-// Set-up of channel 2, a lead-in rest, the pattern over the compose information's chords,
+void BuildBassTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
+                    int& count);
+// Set-up of channel 2, a lead-in rest, the pattern over the composition's chords,
 // the octave and the closed end.
-void RenderBassPart(ComposeTrackData& track);
+void RenderBassPart(const Composition& composition, ComposeTrackData& track);
 // The pattern's figure for every chord of the list, notes on channel only.
 // A type outside 1..23 shows kBackingPatternError and writes nothing.
 void GenerateBassPattern(int channel, ComposeTrackData& track, int type, int density,

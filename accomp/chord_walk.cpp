@@ -7,9 +7,9 @@
 #include "compose/composition.h"
 #include "style/style_table.h"
 
-ChordList ComposeChords() {
-    const int count = std::clamp<int>(TheComposition.info.chordCount, 0, kMaxChords);
-    return ChordList(TheComposition.info.chords, static_cast<std::size_t>(count));
+ChordList ComposeChords(const Composition& composition) {
+    const int count = std::clamp<int>(composition.info.chordCount, 0, kMaxChords);
+    return ChordList(composition.info.chords, static_cast<std::size_t>(count));
 }
 
 const NoteEvent* LabelAt(const NoteList& labels, int index) {

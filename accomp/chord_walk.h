@@ -10,12 +10,14 @@
 #include "compose/compose_track.h"
 #include "compose/note_list.h"
 
+struct Composition;
+
 // The chord list a generator reads: the compose information's for a tune, a preview's own
 // otherwise. Null entries and chords of no length are passed over.
 using ChordList = std::span<ChordRecord* const>;
 
-// the compose information's chords.
-ChordList ComposeChords();
+// the composition's chords.
+ChordList ComposeChords(const Composition& composition);
 
 // The label at index of a label list, or null past its end.
 const NoteEvent* LabelAt(const NoteList& labels, int index);
@@ -83,6 +85,11 @@ public:
     char BlockAt(int i) const;
     char Block() const { return BlockAt(index_); }
 
+    // The melody's opening rest in ticks (ShortestLeadingRest of the
+    // composition rendered; 0 for none), which "Rhythmic" plays stabs under.
+    void SetLeadingRest(int ticks) { leadingRest_ = ticks; }
+    int LeadingRest() const { return leadingRest_; }
+
     // The root that sounds under a part when the tune has no bass: the root
     // an octave down, 0 when the tune has a bass.
     int RootWithoutBass() const;
@@ -98,4 +105,5 @@ private:
     long long chordStart_ = 0;
     long long lastStart_ = 0;  // time the next delta counts from
     const NoteList* labels_ = nullptr;
+    int leadingRest_ = 0;
 };

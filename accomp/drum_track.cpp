@@ -50,12 +50,14 @@ int ChooseDrumKitProgram() {
     return 0;
 }
 
-void BuildDrumTrack(std::vector<ComposeTrackData*>& tracks, int& count) {
+void BuildDrumTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
+                    int& count) {
     if (WorkingStyle.voice[kPartDrum] == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(), WorkingStyle.mix[kPartDrum], 0);
+    SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(), WorkingStyle.mix[kPartDrum], 0,
+                 composition.composer.outputType);
     track->AddNoteEvent(kDrumChannel, GetLeadInTicks(), 0, 0, 1);
-    GenerateDrumPattern(kDrumChannel, TheComposition.info.labels, *track,
+    GenerateDrumPattern(kDrumChannel, composition.info.labels, *track,
                         WorkingStyle.density[kPartDrum]);
     PadTrackEnd(*track);
     tracks.push_back(track);

@@ -16,6 +16,8 @@
 #include "compose/note_list.h"
 #include "core/reporters.h"
 
+struct Composition;
+
 constexpr ErrorCode kDrumPatternError = 0xFF010001;  // "Drum paggern error!"
 constexpr ErrorCode kDrumSoundError = 0xFF010002;    // "Drum sound error!"
 constexpr ErrorCode kDrumLabelError = 0xFF0101D0;    // "Error occured in drum pattern!"
@@ -47,9 +49,10 @@ int ChooseDrumKitProgram();
 
 // Unless the drum-set code is 256: a new track on channel 9 with the kit
 // program and the Drum part's mix, a lead-in rest, the drum style over the
-// label list of the compose information, and the closed end; appended to tracks, count
+// label list of the composition, and the closed end; appended to tracks, count
 // incremented. The caller owns the track.
-void BuildDrumTrack(std::vector<ComposeTrackData*>& tracks, int& count);
+void BuildDrumTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
+                    int& count);
 
 // What a style run records for its observers: after span k was laid,
 // spanEventEnd[k] is the track's event count. Events past the last entry are

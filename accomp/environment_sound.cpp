@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "accomp/harmony_track.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -135,13 +136,14 @@ void EnvironmentBirdTweet(ComposeTrackData& track, ChordList chords) {
     out.Note(t, 72, 64, kWave - 1);
 }
 
-void BuildEnvironmentTrack(int& count, std::vector<ComposeTrackData*>& tracks) {
+void BuildEnvironmentTrack(const Composition& composition, int& count,
+                           std::vector<ComposeTrackData*>& tracks) {
     const int instrument = WorkingStyle.voice[kPartEnvironment];
     if (instrument == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
     SetupChannel(*track, kEnvironmentChannel, instrument & 0xFF, WorkingStyle.mix[kPartEnvironment],
-                 GetLeadInTicks());
-    GenerateEnvironmentSound(*track, ComposeChords());
+                 GetLeadInTicks(), composition.composer.outputType);
+    GenerateEnvironmentSound(*track, ComposeChords(composition));
     PadTrackEnd(*track);
     tracks.push_back(track);
     ++count;

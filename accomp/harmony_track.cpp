@@ -4,6 +4,7 @@
 
 #include "accomp/bass_track.h"
 #include "accomp/harmony_families.h"
+#include "compose/chord_steps.h"
 #include "compose/compose_info.h"
 #include "compose/composition.h"
 #include "compose/melody_stages.h"
@@ -33,7 +34,8 @@ ComposeTrackData* NewTrack() {
 }  // namespace
 
 void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int start, int density,
-                            const NoteList& melody, ChordList chords, const NoteList& labels) {
+                            const NoteList& melody, ChordList chords, const NoteList& labels,
+                            int leadingRest) {
     track.AddNoteEvent(channel, start, 0, 0, 0);
     const HarmonyTypeRow* row = HarmonyTypeOf(type);
     if (!row || row->family == HarmonyFamily::kNone) {
@@ -73,6 +75,7 @@ void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int 
         }
         case HarmonyFamily::kRhythm: {
             ChordWalk walk(channel, track, chords);
+            walk.SetLeadingRest(leadingRest);
             GenerateRhythmPattern(walk, type, HarmonyVariant(type, density), density, &melody,
                                   &labels);
             break;
@@ -86,14 +89,16 @@ int ProgramForPart(int instrument, int part) {
     return ResolveInstrumentGroup(instrument, part);
 }
 
-void BuildHarmonyPart(int channel, ComposeTrackData& track, int instrument, int type, int density,
-                      const NoteList& melody) {
+void BuildHarmonyPart(const Composition& composition, int channel, ComposeTrackData& track,
+                      int instrument, int type, int density, const NoteList& melody) {
     const int part = std::clamp(channel, 0, kStylePartSlots - 1);
     const MixBlock& mix = WorkingStyle.mix[part];
-    SetupChannel(track, channel, ProgramForPart(instrument, part), mix, 0);
+    SetupChannel(track, channel, ProgramForPart(instrument, part), mix, 0,
+                 composition.composer.outputType);
     track.AddControlChange(channel, kPanController, mix.panpot);
-    GenerateHarmonyPattern(channel, track, type, GetLeadInTicks(), density, melody, ComposeChords(),
-                           TheComposition.info.labels);
+    GenerateHarmonyPattern(channel, track, type, GetLeadInTicks(), density, melody,
+                           ComposeChords(composition), composition.info.labels,
+                           ShortestLeadingRest(composition));
     // Past ten octaves every shift folds to the same pitches; held there, a
     // style's shift cannot overflow.
     const int octave = std::clamp(WorkingStyle.octave[part], -10, 10);
@@ -101,11 +106,12 @@ void BuildHarmonyPart(int channel, ComposeTrackData& track, int instrument, int 
     PadTrackEnd(track);
 }
 
-void BuildHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks, const NoteList& melody) {
+void BuildHarmonyTrack(const Composition& composition, int& count,
+                       std::vector<ComposeTrackData*>& tracks, const NoteList& melody) {
     const int instrument = WorkingStyle.voice[kPartHarmony];
     if (instrument == kVoiceNotUsed) return;
     ComposeTrackData* track = NewTrack();
-    BuildHarmonyPart(kHarmonyChannel, *track, instrument, WorkingStyle.harmonyPattern,
+    BuildHarmonyPart(composition, kHarmonyChannel, *track, instrument, WorkingStyle.harmonyPattern,
                      WorkingStyle.density[kPartHarmony], melody);
     const int delay = WorkingStyle.mix[kPartHarmony].delay;
     if (delay != 0) {
@@ -123,22 +129,23 @@ void BuildHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks, const
     ++count;
 }
 
-void BuildSubHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks,
-                          const NoteList& melody) {
+void BuildSubHarmonyTrack(const Composition& composition, int& count,
+                          std::vector<ComposeTrackData*>& tracks, const NoteList& melody) {
     const int instrument = WorkingStyle.voice[kPartSubHarmony];
     if (instrument == kVoiceNotUsed) return;
     ComposeTrackData* track = NewTrack();
-    BuildHarmonyPart(kSubHarmonyChannel, *track, instrument, WorkingStyle.subHarmonyPattern,
-                     WorkingStyle.density[kPartSubHarmony], melody);
+    BuildHarmonyPart(composition, kSubHarmonyChannel, *track, instrument,
+                     WorkingStyle.subHarmonyPattern, WorkingStyle.density[kPartSubHarmony], melody);
     tracks.push_back(track);
     ++count;
 }
 
-void BuildSecondMelodyTrack(int& count, std::vector<ComposeTrackData*>& tracks) {
+void BuildSecondMelodyTrack(Composition& composition, int& count,
+                            std::vector<ComposeTrackData*>& tracks) {
     if (WorkingStyle.melody[kPartMelody].voicing == 0) return;
-    ApplyKeyChanges(TheComposition, TheComposition.info.secondMelody, false);
+    ApplyKeyChanges(composition, composition.info.secondMelody, false);
     auto* track = new PartTrack();
-    RenderPartTrack(TheComposition, TheComposition.info.secondMelody, *track, 6);
+    RenderPartTrack(composition, composition.info.secondMelody, *track, 6);
     track->AddToVelocity(-25);
     tracks.push_back(track);
     ++count;

@@ -82,28 +82,35 @@ int HarmonyVariant(int type, int density);
 // One empty event at delta start on the channel, then the type's generator
 // over the chords. Type 48 and types outside 1..61 show kBackingPatternError
 // and write nothing more. Only type 23 reads the melody list; the label list
-// is the tune's block labels (or a preview's own, empty for none).
+// is the tune's block labels (or a preview's own, empty for none). The
+// leading rest is the melody's opening rest (ShortestLeadingRest of the
+// composition, 0 for none), which "Rhythmic" plays its pickup stabs under.
 void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int start, int density,
-                            const NoteList& melody, ChordList chords, const NoteList& labels);
+                            const NoteList& melody, ChordList chords, const NoteList& labels,
+                            int leadingRest);
 
 // The program of a part's instrument code (a group code draws a member).
 int ProgramForPart(int instrument, int part);
 
-// Channel set-up, the pan, the pattern after the lead-in over the compose information's
+// Channel set-up, the pan, the pattern after the lead-in over the composition's
 // chords and labels, the part's octave and the closed end.
-void BuildHarmonyPart(int channel, ComposeTrackData& track, int instrument, int type, int density,
-                      const NoteList& melody);
+void BuildHarmonyPart(const Composition& composition, int channel, ComposeTrackData& track,
+                      int instrument, int type, int density, const NoteList& melody);
 
 // Each appends its tracks (none for an unused part) and counts them; the
 // caller owns them. The harmony track is doubled on channel 11 when its mix
 // has a delay, the copy first, the two pans 40 either side of the style's.
-void BuildHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks, const NoteList& melody);
-void BuildSubHarmonyTrack(int& count, std::vector<ComposeTrackData*>& tracks,
-                          const NoteList& melody);
-void BuildEnvironmentTrack(int& count, std::vector<ComposeTrackData*>& tracks);
-// When the melody part's second-melody flag is set: the compose information's second
+// Each reads the chords (and labels) of the composition it is given.
+void BuildHarmonyTrack(const Composition& composition, int& count,
+                       std::vector<ComposeTrackData*>& tracks, const NoteList& melody);
+void BuildSubHarmonyTrack(const Composition& composition, int& count,
+                          std::vector<ComposeTrackData*>& tracks, const NoteList& melody);
+void BuildEnvironmentTrack(const Composition& composition, int& count,
+                           std::vector<ComposeTrackData*>& tracks);
+// When the melody part's second-melody flag is set: the composition's second
 // melody, key-changed with the tune, as part kind 6, 25 softer.
-void BuildSecondMelodyTrack(int& count, std::vector<ComposeTrackData*>& tracks);
+void BuildSecondMelodyTrack(Composition& composition, int& count,
+                            std::vector<ComposeTrackData*>& tracks);
 
 // The environmental sound of the working style over the chords.
 void GenerateEnvironmentSound(ComposeTrackData& track, ChordList chords);

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "accomp/rhythm_figure.h"
-#include "compose/chord_steps.h"
 #include "compose/chord_weights.h"
-#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -125,7 +123,7 @@ void RhythmicCells(ChordWalk& walk, int density) {
         } else if (L % kBeat != 0) {
             cell = kCellFill;
         } else if (w.IsFirst()) {
-            const int rest = ShortestLeadingRest(TheComposition);
+            const int rest = w.LeadingRest();
             if (rest >= 192 && rest < L) {
                 // Stabs under the melody's opening rest, then the chord held.
                 PlayCell(f, kRhythmicCells[OneIn(3) ? kCellPickupB : kCellPickupA], tones, 0, rest);

@@ -9,18 +9,22 @@ constexpr int kDissonantPause = 200;
 
 }  // namespace
 
-Adjustment::Adjustment(platform::ui::Window* parent, int firstStep, int lastStep)
-    : EditPanel(parent, "Adjustment", {kAdjustmentConnectStatic, kAdjustmentDissonantStatic},
+Adjustment::Adjustment(platform::ui::Window* parent, Composition& composition, int firstStep,
+                       int lastStep)
+    : EditPanel(parent, composition, "Adjustment",
+                {kAdjustmentConnectStatic, kAdjustmentDissonantStatic},
                 {"Connect", "Delete Dissonant"}, firstStep, lastStep) {}
 
 void Adjustment::OnPanelButton(int index) {
     if (index == kAdjustmentConnectButton)
-        RunUnderWaitCursor([&] { ConnectSections(Sections()); }, kConnectPause);
+        RunUnderWaitCursor([&] { ConnectSections(GetComposition(), Sections()); }, kConnectPause);
     if (index == kAdjustmentDissonantButton)
-        RunUnderWaitCursor([&] { DeleteDissonantNotes(Sections()); }, kDissonantPause);
+        RunUnderWaitCursor([&] { DeleteDissonantNotes(GetComposition(), Sections()); },
+                           kDissonantPause);
 }
 
-void RunAdjustmentPanel(platform::ui::Window* parent, int firstStep, int lastStep) {
-    Adjustment panel(parent, firstStep, lastStep);
+void RunAdjustmentPanel(platform::ui::Window* parent, Composition& composition, int firstStep,
+                        int lastStep) {
+    Adjustment panel(parent, composition, firstStep, lastStep);
     panel.DoModal();
 }

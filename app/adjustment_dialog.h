@@ -12,7 +12,7 @@ constexpr int kAdjustmentDissonantStatic = 2155;
 
 class Adjustment : public EditPanel {
 public:
-    Adjustment(platform::ui::Window* parent, int firstStep, int lastStep);
+    Adjustment(platform::ui::Window* parent, Composition& composition, int firstStep, int lastStep);
 
 protected:
     void OnPanelButton(int index) override;

@@ -7,7 +7,6 @@
 #include "app/number_box.h"
 #include "compose/compose_control.h"
 #include "compose/composer_state.h"
-#include "compose/composition.h"
 #include "compose/tune_structure.h"
 #include "core/output_formats.h"
 #include "core/shell_services.h"
@@ -54,8 +53,9 @@ Rect RoleListenRect(int c) {
     return Rect::FromSize(c / 8 * 300 + 270, c % 8 * 35 + 105, 50, 30);
 }
 
-ZaChanelRole::ZaChanelRole(MidiF0Data& song, TuneStructure& structure, Window* parent)
-    : song_(song), structure_(structure), parent_(parent) {
+ZaChanelRole::ZaChanelRole(MidiF0Data& song, TuneStructure& structure, int outputType,
+                           Window* parent)
+    : song_(song), structure_(structure), outputType_(outputType), parent_(parent) {
     g_openDialog = this;
 }
 
@@ -134,9 +134,9 @@ void ZaChanelRole::OnInitDialog() {
     const int bars = std::max(structure_.barCount, 1);
     Find(kRoleStartUpDown).SetRange(1, bars);
     Find(kRoleEndUpDown).SetRange(1, bars);
-    const std::array<int, 2> window = InitialBarWindow(
-        FormatOf(TheComposition.composer.outputType).family == FormatFamily::Ringtone,
-        song_.GetTicksBeforeFirstNote(), song_.division, bars);
+    const std::array<int, 2> window =
+        InitialBarWindow(FormatOf(outputType_).family == FormatFamily::Ringtone,
+                         song_.GetTicksBeforeFirstNote(), song_.division, bars);
     start.SetText(std::to_string(window[0]));
     end.SetText(std::to_string(window[1]));
     Find(kRoleStartUpDown).SetValue(window[0]);
@@ -248,12 +248,12 @@ void ZaChanelRole::OnOk(Window& window) {
 }
 
 int AppChannelRoleDialog::Run(MidiF0Data& song, TuneStructure& structure, MaterialRange& range) {
-    return RunOver(nullptr, song, structure, range);
+    return RunOver(nullptr, song, structure, range, kGmSmfType);
 }
 
 int AppChannelRoleDialog::RunOver(platform::ui::Window* owner, MidiF0Data& song,
-                                  TuneStructure& structure, MaterialRange& range) {
-    ZaChanelRole dialog(song, structure, owner);
+                                  TuneStructure& structure, MaterialRange& range, int outputType) {
+    ZaChanelRole dialog(song, structure, outputType, owner);
     if (dialog.DoModal() != platform::kIdOk) return 0;
     range = dialog.Range();
     return 1;

@@ -40,7 +40,9 @@ constexpr platform::ui::Rect kRolePlayRect{25, 400, 125, 430};
 
 class ZaChanelRole : public ZAWDialog {
 public:
-    ZaChanelRole(MidiF0Data& song, TuneStructure& structure,
+    // outputType: the type the conversion writes; a ringtone type proposes
+    // the bar range from the first note on.
+    ZaChanelRole(MidiF0Data& song, TuneStructure& structure, int outputType,
                  platform::ui::Window* parent = nullptr);
     ~ZaChanelRole() override;
 
@@ -73,6 +75,7 @@ private:
 
     MidiF0Data& song_;
     TuneStructure& structure_;
+    int outputType_;
     platform::ui::Window* parent_;
     bool built_ = false;
     int usedChannels_ = 0;
@@ -84,7 +87,8 @@ private:
 // The dialog as the conversion's channel-role service.
 class AppChannelRoleDialog : public ChannelRoleDialogService {
 public:
+    // Run stands for a Standard MIDI File conversion over no window.
     int Run(MidiF0Data& song, TuneStructure& structure, MaterialRange& range) override;
     int RunOver(platform::ui::Window* owner, MidiF0Data& song, TuneStructure& structure,
-                MaterialRange& range) override;
+                MaterialRange& range, int outputType) override;
 };

@@ -58,10 +58,10 @@ int OnChordPlayEnd() {
 
 // The first step of every chord and its display name, as the display
 // table holds them (at most 512 chords).
-std::vector<std::pair<int, std::string>> ChordStarts() {
+std::vector<std::pair<int, std::string>> ChordStarts(const Composition& composition) {
     std::vector<std::pair<int, std::string>> starts;
     int step = 0;
-    for (const NoteEvent& c : ChordProgression(TheComposition)) {
+    for (const NoteEvent& c : ChordProgression(composition)) {
         if (static_cast<int>(starts.size()) >= kChordDisplayRecords) break;
         starts.emplace_back(step, ChordCodeToName(c.chordCode));
         step += c.length / kStepTicks;
@@ -80,9 +80,10 @@ int ChordGridStep(int x, int y, int scrollRow) {
     return (row + scrollRow) * kChordGridColumns + column;
 }
 
-int SetSelectedListChords(const StepSelection& selection, const std::string& code) {
+int SetSelectedListChords(Composition& composition, const StepSelection& selection,
+                          const std::string& code) {
     if (selection.Empty()) return 0;
-    std::vector<NoteEvent> chords = ChordProgression(TheComposition);
+    std::vector<NoteEvent> chords = ChordProgression(composition);
     int step = 0;
     for (NoteEvent& c : chords) {
         const int steps = c.length / kStepTicks;
@@ -92,34 +93,34 @@ int SetSelectedListChords(const StepSelection& selection, const std::string& cod
         }
         step += steps;
     }
-    return SetChordProgression(TheComposition, chords);
+    return SetChordProgression(composition, chords);
 }
 
-int DeleteSelectedListChords(const StepSelection& selection) {
+int DeleteSelectedListChords(Composition& composition, const StepSelection& selection) {
     if (selection.Empty()) return 0;
     std::vector<NoteEvent> kept;
     int step = 0;
-    for (const NoteEvent& c : ChordProgression(TheComposition)) {
+    for (const NoteEvent& c : ChordProgression(composition)) {
         const int steps = c.length / kStepTicks;
         if (!(step <= selection.end && step + steps > selection.start)) kept.push_back(c);
         step += steps;
     }
-    SetChordProgression(TheComposition, kept);
-    return WriteChordListsToStyle(TheComposition, WorkingStyle, BeatsPerBar());
+    SetChordProgression(composition, kept);
+    return WriteChordListsToStyle(composition, WorkingStyle, BeatsPerBar());
 }
 
-void ResetStyleChords() {
-    TheComposition.info.ClearChords();
+void ResetStyleChords(Composition& composition) {
+    composition.info.ClearChords();
     const int beats = BeatsPerBar();
-    TheComposition.chordBuffer.stepCount = beats * WorkingStyle.tuneLength;
-    WorkingStyle.tuneLength = TheComposition.chordBuffer.stepCount / beats;
+    composition.chordBuffer.stepCount = beats * WorkingStyle.tuneLength;
+    WorkingStyle.tuneLength = composition.chordBuffer.stepCount / beats;
     FillHarmonyStructure(WorkingStyle.tuneLength, WorkingStyle.harmonyStructure,
                          WorkingStyle.timeSignature);
-    BuildChordListsFromStyle(TheComposition);
-    LoadChordBufferFromStyle();
+    BuildChordListsFromStyle(composition);
+    LoadChordBufferFromStyle(composition);
 }
 
-int AddLastStyleChord() {
+int AddLastStyleChord(Composition& composition) {
     std::uint8_t* s = WorkingStyle.harmonyStructure;
     int count = 0;
     while (count < kMaxChordEntries && (s[count * 6] != 0 || s[count * 6 + 1] != 0))
@@ -132,12 +133,13 @@ int AddLastStyleChord() {
     std::memcpy(s + count * 6, s + (count - 1) * 6, 6);
     s[(count + 1) * 6] = 0;
     s[(count + 1) * 6 + 1] = 0;
-    LoadChordBufferFromStyle();
+    LoadChordBufferFromStyle(composition);
     return 1;
 }
 
-EdCdCust::EdCdCust(Window* parent, int mode) : parent_(parent), mode_(mode) {
-    TheComposition.chordBuffer.stepCount = 0;
+EdCdCust::EdCdCust(Window* parent, Composition& composition, int mode)
+    : parent_(parent), composition_(composition), mode_(mode) {
+    composition_.chordBuffer.stepCount = 0;
 }
 
 EdCdCust::~EdCdCust() {
@@ -178,14 +180,14 @@ void EdCdCust::OnInitDialog() {
     }
     PlaceSkinButtons(kChordInputButtonCount, &Button(0));
     if (mode_ == 1) {
-        LoadChordBufferFromStyle();
+        LoadChordBufferFromStyle(composition_);
     } else if (CurrentEditObject()) {
-        BuildChordListsFromEditTune(CurrentEditObject()->Tune());
+        BuildChordListsFromEditTune(composition_, CurrentEditObject()->Tune());
     }
     FillDisplayTable();
     Control& bar =
         window.AddControl(ControlKind::HScrollBar, Rect{280, 33, 580, 53}, kChordInputScrollBar);
-    bar.SetRange(0, ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount));
+    bar.SetRange(0, ChordGridScrollMaximum(composition_.chordBuffer.stepCount));
     offscreen_ = CurrentBackend().CreateOffscreen(Size{kLargeDialogWidth, kLargeDialogHeight});
     if (!offscreen_) ShowErrorMessage(kGridCanvasError);
     RedrawGrid();
@@ -196,13 +198,13 @@ void EdCdCust::OnInitDialog() {
 
 void EdCdCust::FillDisplayTable() {
     // The table names the first 512 chords; more are still edited.
-    if (ChordProgression(TheComposition).size() > static_cast<std::size_t>(kChordDisplayRecords))
+    if (ChordProgression(composition_).size() > static_cast<std::size_t>(kChordDisplayRecords))
         ShowErrorMessage(kChordInfoTooMuchError);
 }
 
 void EdCdCust::DrawGrid(Canvas& canvas) {
     const int beats = std::max(1, BeatsPerBar());
-    const auto starts = ChordStarts();
+    const auto starts = ChordStarts(composition_);
     for (int row = 0; row < kChordGridRows; ++row) {
         for (int column = 0; column < kChordGridColumns; ++column) {
             const int step = (row + scrollRow_) * kChordGridColumns + column;
@@ -216,7 +218,7 @@ void EdCdCust::DrawGrid(Canvas& canvas) {
             if (step % beats == 0) label = std::to_string(step / beats + 1) + ":" + label;
             canvas.DrawText(label, Rect{x + 2, y, cell.right, y + 16}, TextLayout::LeftCentred);
             for (const auto& [first, name] : starts)
-                if (first == step && step < TheComposition.chordBuffer.stepCount)
+                if (first == step && step < composition_.chordBuffer.stepCount)
                     canvas.DrawText(name, Rect{x + 2, y + 20, cell.right, y + 40},
                                     TextLayout::LeftCentred);
         }
@@ -291,7 +293,7 @@ void EdCdCust::OnLeftUp(Window& window, Point p) {
     if (mode_ == 1 && !selection_.Empty()) {
         // Widened to whole chords.
         int at = 0;
-        for (const NoteEvent& c : ChordProgression(TheComposition)) {
+        for (const NoteEvent& c : ChordProgression(composition_)) {
             const int steps = c.length / kStepTicks;
             if (selection_.start >= at && selection_.start < at + steps) selection_.start = at;
             if (selection_.end >= at && selection_.end < at + steps)
@@ -304,8 +306,8 @@ void EdCdCust::OnLeftUp(Window& window, Point p) {
 
 void EdCdCust::OnControl(Window&, Control& control, ControlEvent event) {
     if (control.Id() != kChordInputScrollBar || event != ControlEvent::ValueChanged) return;
-    scrollRow_ = std::clamp(control.Value(), 0,
-                            ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount));
+    scrollRow_ =
+        std::clamp(control.Value(), 0, ChordGridScrollMaximum(composition_.chordBuffer.stepCount));
     RedrawGrid();
 }
 
@@ -321,14 +323,14 @@ void EdCdCust::ButtonAction(Window& window, int index) {
 }
 
 bool EdCdCust::CloseOk() {
-    if (mode_ == 1 && !ChordBarsInRange(TheComposition.chordBuffer.stepCount, BeatsPerBar())) {
+    if (mode_ == 1 && !ChordBarsInRange(composition_.chordBuffer.stepCount, BeatsPerBar())) {
         ShowErrorMessage(kMeasureRangeError);
         return false;
     }
-    WriteChordListsToStyle(TheComposition, WorkingStyle, BeatsPerBar());
+    WriteChordListsToStyle(composition_, WorkingStyle, BeatsPerBar());
     // The play thread is done with the song before the tune is saved.
     StopPlaying();
-    if (TheComposition.chordBuffer.stepCount == 0) {
+    if (composition_.chordBuffer.stepCount == 0) {
         ShowErrorMessage(kEmptyNotSavedError);
         return true;
     }
@@ -348,10 +350,10 @@ void EdCdCust::EditChords() {
         // A chord is set on the tune's own beats only: beats past its end
         // are cut off, a selection wholly past it is refused.
         const StepSelection within =
-            SelectionWithinTune(selection_, TheComposition.chordBuffer.stepCount);
+            SelectionWithinTune(selection_, composition_.chordBuffer.stepCount);
         if (within.Empty()) {
             ShowErrorMessage(kBeginEndError,
-                             PastTheEndDetail(selection_, TheComposition.chordBuffer.stepCount));
+                             PastTheEndDetail(selection_, composition_.chordBuffer.stepCount));
             selection_ = {};
             return;
         }
@@ -359,7 +361,7 @@ void EdCdCust::EditChords() {
     }
     std::string code = "CMPd";
     int step = 0;
-    for (const NoteEvent& c : ChordProgression(TheComposition)) {
+    for (const NoteEvent& c : ChordProgression(composition_)) {
         if (selection_.start >= step && selection_.start < step + c.length / kStepTicks)
             code.assign(c.chordCode, 4);
         step += c.length / kStepTicks;
@@ -367,18 +369,18 @@ void EdCdCust::EditChords() {
     EdChordEdit chord(&GetWindow(), code);
     if (chord.DoModal() != platform::kIdOk) return;
     if (mode_ == 1)
-        SetSelectedListChords(selection_, chord.NewCode());
+        SetSelectedListChords(composition_, selection_, chord.NewCode());
     else
-        ChangeSelectedChords(selection_, chord.NewCode(), chord.NewText());
+        ChangeSelectedChords(composition_, selection_, chord.NewCode(), chord.NewText());
     selection_ = {};
 }
 
 void EdCdCust::ResetChords() {
-    ResetStyleChords();
+    ResetStyleChords(composition_);
     FillDisplayTable();
     scrollRow_ = 0;
     if (Control* bar = GetWindow().FindControl(kChordInputScrollBar)) {
-        bar->SetRange(0, ChordGridScrollMaximum(TheComposition.chordBuffer.stepCount));
+        bar->SetRange(0, ChordGridScrollMaximum(composition_.chordBuffer.stepCount));
         bar->SetValue(0);
     }
 }
@@ -388,11 +390,11 @@ void EdCdCust::ModeOneAction(int index) {
     GetProgramDirectory(folder);
     switch (index) {
         case 1:
-            LoadChordFile(TheComposition, folder);
+            LoadChordFile(composition_, folder);
             FillDisplayTable();
             break;
         case 2:
-            SaveChordFile(TheComposition, folder);
+            SaveChordFile(composition_, folder);
             break;
         case 3:
             ResetChords();
@@ -403,14 +405,14 @@ void EdCdCust::ModeOneAction(int index) {
         case 5:
             if (selection_.Empty())
                 ShowErrorMessage(kSelectAreaError);
-            else if (selection_.start >= TheComposition.chordBuffer.stepCount)
+            else if (selection_.start >= composition_.chordBuffer.stepCount)
                 ShowErrorMessage(kNoDataToDeleteError);
             else
-                DeleteSelectedListChords(selection_);
+                DeleteSelectedListChords(composition_, selection_);
             selection_ = {};
             break;
         case 6:
-            AddLastStyleChord();
+            AddLastStyleChord(composition_);
             break;
         default:
             break;
@@ -418,7 +420,7 @@ void EdCdCust::ModeOneAction(int index) {
 }
 
 void EdCdCust::SelectAll() {
-    selection_ = OrderedSelection(0, TheComposition.chordBuffer.stepCount - 1);
+    selection_ = OrderedSelection(0, composition_.chordBuffer.stepCount - 1);
 }
 
 void EdCdCust::ModeTwoAction(int index) {
@@ -433,11 +435,11 @@ void EdCdCust::ModeTwoAction(int index) {
             if (selection_.Empty())
                 ShowErrorMessage(kSelectDeleteError);
             else
-                DeleteTuneBeats(edit->Tune(), selection_);
+                DeleteTuneBeats(composition_, edit->Tune(), selection_);
             selection_ = {};
             break;
         case 3:
-            InsertTuneBeats(edit->Tune(), selection_);
+            InsertTuneBeats(composition_, edit->Tune(), selection_);
             selection_ = {};
             break;
         case 4:
@@ -456,13 +458,13 @@ void EdCdCust::PanelAction(int index) {
     switch (index) {
         case 6:
             if (selection_.Empty()) SelectAll();
-            RunEditMelodyPanel(&GetWindow(), selection_.start, selection_.end);
+            RunEditMelodyPanel(&GetWindow(), composition_, selection_.start, selection_.end);
             break;
         case 7:
             if (selection_.Empty())
                 ShowErrorMessage(kSelectAreaError);
             else
-                RunEditChordPanel(&GetWindow(), selection_.start, selection_.end);
+                RunEditChordPanel(&GetWindow(), composition_, selection_.start, selection_.end);
             break;
         case 8:
             ApplyTone();
@@ -471,7 +473,7 @@ void EdCdCust::PanelAction(int index) {
             if (selection_.Empty())
                 ShowErrorMessage(kAreaNotSpecifiedError);
             else
-                RunAdjustmentPanel(&GetWindow(), selection_.start, selection_.end);
+                RunAdjustmentPanel(&GetWindow(), composition_, selection_.start, selection_.end);
             break;
         case 10:
             RunWizard();
@@ -497,7 +499,7 @@ void EdCdCust::RunWizard() {
     if (!edit || RefuseUnderHarmonyDelay(edit->Tune())) return;
     {
         WaitCursor wait;
-        RegenerateAllHarmony(edit->Tune());
+        RegenerateAllHarmony(composition_, edit->Tune());
     }
     FinishWizardEdit(*edit, WorkingStyle);
 }
@@ -510,7 +512,7 @@ void EdCdCust::SetPlayCaption(const char* caption) {
 }
 
 void EdCdCust::PlayOrStop() {
-    if (TheComposition.chordBuffer.stepCount == 0) {
+    if (composition_.chordBuffer.stepCount == 0) {
         ShowErrorMessage(kNoDataToPlayError);
         return;
     }

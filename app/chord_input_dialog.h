@@ -17,6 +17,7 @@
 #include "tuneedit/chord_input.h"
 
 class MidiF0Data;
+struct Composition;
 
 constexpr int kChordInputOkButton = 0;
 constexpr int kChordInputButtonCount = 11;
@@ -50,16 +51,20 @@ int ChordGridStep(int x, int y, int scrollRow);
 // selection gets the code (text cleared) or is removed; Add copies the last
 // entry of the style's structure behind itself (refused when full). 1 when
 // done.
-int SetSelectedListChords(const StepSelection& selection, const std::string& code);
-int DeleteSelectedListChords(const StepSelection& selection);
-int AddLastStyleChord();
+// The chord lists are the composition's.
+int SetSelectedListChords(Composition& composition, const StepSelection& selection,
+                          const std::string& code);
+int DeleteSelectedListChords(Composition& composition, const StepSelection& selection);
+int AddLastStyleChord(Composition& composition);
 // Mode 1 "Reset": the style's harmony structure made again with its tune
-// length in bars of its metre, and the lists rebuilt from it.
-void ResetStyleChords();
+// length in bars of its metre, and the composition's lists rebuilt from it.
+void ResetStyleChords(Composition& composition);
 
 class EdCdCust : public ZAWDialog {
 public:
-    EdCdCust(platform::ui::Window* parent, int mode);
+    // The dialog edits the chord lists of the composition given by whoever
+    // opens it.
+    EdCdCust(platform::ui::Window* parent, Composition& composition, int mode);
     // A play still running is stopped and waited for.
     ~EdCdCust() override;
 
@@ -100,6 +105,7 @@ private:
     void DrawGrid(platform::ui::Canvas& canvas);
 
     platform::ui::Window* parent_;
+    Composition& composition_;
     int mode_;
     int first_ = -1;
     int last_ = -1;

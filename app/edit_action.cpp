@@ -145,9 +145,13 @@ void EditTune() {
         SetCurrentEditObject(nullptr);
         return;
     }
+    // The edit works on the program's composition: the dialog edits its
+    // chord lists.
+    Composition& composition = TheComposition;
     int closedWith = platform::kIdCancel;
     {
-        EdCdCust dialog(MainWindow() ? &MainWindow()->GetWindow() : nullptr, kEditPanelMode);
+        EdCdCust dialog(MainWindow() ? &MainWindow()->GetWindow() : nullptr, composition,
+                        kEditPanelMode);
         closedWith = dialog.DoModal();
     }
     StatusText.Clear();
@@ -158,7 +162,7 @@ void EditTune() {
     std::string target;
     // Left through Esc or the close box, the edit is dropped unsaved; kept,
     // it is proposed under the tune's own name, in its own folder.
-    if (closedWith == platform::kIdOk && TheComposition.chordBuffer.stepCount != 0 &&
+    if (closedWith == platform::kIdOk && composition.chordBuffer.stepCount != 0 &&
         ChooseTune(target, chosen, true)) {
         SetCurrentEditObject(nullptr);
         if (CopyFileBytes(copy, target)) {

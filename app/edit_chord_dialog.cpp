@@ -5,8 +5,9 @@
 #include "style/style_table.h"
 #include "tuneedit/tune_edits.h"
 
-EditChord::EditChord(platform::ui::Window* parent, int firstStep, int lastStep)
-    : EditPanel(parent, "Edit Chord",
+EditChord::EditChord(platform::ui::Window* parent, Composition& composition, int firstStep,
+                     int lastStep)
+    : EditPanel(parent, composition, "Edit Chord",
                 {kEditChordChangeStatic, kEditChordDeleteStatic, kEditChordDelayStatic},
                 {"Change", "Delete", "Set Delay"}, firstStep, lastStep) {}
 
@@ -22,7 +23,7 @@ void EditChord::OnPanelButton(int index) {
             if (pattern == kUnusableHarmonyPatternA || pattern == kUnusableHarmonyPatternB)
                 ShowErrorMessage(kPatternUnusableError);
             if (pattern == kCustomHarmonyPattern) RunCustomHarmonyDialog(&GetWindow());
-            RunUnderWaitCursor([&] { ChangeHarmony(Sections()); });
+            RunUnderWaitCursor([&] { ChangeHarmony(GetComposition(), Sections()); });
             break;
         }
         case kEditChordDeleteButton:
@@ -37,7 +38,8 @@ void EditChord::OnPanelButton(int index) {
     }
 }
 
-void RunEditChordPanel(platform::ui::Window* parent, int firstStep, int lastStep) {
-    EditChord panel(parent, firstStep, lastStep);
+void RunEditChordPanel(platform::ui::Window* parent, Composition& composition, int firstStep,
+                       int lastStep) {
+    EditChord panel(parent, composition, firstStep, lastStep);
     panel.DoModal();
 }

@@ -17,7 +17,7 @@ constexpr int kCustomHarmonyPattern = 47;
 
 class EditChord : public EditPanel {
 public:
-    EditChord(platform::ui::Window* parent, int firstStep, int lastStep);
+    EditChord(platform::ui::Window* parent, Composition& composition, int firstStep, int lastStep);
 
 protected:
     void OnPanelButton(int index) override;

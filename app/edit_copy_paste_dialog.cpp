@@ -1,7 +1,8 @@
 #include "app/edit_copy_paste_dialog.h"
 
-EditCopyPaste::EditCopyPaste(platform::ui::Window* parent, int firstStep, int lastStep)
-    : EditPanel(parent, "Copy Paste",
+EditCopyPaste::EditCopyPaste(platform::ui::Window* parent, Composition& composition, int firstStep,
+                             int lastStep)
+    : EditPanel(parent, composition, "Copy Paste",
                 {kCopyPasteCopyStatic, kCopyPastePasteStatic, kCopyPasteOnChordStatic},
                 {"Copy", "Paste", "Paste on Chord"}, firstStep, lastStep) {}
 

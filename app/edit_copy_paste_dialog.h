@@ -14,7 +14,8 @@ constexpr int kCopyPasteOnChordStatic = 2160;
 
 class EditCopyPaste : public EditPanel {
 public:
-    EditCopyPaste(platform::ui::Window* parent, int firstStep, int lastStep);
+    EditCopyPaste(platform::ui::Window* parent, Composition& composition, int firstStep,
+                  int lastStep);
 
 protected:
     void OnPanelButton(int index) override;

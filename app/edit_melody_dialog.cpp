@@ -5,8 +5,9 @@
 #include "app/edit_richness_dialog.h"
 #include "app/panel_style_seams.h"
 
-EditMelody::EditMelody(platform::ui::Window* parent, int firstStep, int lastStep)
-    : EditPanel(parent, "Edit Melody",
+EditMelody::EditMelody(platform::ui::Window* parent, Composition& composition, int firstStep,
+                       int lastStep)
+    : EditPanel(parent, composition, "Edit Melody",
                 {kEditMelodyCopyPasteStatic, kEditMelodyDeleteStatic, kEditMelodyComposeStatic,
                  kEditMelodyOctaveStatic},
                 {"Copy Paste", "Delete", "Compose", "Octave"}, firstStep, lastStep) {}
@@ -14,7 +15,7 @@ EditMelody::EditMelody(platform::ui::Window* parent, int firstStep, int lastStep
 void EditMelody::OnPanelButton(int index) {
     switch (index) {
         case kEditMelodyCopyPasteButton: {
-            EditCopyPaste panel(&GetWindow(), FirstStep(), LastStep());
+            EditCopyPaste panel(&GetWindow(), GetComposition(), FirstStep(), LastStep());
             panel.DoModal();
             break;
         }
@@ -25,11 +26,11 @@ void EditMelody::OnPanelButton(int index) {
         case kEditMelodyComposeButton:
             ShowInfoBox(kRecomposeNotice);
             EditMelodyAlgorithm(&GetWindow());
-            RunUnderWaitCursor([] { RecomposeAllSections(); });
+            RunUnderWaitCursor([&] { RecomposeAllSections(GetComposition()); });
             ClearSelection();
             break;
         case kEditMelodyOctaveButton: {
-            EditRichness panel(&GetWindow(), FirstStep(), LastStep());
+            EditRichness panel(&GetWindow(), GetComposition(), FirstStep(), LastStep());
             panel.DoModal();
             break;
         }
@@ -38,7 +39,8 @@ void EditMelody::OnPanelButton(int index) {
     }
 }
 
-void RunEditMelodyPanel(platform::ui::Window* parent, int firstStep, int lastStep) {
-    EditMelody panel(parent, firstStep, lastStep);
+void RunEditMelodyPanel(platform::ui::Window* parent, Composition& composition, int firstStep,
+                        int lastStep) {
+    EditMelody panel(parent, composition, firstStep, lastStep);
     panel.DoModal();
 }

@@ -15,7 +15,7 @@ constexpr int kEditMelodyOctaveStatic = 2159;
 
 class EditMelody : public EditPanel {
 public:
-    EditMelody(platform::ui::Window* parent, int firstStep, int lastStep);
+    EditMelody(platform::ui::Window* parent, Composition& composition, int firstStep, int lastStep);
 
 protected:
     void OnPanelButton(int index) override;

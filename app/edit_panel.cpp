@@ -11,9 +11,11 @@ std::vector<int> HolderIds(std::vector<int> ids) {
 
 }  // namespace
 
-EditPanel::EditPanel(platform::ui::Window* parent, std::string title, std::vector<int> ids,
-                     std::vector<std::string> captions, int firstStep, int lastStep)
+EditPanel::EditPanel(platform::ui::Window* parent, Composition& composition, std::string title,
+                     std::vector<int> ids, std::vector<std::string> captions, int firstStep,
+                     int lastStep)
     : SkinPage(parent, std::move(title), std::move(captions), false),
+      composition_(composition),
       firstStep_(firstStep),
       lastStep_(lastStep) {
     SetHolderIds(HolderIds(std::move(ids)));

@@ -13,14 +13,17 @@
 #include "app/skin_page.h"
 #include "tuneedit/panel_edits.h"
 
+struct Composition;
+
 constexpr int kEditPanelOkButton = kPageOkButton;
 constexpr int kEditPanelOkStatic = 2067;
 
 class EditPanel : public SkinPage {
 public:
     // ids[i] is the holder of button i + 1, captions[i] its caption.
-    EditPanel(platform::ui::Window* parent, std::string title, std::vector<int> ids,
-              std::vector<std::string> captions, int firstStep, int lastStep);
+    // The selection is located in the chord lists of the composition.
+    EditPanel(platform::ui::Window* parent, Composition& composition, std::string title,
+              std::vector<int> ids, std::vector<std::string> captions, int firstStep, int lastStep);
 
     int FirstStep() const { return firstStep_; }
     int LastStep() const { return lastStep_; }
@@ -35,14 +38,16 @@ protected:
     virtual void RefreshCaptions() {}
     void SetCaption(int button, const std::string& caption) { Button(button).caption = caption; }
     void ClearSelection() { firstStep_ = lastStep_ = -1; }
+    Composition& GetComposition() { return composition_; }
 
 private:
     void Load() override { RefreshCaptions(); }
     // OK: only the locating.
     void Store() override { Locate(); }
     void OnButton(int index) override;
-    void Locate() { sections_ = LocateSelection(firstStep_, lastStep_); }
+    void Locate() { sections_ = LocateSelection(composition_, firstStep_, lastStep_); }
 
+    Composition& composition_;
     int firstStep_;
     int lastStep_;
     SectionRange sections_;

@@ -2,8 +2,9 @@
 
 #include "tuneedit/tune_edits.h"
 
-EditRichness::EditRichness(platform::ui::Window* parent, int firstStep, int lastStep)
-    : EditPanel(parent, "Edit Richness", {kRichnessOctaveStatic, kRichnessDelayStatic},
+EditRichness::EditRichness(platform::ui::Window* parent, Composition& composition, int firstStep,
+                           int lastStep)
+    : EditPanel(parent, composition, "Edit Richness", {kRichnessOctaveStatic, kRichnessDelayStatic},
                 {"Set Octave", "Set Delay"}, firstStep, lastStep) {}
 
 void EditRichness::RefreshCaptions() {

@@ -11,7 +11,8 @@ constexpr int kRichnessDelayStatic = 2101;
 
 class EditRichness : public EditPanel {
 public:
-    EditRichness(platform::ui::Window* parent, int firstStep, int lastStep);
+    EditRichness(platform::ui::Window* parent, Composition& composition, int firstStep,
+                 int lastStep);
 
 protected:
     void OnPanelButton(int index) override;

@@ -133,7 +133,7 @@ void BM_AddChords_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         TheComposition.info.ClearChords();
         for (const HarmonyStructureEntry& e : entries)
-            TheComposition.info.AddChord(e, 0);
+            TheComposition.info.AddChord(e, 0, TheComposition.fixedBassPitch);
         wrong += TheComposition.info.chordCount != static_cast<int>(entries.size());
     }
     state.counters["chords"] = static_cast<double>(entries.size());

@@ -126,7 +126,7 @@ bool SetUp() {
     SetChannelRoleDialog(std::make_shared<AcceptRoles>());
     TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     PanelMode = kPanelModeConvert;
-    ready = SelectConversionMaterial(WriteMaterial(folder)) == 1;
+    ready = SelectConversionMaterial(TheComposition, WriteMaterial(folder)) == 1;
     return ready;
 }
 

@@ -60,7 +60,7 @@ void BM_DrumTrack(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
-        BuildDrumTrack(tracks, count);
+        BuildDrumTrack(TheComposition, tracks, count);
         if (count != 1 || tracks[0]->GetTotalTicks() < tune - 384) {
             state.SkipWithError("the track does not reach the end of the tune");
         }
@@ -77,7 +77,8 @@ void BM_DrumTrackFrameOnly(benchmark::State& state) {
     SetUpStyle(2, 0);
     for (auto _ : state) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        SetupChannel(track, kDrumChannel, 0, WorkingStyle.mix[kPartDrum], 0);
+        SetupChannel(track, kDrumChannel, 0, WorkingStyle.mix[kPartDrum], 0,
+                     TheComposition.composer.outputType);
         PadTrackEnd(track);
         benchmark::DoNotOptimize(track.EventCount());
     }
@@ -92,7 +93,7 @@ void FortyChords() {
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        TheComposition.info.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
     }
 }
 
@@ -113,7 +114,7 @@ void BM_BassTrack(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
-        BuildBassTrack(tracks, count);
+        BuildBassTrack(TheComposition, tracks, count);
         if (count != 1 || tracks[0]->CountNotes() < 40) {
             state.SkipWithError("the bass track does not play every chord");
         }
@@ -145,7 +146,7 @@ void BM_CustomHarmonyTrack(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
-        BuildHarmonyTrack(count, tracks, melody);
+        BuildHarmonyTrack(TheComposition, count, tracks, melody);
         if (count != 1 || tracks[0]->CountNotes() < 40 * 16) {
             state.SkipWithError("the harmony track does not fill every step");
         }

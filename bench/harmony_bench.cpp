@@ -34,7 +34,7 @@ void FortyBarTune() {
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        TheComposition.info.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
         const char label[4] = {static_cast<char>('A' + bar / 8 % 4), bar % 8 == 7 ? 'E' : 'X', 'X',
                                'X'};
         TheComposition.info.labels.AppendLabel(384, label);
@@ -70,7 +70,7 @@ void BM_HarmonyTrack(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
-        BuildHarmonyTrack(count, tracks, melody);
+        BuildHarmonyTrack(TheComposition, count, tracks, melody);
         if (count != 1 || !tracks[0]->LastEvent() || !tracks[0]->LastEvent()->IsEndOfTrack())
             state.SkipWithError("the harmony track was not built and closed");
         benchmark::DoNotOptimize(tracks[0]->EventCount());
@@ -85,7 +85,8 @@ void BM_HarmonyFrameOnly(benchmark::State& state) {
     SetUpStyle(0);
     for (auto _ : state) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        SetupChannel(track, kHarmonyChannel, 24, WorkingStyle.mix[kPartHarmony], 0);
+        SetupChannel(track, kHarmonyChannel, 24, WorkingStyle.mix[kPartHarmony], 0,
+                     TheComposition.composer.outputType);
         PadTrackEnd(track);
         benchmark::DoNotOptimize(track.EventCount());
     }
@@ -104,11 +105,11 @@ void BM_WholeAccompaniment(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
-        BuildBassTrack(tracks, count);
-        BuildHarmonyTrack(count, tracks, melody);
-        BuildSubHarmonyTrack(count, tracks, melody);
-        BuildDrumTrack(tracks, count);
-        BuildEnvironmentTrack(count, tracks);
+        BuildBassTrack(TheComposition, tracks, count);
+        BuildHarmonyTrack(TheComposition, count, tracks, melody);
+        BuildSubHarmonyTrack(TheComposition, count, tracks, melody);
+        BuildDrumTrack(TheComposition, tracks, count);
+        BuildEnvironmentTrack(TheComposition, count, tracks);
         if (count != 5 || static_cast<int>(tracks.size()) != 5)
             state.SkipWithError("the accompaniment lacks a track");
         long long notes = 0;

@@ -85,9 +85,9 @@ void BM_BuildChordCodeTable(benchmark::State& state) {
     SetUpStyle();
     long long wrong = 0;
     for (auto _ : state) {
-        TheComposition.chordWeights[0] = '\0';
-        BuildChordCodeTable(TheComposition.chordWeights);
-        wrong += TheComposition.chordWeights[0] != 'C';
+        TheKnowledgeBase.chordWeights[0] = '\0';
+        BuildChordCodeTable(TheKnowledgeBase.chordWeights);
+        wrong += TheKnowledgeBase.chordWeights[0] != 'C';
     }
     Finish(state, wrong == 0);
 }

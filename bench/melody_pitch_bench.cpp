@@ -13,6 +13,7 @@
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
 #include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/melody_pitch.h"
 #include "compose/part_effects.h"
 #include "compose/part_writer.h"
@@ -33,7 +34,7 @@ public:
 void SetUpStyle(int algorithm) {
     static const bool once = [] {
         platform::SetMessageSink(std::make_shared<SilentSink>());
-        BuildChordCodeTable(TheComposition.chordWeights);
+        BuildChordCodeTable(TheKnowledgeBase.chordWeights);
         return true;
     }();
     (void)once;
@@ -81,7 +82,8 @@ void BM_BlockMelody(benchmark::State& state) {
     FillChords(chords, 4);
     long notes = 0;
     for (auto _ : state) {
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                           TheComposition.fixedBassPitch);
         notes += CountNotes(out);
     }
     if (notes < state.iterations() * 4) state.SkipWithError("the block was not written");
@@ -132,7 +134,8 @@ void BM_RenderPartTrack40Bars(benchmark::State& state) {
     SeedRandomWith(3);
     NoteList chords, melody;
     FillChords(chords, 40);
-    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody);
+    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody,
+                       TheComposition.fixedBassPitch);
     long events = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -160,7 +163,7 @@ void BM_BuildHeaderTrack100Chords(benchmark::State& state) {
         e.lengthHigh = 1;
         e.lengthLow = 128;
         e.chord.Set(kCodes[i % 5]);
-        TheComposition.info.AddChord(e, i % 7 == 0 ? 4 : 0);
+        TheComposition.info.AddChord(e, i % 7 == 0 ? 4 : 0, TheComposition.fixedBassPitch);
     }
     long markers = 0;
     for (auto _ : state) {

@@ -74,7 +74,8 @@ int BuildChordListsFromStyle(Composition& composition) {
     for (int i = 0; i <= kMaxChordEntries; ++i) {
         if (LengthIsZero(WorkingStyle.harmonyStructure, i)) return 1;
         if (i == kMaxChordEntries) break;
-        const ChordRecord chord(EntryAt(WorkingStyle.harmonyStructure, i), nullptr);
+        const ChordRecord chord(EntryAt(WorkingStyle.harmonyStructure, i), nullptr,
+                                composition.fixedBassPitch);
         if (!AppendChordToLists(composition, i, chord)) break;
     }
     ShowErrorMessage(kChordEditingError);
@@ -87,7 +88,7 @@ int RebuildChordListsFromBuffer(Composition& composition) {
         if (LengthIsZero(composition.chordBuffer.editBuffer, i)) return 1;
         if (i == kMaxChordEntries) break;
         const ChordRecord chord(EntryAt(composition.chordBuffer.editBuffer, i),
-                                TransposeText(composition, i));
+                                TransposeText(composition, i), composition.fixedBassPitch);
         if (!AppendChordToLists(composition, i, chord)) return 1;
     }
     ShowErrorMessage(kInitializeEditingError);
@@ -107,11 +108,6 @@ void LoadChordBufferFromStyle(Composition& composition) {
         composition.keyChanges.shift[point] = 0;
     }
     RebuildChordListsFromBuffer(composition);
-}
-
-// The hook the layers below the composer call: the program-wide composition.
-void LoadChordBufferFromStyle() {
-    LoadChordBufferFromStyle(TheComposition);
 }
 
 std::vector<NoteEvent> ChordProgression(const Composition& composition) {

@@ -93,8 +93,9 @@ HarmonyStructureEntry MakeEntry(int length, const char code[4]) {
 
 // Appends a chord event built from a ChordRecord of the code, the length and
 // the two-digit on-chord text.
-void AppendChord(NoteList& chords, const char code[4], int length, const char* onChord) {
-    const ChordRecord record(MakeEntry(length, code), onChord);
+void AppendChord(NoteList& chords, const char code[4], int length, const char* onChord,
+                 int fixedBassPitch) {
+    const ChordRecord record(MakeEntry(length, code), onChord, fixedBassPitch);
     chords.AppendChord(&record);
 }
 
@@ -125,7 +126,7 @@ int FixedFormLength() {
 }
 
 // The next chord after the current one by "Chord Progression".
-void ChooseNextChord(const char current[4], char out[4]) {
+void ChooseNextChord(const char current[4], char out[4], int fixedBassPitch) {
     switch (WorkingStyle.chordProgression) {
         case kRandomChords:
             RandomChordCode(out);
@@ -141,7 +142,7 @@ void ChooseNextChord(const char current[4], char out[4]) {
     }
     if (WorkingStyle.chordGenerationMethod == kRuleBased &&
         WorkingStyle.chordProgression != kBluesProgression)
-        NextChordByVoiceLeading(current, out);
+        NextChordByVoiceLeading(current, out, fixedBassPitch);
     else
         NextChordFromPatterns(current, out);
 }
@@ -292,39 +293,40 @@ void BuildBlockChords(Composition& composition, NoteList& chords, int* chart) {
                 char suspended[4];
                 CopyCode(suspended, current);
                 suspended[1] = '4';
-                AppendChord(chords, suspended, slot / 2, "00");
-                AppendChord(chords, current, slot / 2, "00");
+                AppendChord(chords, suspended, slot / 2, "00", composition.fixedBassPitch);
+                AppendChord(chords, current, slot / 2, "00", composition.fixedBassPitch);
                 split = true;
             } else if (current[1] == 'M' && slot >= 384 && progression == kWalkTowardC &&
                        SameChordCode(current, WorkingKeySetup.tonicChord.text) &&
                        RandomInRange(1, 4) == 1) {
-                AppendChord(chords, current, slot / 2, "00");
+                AppendChord(chords, current, slot / 2, "00", composition.fixedBassPitch);
                 current[2] = 'A';
-                AppendChord(chords, current, slot / 2, "00");
+                AppendChord(chords, current, slot / 2, "00", composition.fixedBassPitch);
                 split = true;
             }
         }
         if (split) {
             i += 2;
         } else {
-            AppendChord(chords, current, chart[i], OnChordText(current));
+            AppendChord(chords, current, chart[i], OnChordText(current),
+                        composition.fixedBassPitch);
             i += 1;
         }
 
         char next[4];
-        ChooseNextChord(current, next);
+        ChooseNextChord(current, next, composition.fixedBassPitch);
         if (!ScaleAcceptsEveryChord())
             for (int more = 0;
                  more < kScaleRootTries && WeightOf(keyScale, RootLetterToPitchClass(next[0])) <= 1;
                  ++more)
-                ChooseNextChord(current, next);
+                ChooseNextChord(current, next, composition.fixedBassPitch);
         CopyCode(current, next);
 
         if (passing && i + 1 < kTimeChartSlots && (chart[i] == 96 || chart[i] == 192) &&
             chart[i + 1] != 0 && RandomInRange(1, 4) == 1) {
             char approach[4];
             ApproachChordCode(current, approach);
-            AppendChord(chords, approach, chart[i], "00");
+            AppendChord(chords, approach, chart[i], "00", composition.fixedBassPitch);
             i += 1;
         }
     }
@@ -340,10 +342,11 @@ void BuildLastBlock(Composition& composition) {
     }
     int* chart = composition.info.TimeChart(count - 1);
     if (chart == nullptr) return;
-    BuildCadenceBlock(*composition.info.blockChords[count - 1], chart, previous);
+    BuildCadenceBlock(*composition.info.blockChords[count - 1], chart, previous,
+                      composition.fixedBassPitch);
 }
 
-void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4]) {
+void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4], int fixedBassPitch) {
     if (EffectiveBlockLength(true) == 4) {
         GenerateTimeChart(chart);
     } else {
@@ -360,11 +363,11 @@ void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4]) {
 
     auto run = std::make_unique<char[]>(4 * static_cast<std::size_t>(count) + 1);
     if (WorkingStyle.chordGenerationMethod == kRuleBased)
-        GenerateCadenceRun(previous, count, run.get());
+        GenerateCadenceRun(previous, count, run.get(), fixedBassPitch);
     else
         PickCadenceEntry(previous, count, run.get());
     for (int k = 0; k < count; ++k)
-        AppendChord(chords, run.get() + 4 * k, chart[k], "00");
+        AppendChord(chords, run.get() + 4 * k, chart[k], "00", fixedBassPitch);
 }
 
 // ---- Cadences ----
@@ -406,11 +409,11 @@ void PickCadenceEntry(const char previous[4], int count, char* run) {
         CopyTonic(run + 4 * k);
 }
 
-void GenerateCadenceRun(const char previous[4], int count, char* run) {
+void GenerateCadenceRun(const char previous[4], int count, char* run, int fixedBassPitch) {
     char last[4];
     CopyCode(last, previous);
     for (int k = 0; k < count; ++k) {
-        NextCadenceChord(last, run + 4 * k);
+        NextCadenceChord(last, run + 4 * k, fixedBassPitch);
         CopyCode(last, run + 4 * k);
     }
 }
@@ -433,7 +436,7 @@ static int FitnessThreshold(bool walkTowardCAsThree) {
     }
 }
 
-void NextCadenceChord(const char previous[4], char out[4]) {
+void NextCadenceChord(const char previous[4], char out[4], int fixedBassPitch) {
     const int threshold = FitnessThreshold(true);
     const char root = previous[0];
     for (int tries = 0; tries < kCadenceChordTries; ++tries) {
@@ -456,7 +459,7 @@ void NextCadenceChord(const char previous[4], char out[4]) {
         } else {
             CopyTonic(out);
         }
-        const ChordRecord candidate(MakeEntry(0, out), nullptr);
+        const ChordRecord candidate(MakeEntry(0, out), nullptr, fixedBassPitch);
         if (ChordFitness(candidate) >= threshold) return;
     }
 }
@@ -558,9 +561,9 @@ void NextChordFromPatterns(const char current[4], char out[4]) {
     }
 }
 
-void NextChordByVoiceLeading(const char current[4], char out[4]) {
+void NextChordByVoiceLeading(const char current[4], char out[4], int fixedBassPitch) {
     const int threshold = FitnessThreshold(false);
-    const ChordRecord currentChord(MakeEntry(0, current), nullptr);
+    const ChordRecord currentChord(MakeEntry(0, current), nullptr, fixedBassPitch);
     const PitchClasses currentTones = ChordPitchClasses(currentChord);
     const bool currentDominant = current[1] == 'M' && current[3] == 's';
 
@@ -578,7 +581,7 @@ void NextChordByVoiceLeading(const char current[4], char out[4]) {
             candidate[0] = RootMovedBy(current[0], 5);
             if (RandomInRange(1, 2) == 1) SetCode(candidate, candidate[0], "MPS");
         }
-        const ChordRecord chord(MakeEntry(0, candidate), nullptr);
+        const ChordRecord chord(MakeEntry(0, candidate), nullptr, fixedBassPitch);
         if (ChordFitness(chord) < RandomInRange(threshold, 8)) continue;
         CopyCode(lastFit, candidate);
 
@@ -732,14 +735,15 @@ int BuildChordTimeline(Composition& composition) {
             if (full) break;
             const NoteEvent& event = *chords.Event(e);
             composition.info.AddChord(MakeEntry(event.length, event.chordCode),
-                                      NumberOfText(event.numberText));
+                                      NumberOfText(event.numberText), composition.fixedBassPitch);
         }
     }
     if (full) ComposeInformation::ErrorMsg();
     if (WorkingStyle.chordGenerationMethod != kCustomChords) {
         char tonic[4];
         CopyTonic(tonic);
-        composition.info.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0);
+        composition.info.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0,
+                                  composition.fixedBassPitch);
     }
     return composition.info.TotalChordLength() / 96;
 }

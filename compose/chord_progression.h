@@ -49,7 +49,10 @@ void BuildOrdinaryBlocks(Composition& composition);
 void BuildBlockChords(Composition& composition, NoteList& chords, int* timeChart);
 // The last block: a cadence run from the last chord of the block before it.
 void BuildLastBlock(Composition& composition);
-void BuildCadenceBlock(NoteList& chords, int* timeChart, const char previous[4]);
+// The chords are built with the composition's fixed bass pitch, as in the
+// searches below.
+void BuildCadenceBlock(NoteList& chords, int* timeChart, const char previous[4],
+                       int fixedBassPitch);
 // Four chord lengths of the metre, then zero slots to the end of the chart.
 void GenerateTimeChart(int* lengths);
 // A uniform draw of 1..top + 2, the two extra values giving the fallback.
@@ -62,8 +65,8 @@ int DrawWithBias(int fallback, int top);
 // none; all tonic after 4000 tries.
 void PickCadenceEntry(const char previous[4], int count, char* run);
 // count codes chained by NextCadenceChord.
-void GenerateCadenceRun(const char previous[4], int count, char* run);
-void NextCadenceChord(const char previous[4], char out[4]);
+void GenerateCadenceRun(const char previous[4], int count, char* run, int fixedBassPitch);
+void NextCadenceChord(const char previous[4], char out[4], int fixedBassPitch);
 
 // ---- Next chord ----
 
@@ -74,7 +77,7 @@ int DegreeFitness(int pitch);
 int ChordFitness(const ChordRecord& chord);
 void RandomChordCode(char out[4]);
 void NextChordFromPatterns(const char current[4], char out[4]);
-void NextChordByVoiceLeading(const char current[4], char out[4]);
+void NextChordByVoiceLeading(const char current[4], char out[4], int fixedBassPitch);
 void NextChordFifthsWalk(const char current[4], char out[4]);
 void NextChordDescending(const char current[4], char out[4]);
 // The same letters on a root a semitone up or down.

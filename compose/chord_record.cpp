@@ -7,7 +7,6 @@
 
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
-#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -263,7 +262,8 @@ int ChordTableIndex(const char code[4]) {
 
 // ---- Chord records ----
 
-ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord) {
+ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord,
+                         int fixedBassPitch) {
     code = entry.chord;
     if (onChord && onChord[0] != '\0') {
         onChordText[0] = onChord[0];
@@ -286,9 +286,8 @@ ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord
     if (rootPitch == 0) return;
 
     root = static_cast<std::uint8_t>(rootPitch);
-    bass = static_cast<std::uint8_t>(WorkingStyle.fixedBass == kFixedBassSetting
-                                         ? TheComposition.fixedBassPitch
-                                         : rootPitch - 24);
+    bass = static_cast<std::uint8_t>(WorkingStyle.fixedBass == kFixedBassSetting ? fixedBassPitch
+                                                                                 : rootPitch - 24);
     if (thirdInterval >= 0) {
         int plain = rootPitch + thirdInterval;
         third = static_cast<std::uint8_t>(

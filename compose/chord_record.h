@@ -71,8 +71,10 @@ class ChordRecord {
 public:
     ChordRecord() = default;
     // Builds the chord from a harmony-structure entry and an optional
-    // two-digit on-chord text (null or empty for none).
-    ChordRecord(const HarmonyStructureEntry& entry, const char* onChord);
+    // two-digit on-chord text (null or empty for none). The bass is
+    // fixedBassPitch (the composition's) when the working style's fixed-bass
+    // setting is on.
+    ChordRecord(const HarmonyStructureEntry& entry, const char* onChord, int fixedBassPitch);
 
     void CopyFrom(const ChordRecord& other) { *this = other; }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "compose/chord_record.h"
-#include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/knowledge_text.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
@@ -140,7 +140,7 @@ void LookUpChordWeights(const char code[4], ScaleString& out) {
     // was cleared or changed is read the slow way instead.
     int index = ChordTableIndex(code);
     if (index < 0) return;
-    const char* entry = TheComposition.chordWeights + index * kChordTableEntrySize;
+    const char* entry = TheKnowledgeBase.chordWeights + index * kChordTableEntrySize;
     if (SameChordCode(entry, code)) {
         CopyWeights(out, entry);
         return;
@@ -154,8 +154,8 @@ void ScanChordWeightTable(const char code[4], ScaleString& out) {
     // Each token consumes at least its '|', so the scan ends at the table's
     // end.
     for (;;) {
-        bool atEnd =
-            ReadKnowledgeToken(TheComposition.chordWeights, token, sizeof token, length, position);
+        bool atEnd = ReadKnowledgeToken(TheKnowledgeBase.chordWeights, token, sizeof token, length,
+                                        position);
         if (length >= 16 && SameChordCode(token, code)) {
             CopyWeights(out, token);
             return;

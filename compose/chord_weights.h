@@ -30,8 +30,8 @@ void TransposeWeights(ScaleString& weights, int semitones);
 void RotateWeightsUp(ScaleString& out, const ScaleString& in);
 void RotateWeightsBy(ScaleString& out, const ScaleString& in, int n);
 
-// Copies the code's 16-character entry of the chord weight table; a code the
-// table does not hold leaves out as it was. Answered from the table's index.
+// Copies the code's 16-character entry of the knowledge base's chord weight
+// table; a code the table does not hold leaves out as it was. Answered from the table's index.
 void LookUpChordWeights(const char code[4], ScaleString& out);
 // The same answer found by reading the table text token by token.
 void ScanChordWeightTable(const char code[4], ScaleString& out);

@@ -28,8 +28,9 @@ public:
     void Reset();
     // Appends a chord built from the entry with the number (0..99) as its
     // two-digit on-chord text. False, with nothing added, for a number out
-    // of range or a full chord sequence (the latter shows ErrorMsg).
-    bool AddChord(const HarmonyStructureEntry& entry, int number);
+    // of range or a full chord sequence (the latter shows ErrorMsg). The
+    // composition's fixed bass pitch goes to the chord.
+    bool AddChord(const HarmonyStructureEntry& entry, int number, int fixedBassPitch);
     void ClearChords();
     // Sum of the chord lengths in ticks.
     int TotalChordLength();

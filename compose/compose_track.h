@@ -52,21 +52,26 @@ void DelayAndDetuneTrack(MidiTrackData& track, int channel, int ticks);
 // note. A part of a tune has no such mark.
 bool IsDelayTrack(const MidiTrackData& track, int channel);
 
+// The sound module of these is that of the composition's output type (the
+// composer's outputType); a type that is no Standard MIDI File is composed as
+// a General MIDI file.
+//
 // Bank and program of an instrument code for the sound module.
-void SetBankProgram(MidiTrackData& track, int channel, int code);
+void SetBankProgram(MidiTrackData& track, int channel, int code, int outputType);
 // As SetBankProgram; on the drum channel only a program change (none for 0).
-void SetProgram(MidiTrackData& track, int channel, int code);
+void SetProgram(MidiTrackData& track, int channel, int code, int outputType);
 
 // Scale tuning of a part (channel) by 12 cent offsets from C.
 void AddXgScaleTuning(int part, MidiTrackData& track, const int offsets[12]);
 void AddGsScaleTuning(int part, MidiTrackData& track, const int offsets[12]);
-void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12]);
+void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12], int outputType);
 // The tuning of the working style's scale, for the scales that have one.
-void AddStyleScaleTuning(int part, MidiTrackData& track);
+void AddStyleScaleTuning(int part, MidiTrackData& track, int outputType);
 
 // Program, volume, the mix controllers that differ from their default, the
 // first delta, scale tuning and bend range.
-void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& mix, int firstDelta);
+void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& mix, int firstDelta,
+                  int outputType);
 
 // Drops the rests and closes the track at the next beat after its last sound
 // or rest (at most two bars of 4/4 after its last event, rests counted).

@@ -136,11 +136,11 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
     melodyCopy.CopyFrom(composition.info.melody);
     BuildMelodyTrack(composition, composition.info.melody, tracks, count);
     Progress(progress);
-    if (Generators.secondMelody) Generators.secondMelody(count, tracks);
+    if (Generators.secondMelody) Generators.secondMelody(composition, count, tracks);
     Progress(progress);
-    if (Generators.harmony) Generators.harmony(count, tracks, melodyCopy);
+    if (Generators.harmony) Generators.harmony(composition, count, tracks, melodyCopy);
     Progress(progress);
-    if (Generators.subHarmony) Generators.subHarmony(count, tracks, melodyCopy);
+    if (Generators.subHarmony) Generators.subHarmony(composition, count, tracks, melodyCopy);
     Progress(progress);
     melodyCopy.Clear();
     BuildObbligatoTrack(composition, conductor, tracks, count);
@@ -148,11 +148,11 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
     conductor.Clear();
     BuildSubMelodyTrack(composition, tracks, count);
     Progress(progress);
-    if (Generators.bass) Generators.bass(tracks, count);
+    if (Generators.bass) Generators.bass(composition, tracks, count);
     Progress(progress);
-    if (Generators.drums) Generators.drums(tracks, count);
+    if (Generators.drums) Generators.drums(composition, tracks, count);
     Progress(progress);
-    if (Generators.environment) Generators.environment(count, tracks);
+    if (Generators.environment) Generators.environment(composition, count, tracks);
     Progress(progress);
 
     std::vector<const MidiF1TrackData*> sources(tracks.begin(), tracks.end());

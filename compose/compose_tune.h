@@ -28,12 +28,16 @@ using BackingTracks = std::vector<ComposeTrackData*>;
 
 // The entry points of the backing generators. An entry left null is skipped.
 struct BackingGenerators {
-    void (*secondMelody)(int& count, BackingTracks& tracks) = nullptr;
-    void (*harmony)(int& count, BackingTracks& tracks, const NoteList& melody) = nullptr;
-    void (*subHarmony)(int& count, BackingTracks& tracks, const NoteList& melody) = nullptr;
-    void (*bass)(BackingTracks& tracks, int& count) = nullptr;
-    void (*drums)(BackingTracks& tracks, int& count) = nullptr;
-    void (*environment)(int& count, BackingTracks& tracks) = nullptr;
+    // Each is given the composition being rendered.
+    void (*secondMelody)(Composition& composition, int& count, BackingTracks& tracks) = nullptr;
+    void (*harmony)(const Composition& composition, int& count, BackingTracks& tracks,
+                    const NoteList& melody) = nullptr;
+    void (*subHarmony)(const Composition& composition, int& count, BackingTracks& tracks,
+                       const NoteList& melody) = nullptr;
+    void (*bass)(const Composition& composition, BackingTracks& tracks, int& count) = nullptr;
+    void (*drums)(const Composition& composition, BackingTracks& tracks, int& count) = nullptr;
+    void (*environment)(const Composition& composition, int& count,
+                        BackingTracks& tracks) = nullptr;
     void (*blockLabels)(ComposeInformation& info) = nullptr;
 };
 void SetBackingGenerators(const BackingGenerators& generators);

@@ -1,7 +1,3 @@
 #include "compose/composition.h"
 
-Composition::Composition() {
-    BuildChordCodeTable(chordWeights);
-}
-
 Composition TheComposition;

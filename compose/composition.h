@@ -75,9 +75,7 @@ struct LengthFit {
 };
 
 struct Composition {
-    // The chord weight table is built first thing, so lookups never see an
-    // empty table.
-    Composition();
+    Composition() = default;
     Composition(const Composition&) = delete;
     Composition& operator=(const Composition&) = delete;
 
@@ -85,9 +83,6 @@ struct Composition {
     ComposeInformation info;
     ChordBufferState chordBuffer;
     KeyChanges keyChanges;
-    // The weight text of every chord code: 648 entries and a NUL, rebuilt by
-    // BuildChordCodeTable.
-    char chordWeights[kChordWeightTableSize] = {};
     int fixedBassPitch = kDefaultFixedBassPitch;
     MelodyLists melodies;
     LengthFit lengthFit;

@@ -23,9 +23,9 @@
 #include "midi/smf_reader.h"
 #include "style/style_table.h"
 
-bool RingtoneConversionRunning() {
-    return TheComposition.conversionRunning.load() != 0 &&
-           FormatOf(TheComposition.composer.outputType).family == FormatFamily::Ringtone;
+bool RingtoneConversionRunning(const Composition& composition) {
+    return composition.conversionRunning.load() != 0 &&
+           FormatOf(composition.composer.outputType).family == FormatFamily::Ringtone;
 }
 
 namespace {
@@ -136,58 +136,65 @@ UserFile ReadMaterialBytes(const std::string& path) {
     return ReadUserFile(path, MaterialReadOptions().maxBytes);
 }
 
-int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading) {
+int MaterialFromReading(ConversionMaterialState& material, std::unique_ptr<MidiF0Data>& song,
+                        SmfReading& reading) {
     song.reset();
     if (reading.Refused()) return 0;
     if (reading.format == 0) {
         song = MidiF0Data::FromReading(reading, kMusicDataCapacity);
         const MidiF1Data split(*song);
-        TheComposition.conversionMaterial.key = ReadTuneKeyInfo(split);
+        material.key = ReadTuneKeyInfo(split);
     } else {
         const std::unique_ptr<MidiF1Data> tracks =
             MidiF1Data::FromReading(reading, kMusicDataCapacity);
         song = std::make_unique<MidiF0Data>(note_mode::kLength, tracks->division, kMusicDataCapacity);
         tracks->MergeTracksInto(*song);
-        TheComposition.conversionMaterial.key = ReadTuneKeyInfo(*tracks);
+        material.key = ReadTuneKeyInfo(*tracks);
     }
     return 1;
 }
 
-int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const UserFile& file) {
+int ReadMaterialFile(ConversionMaterialState& material, std::unique_ptr<MidiF0Data>& song,
+                     const UserFile& file) {
     SmfReading reading = ReadSmf(file, MaterialReadOptions());
-    return TellSmfReading(file.path, reading) && MaterialFromReading(song, reading) ? 1 : 0;
+    return TellSmfReading(file.path, reading) && MaterialFromReading(material, song, reading) ? 1
+                                                                                              : 0;
 }
 
-std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path) {
-    for (const HeldMaterial& held : TheComposition.conversionMaterial.songs) {
+std::unique_ptr<MidiF0Data> MaterialSong(ConversionMaterialState& material,
+                                         const std::string& path) {
+    for (const HeldMaterial& held : material.songs) {
         if (!held.song || held.path != path) continue;
-        TheComposition.conversionMaterial.key = held.key;
+        material.key = held.key;
         return std::make_unique<MidiF0Data>(*held.song);
     }
     std::unique_ptr<MidiF0Data> song;
-    ReadMaterialFile(song, ReadMaterialBytes(path));
+    ReadMaterialFile(material, song, ReadMaterialBytes(path));
     return song;
 }
 
-int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range, platform::ui::Window* owner) {
-    if (!TheComposition.tuneStructure)
-        TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+int RunChannelRoleDialog(Composition& composition, MidiF0Data& song, MaterialRange& range,
+                         platform::ui::Window* owner) {
+    if (!composition.tuneStructure) composition.tuneStructure = std::make_unique<TuneStructure>();
     std::shared_ptr<ShellServices> shell = GetShellServices();
     shell->SetWaitCursor(true);
-    TheComposition.tuneStructure->AnalyzeMidiData(song, song.division);
+    composition.tuneStructure->AnalyzeMidiData(song, song.division);
     shell->SetWaitCursor(false);
-    if (!CheckMaterialChannels(*TheComposition.tuneStructure)) return 0;
-    return GetChannelRoleDialog()->RunOver(owner, song, *TheComposition.tuneStructure, range) == 1
+    if (!CheckMaterialChannels(*composition.tuneStructure)) return 0;
+    return GetChannelRoleDialog()->RunOver(owner, song, *composition.tuneStructure, range,
+                                           composition.composer.outputType) == 1
                ? 1
                : 0;
 }
 
-int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* owner) {
+int LoadMidiMaterial(Composition& composition, const std::string& path, int slot,
+                     platform::ui::Window* owner) {
     if (path.empty()) return 0;
-    return LoadMidiMaterial(ReadMaterialBytes(path), slot, owner);
+    return LoadMidiMaterial(composition, ReadMaterialBytes(path), slot, owner);
 }
 
-int LoadMidiMaterial(const UserFile& file, int slot, platform::ui::Window* owner) {
+int LoadMidiMaterial(Composition& composition, const UserFile& file, int slot,
+                     platform::ui::Window* owner) {
     const std::string& path = file.path;
     if (path.empty() || slot < 0 || slot >= kConversionInputSlotCount) return 0;
     // The slot stores the path with its terminator.
@@ -198,36 +205,38 @@ int LoadMidiMaterial(const UserFile& file, int slot, platform::ui::Window* owner
     // The file is read once: the song read is kept with the slot for the
     // composer and the extraction.
     std::unique_ptr<MidiF0Data> song;
-    if (!ReadMaterialFile(song, file)) return 0;
+    if (!ReadMaterialFile(composition.conversionMaterial, song, file)) return 0;
     MaterialRange range;
-    if (!RunChannelRoleDialog(*song, range, owner)) return 0;
+    if (!RunChannelRoleDialog(composition, *song, range, owner)) return 0;
     // Only a material that was accepted replaces what the slot held.
     ConversionInputSlot& s = ConversionInputSlots[slot];
     std::memset(s.Path, 0, sizeof s.Path);
     std::memcpy(s.Path, path.data(), path.size());
     for (int c = 0; c < kSlotInts; ++c) {
-        s.ChannelRoles[c] = TheComposition.tuneStructure->role[static_cast<std::size_t>(c)];
-        s.ChannelUsed[c] = TheComposition.tuneStructure->used[static_cast<std::size_t>(c)];
+        s.ChannelRoles[c] = composition.tuneStructure->role[static_cast<std::size_t>(c)];
+        s.ChannelUsed[c] = composition.tuneStructure->used[static_cast<std::size_t>(c)];
     }
     s.Extra[0] = range.startBar;
     s.Extra[1] = range.barCount;
-    TheComposition.conversionMaterial.range = range;
-    TheComposition.conversionMaterial.songs[static_cast<std::size_t>(slot)] = {
-        path, std::move(song), TheComposition.conversionMaterial.key};
+    composition.conversionMaterial.range = range;
+    composition.conversionMaterial.songs[static_cast<std::size_t>(slot)] = {
+        path, std::move(song), composition.conversionMaterial.key};
     return 1;
 }
 
-int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner) {
+int SelectConversionMaterial(Composition& composition, const std::string& path,
+                             platform::ui::Window* owner) {
     std::string chosen = path;
     if (chosen.empty() && !SelectMidiMaterialFile(0, chosen)) return 0;
-    return SelectConversionMaterial(ReadMaterialBytes(chosen), owner);
+    return SelectConversionMaterial(composition, ReadMaterialBytes(chosen), owner);
 }
 
-int SelectConversionMaterial(const UserFile& file, platform::ui::Window* owner) {
-    if (!LoadMidiMaterial(file, 0, owner)) return 0;
-    TheComposition.conversionMaterial.anySlot = 0;
+int SelectConversionMaterial(Composition& composition, const UserFile& file,
+                             platform::ui::Window* owner) {
+    if (!LoadMidiMaterial(composition, file, 0, owner)) return 0;
+    composition.conversionMaterial.anySlot = 0;
     for (int i = 0; i < kConversionInputSlotCount; ++i) {
-        if (SlotUsed(i)) TheComposition.conversionMaterial.anySlot = 1;
+        if (SlotUsed(i)) composition.conversionMaterial.anySlot = 1;
     }
-    return TheComposition.conversionMaterial.anySlot;
+    return composition.conversionMaterial.anySlot;
 }

@@ -69,9 +69,9 @@ struct ConversionMaterialState {
     void Reset() { *this = ConversionMaterialState{}; }
 };
 
-// A conversion run for a sequenced handset format: the melody ornaments with
-// lead-in notes write plain notes then.
-bool RingtoneConversionRunning();
+// A conversion run of the composition for a sequenced handset format: the
+// melody ornaments with lead-in notes write plain notes then.
+bool RingtoneConversionRunning(const Composition& composition);
 
 // ---- The channel-role dialog, as a service the application installs ----
 
@@ -81,10 +81,13 @@ public:
     // Shows the dialog modally on the song for the structure; 1 on OK with
     // the roles in the structure and the range filled, else 0.
     virtual int Run(MidiF0Data& song, TuneStructure& structure, MaterialRange& range) = 0;
-    // The same over the window that asked for the load (none: the desktop).
+    // The same over the window that asked for the load (none: the desktop),
+    // for a conversion to the output type (a ringtone type proposes a shorter
+    // bar range).
     virtual int RunOver(platform::ui::Window* owner, MidiF0Data& song, TuneStructure& structure,
-                        MaterialRange& range) {
+                        MaterialRange& range, int outputType) {
         (void)owner;
+        (void)outputType;
         return Run(song, structure, range);
     }
 };
@@ -127,30 +130,42 @@ int SelectMidiMaterialFile(int slot, std::string& path);
 SmfReadOptions MaterialReadOptions();
 // The material file at path, read once for the action, up to that limit.
 UserFile ReadMaterialBytes(const std::string& path);
+// The material is loaded for the composition given: its tune structure, its
+// conversion material and its output type serve the load.
+//
 // Reads, parses, analyses the file and runs the dialog (over owner, when
 // given); on success the slot takes path, roles, used flags and range (and
 // only then). 1 on success.
-int LoadMidiMaterial(const UserFile& file, int slot, platform::ui::Window* owner = nullptr);
+int LoadMidiMaterial(Composition& composition, const UserFile& file, int slot,
+                     platform::ui::Window* owner = nullptr);
 // The same for the file at path, read now.
-int LoadMidiMaterial(const std::string& path, int slot, platform::ui::Window* owner = nullptr);
+int LoadMidiMaterial(Composition& composition, const std::string& path, int slot,
+                     platform::ui::Window* owner = nullptr);
 // Slot 0 from the file, then the any-slot flag; the channel-role dialog opens
 // over owner (the window that asked). 1 when a material is there.
-int SelectConversionMaterial(const UserFile& file, platform::ui::Window* owner = nullptr);
+int SelectConversionMaterial(Composition& composition, const UserFile& file,
+                             platform::ui::Window* owner = nullptr);
 // The same for the file at path, or from the chooser when the path is empty.
-int SelectConversionMaterial(const std::string& path, platform::ui::Window* owner = nullptr);
+int SelectConversionMaterial(Composition& composition, const std::string& path,
+                             platform::ui::Window* owner = nullptr);
 // An SMF reading of format 0 or 1 its road has told, as one format-0 song
-// (notes with length), its tempo and key into the conversion's key; 0 when
+// (notes with length), its tempo and key into the material's key; 0 when
 // it was refused.
-int MaterialFromReading(std::unique_ptr<MidiF0Data>& song, SmfReading& reading);
+int MaterialFromReading(ConversionMaterialState& material, std::unique_ptr<MidiF0Data>& song,
+                        SmfReading& reading);
 // Reads the material from the file's bytes and tells what reading found (a
 // refusal in one box naming the file); 1 with the song.
-int ReadMaterialFile(std::unique_ptr<MidiF0Data>& song, const UserFile& file);
-// A copy of the song read when the file at path was loaded into a slot; a
-// file no slot holds is read (and told) now. Null when it cannot be read.
-std::unique_ptr<MidiF0Data> MaterialSong(const std::string& path);
-// Analyses the song into the tune structure, checks it and runs the dialog.
-// 1 when the dialog ended with OK; range receives its choice.
-int RunChannelRoleDialog(MidiF0Data& song, MaterialRange& range,
+int ReadMaterialFile(ConversionMaterialState& material, std::unique_ptr<MidiF0Data>& song,
+                     const UserFile& file);
+// A copy of the song read when the file at path was loaded into a slot of
+// the material; a file no slot holds is read (and told) now. Null when it
+// cannot be read.
+std::unique_ptr<MidiF0Data> MaterialSong(ConversionMaterialState& material,
+                                         const std::string& path);
+// Analyses the song into the composition's tune structure, checks it and
+// runs the dialog. 1 when the dialog ended with OK; range receives its
+// choice.
+int RunChannelRoleDialog(Composition& composition, MidiF0Data& song, MaterialRange& range,
                          platform::ui::Window* owner = nullptr);
 // 1 when a used channel has a role other than Drums, else the box and 0.
 int CheckMaterialChannels(const TuneStructure& structure);

@@ -225,7 +225,7 @@ int PrepareConversionTune(Composition& composition) {
     // earlier run has its file read now.
     const std::string& path = composition.conversionMaterial.inputPath;
     if (path.empty()) return 0;
-    std::unique_ptr<MidiF0Data> song = MaterialSong(path);
+    std::unique_ptr<MidiF0Data> song = MaterialSong(composition.conversionMaterial, path);
     if (!song) return 0;
     if (!composition.tuneStructure) return 0;
     std::vector<ChordNameEntry> names(kMaxAnalysisCells, ChordNameEntry{});
@@ -290,7 +290,7 @@ int ComposeInMidiStyle(Composition& composition, const UserFile& file, int outpu
     int result = 0;
     if (PanelMode.load() == kPanelModeConvert) {
         composition.conversionRunning = 1;
-        result = SelectConversionMaterial(file, owner);
+        result = SelectConversionMaterial(composition, file, owner);
         std::shared_ptr<ShellServices> shell = GetShellServices();
         shell->RedrawPanel();
         if (result == 1) {

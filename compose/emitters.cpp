@@ -6,7 +6,6 @@
 
 #include "compose/compose_track.h"
 #include "compose/composer_state.h"
-#include "compose/composition.h"
 #include "core/output_formats.h"
 #include "core/reporters.h"
 #include "core/settings.h"
@@ -17,8 +16,8 @@ namespace {
 
 // The module of the run's type; a type that is no Standard MIDI File is
 // composed as a General MIDI file.
-SoundModule CurrentModule() {
-    const SoundModule module = FormatOf(TheComposition.composer.outputType).module;
+SoundModule ModuleOf(int outputType) {
+    const SoundModule module = FormatOf(outputType).module;
     return module == SoundModule::None ? SoundModule::Gm : module;
 }
 
@@ -183,8 +182,8 @@ bool IsDelayTrack(const MidiTrackData& track, int channel) {
     return false;
 }
 
-void SetBankProgram(MidiTrackData& track, int channel, int code) {
-    const SoundModule module = CurrentModule();
+void SetBankProgram(MidiTrackData& track, int channel, int code, int outputType) {
+    const SoundModule module = ModuleOf(outputType);
     if (code == kRapSound) code = kRapSoundProgram;
     if (code >= 0 && code < 128) {
         if (module == SoundModule::Gm) {
@@ -213,12 +212,12 @@ void SetBankProgram(MidiTrackData& track, int channel, int code) {
     ShowErrorMessage(kInstrumentError);
 }
 
-void SetProgram(MidiTrackData& track, int channel, int code) {
+void SetProgram(MidiTrackData& track, int channel, int code, int outputType) {
     if (channel == kDrumChannel) {
         if (code != 0) track.AddProgramChange(channel, code);
         return;
     }
-    SetBankProgram(track, channel, code);
+    SetBankProgram(track, channel, code, outputType);
 }
 
 // ---- Scale tuning ----
@@ -250,8 +249,8 @@ void AddGsScaleTuning(int part, MidiTrackData& track, const int offsets[12]) {
     AppendSysEx(track, block, 23);
 }
 
-void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12]) {
-    switch (CurrentModule()) {
+void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12], int outputType) {
+    switch (ModuleOf(outputType)) {
         case SoundModule::Xg:
             AddXgScaleTuning(part, track, offsets);
             break;
@@ -264,15 +263,15 @@ void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12]) {
     }
 }
 
-void AddStyleScaleTuning(int part, MidiTrackData& track) {
+void AddStyleScaleTuning(int part, MidiTrackData& track, int outputType) {
     int scale = WorkingStyle.scale;
-    if (scale == 7) AddScaleTuning(part, track, kScale7Tuning);
-    if (scale == 8) AddScaleTuning(part, track, kScale8Tuning);
+    if (scale == 7) AddScaleTuning(part, track, kScale7Tuning, outputType);
+    if (scale == 8) AddScaleTuning(part, track, kScale8Tuning, outputType);
 }
 
-void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& mix,
-                  int firstDelta) {
-    SetProgram(track, channel, code);
+void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& mix, int firstDelta,
+                  int outputType) {
+    SetProgram(track, channel, code, outputType);
     track.AddControlChange(channel, 7, mix.volume);
     const int everyValue = AppSettings.StartAt2ndBar;
     const std::pair<int, std::uint8_t> controls[7] = {
@@ -283,7 +282,7 @@ void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& m
         if (everyValue || value != 64) track.AddControlChange(channel, controller, value);
     }
     if (MidiEvent* first = track.Event(0)) first->delta = firstDelta;
-    AddStyleScaleTuning(channel, track);
+    AddStyleScaleTuning(channel, track, outputType);
     AppendPitchBendRange12(channel, track);
 }
 

@@ -11,7 +11,6 @@
 
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
-#include "compose/composition.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/key_setup.h"
@@ -274,7 +273,7 @@ void LoadKnowledgeTexts(std::string_view pattern, std::string_view cadence,
     StoreText(TheKnowledgeBase.cadenceText, cadence);
     StoreText(TheKnowledgeBase.timeChartText, timeChart);
     StoreText(TheKnowledgeBase.cadenceTimeChartText, cadenceTimeChart);
-    BuildChordCodeTable(TheComposition.chordWeights);
+    BuildChordCodeTable(TheKnowledgeBase.chordWeights);
     for (const char* text : {TheKnowledgeBase.cadenceText, TheKnowledgeBase.timeChartText, TheKnowledgeBase.cadenceTimeChartText})
         NoteOvercount(text, log);
 }
@@ -285,6 +284,10 @@ const char* KnowledgeTextFault(KnowledgeFileKind kind, std::string_view bytes, b
 
 void ForgetKnowledgeFileReports() {
     TheKnowledgeBase.ForgetReports();
+}
+
+KnowledgeBase::KnowledgeBase() {
+    BuildChordCodeTable(chordWeights);
 }
 
 std::uint32_t KnowledgeBase::JudgeFile(KnowledgeFileKind kind, const std::string& bytes,

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "compose/chord_record.h"
 #include "compose/knowledge_check.h"
 #include "compose/knowledge_text.h"
 #include "core/read_log.h"
@@ -40,11 +41,17 @@ extern const char* const kMissingKnowledgeFileText;
 // The four files, in the order of KnowledgeFileKind.
 constexpr int kKnowledgeFileKinds = 4;
 
-// The loaded knowledge: the raw texts and the count scale, read-only while a
-// tune is composed, and what the loads remember of the files they met. The
-// program has one, TheKnowledgeBase.
+// The loaded knowledge: the raw texts, the count scale and the chord weight
+// table, read-only while a tune is composed, and what the loads remember of
+// the files they met. The program has one, TheKnowledgeBase.
 class KnowledgeBase {
 public:
+    // The chord weight table is built first thing, so lookups never see an
+    // empty table.
+    KnowledgeBase();
+    KnowledgeBase(const KnowledgeBase&) = delete;
+    KnowledgeBase& operator=(const KnowledgeBase&) = delete;
+
     // The raw texts, each ended by a NUL after the bytes read. They keep
     // their contents until the next load that finds the pattern file.
     char patternText[kKnowledgeTextSize + 1] = {};
@@ -53,6 +60,10 @@ public:
     char cadenceTimeChartText[kKnowledgeTextSize + 1] = {};
     // The largest count of the pattern text divided by 8, at least 1.
     int transitionCountScale = 1;
+    // The weight text of every chord code: 648 entries and a NUL, rebuilt by
+    // BuildChordCodeTable with every load of the texts. It depends on the
+    // chord letters alone, the same for every composition.
+    char chordWeights[kChordWeightTableSize] = {};
 
     // The fault of a file's bytes (whole: all of the file); the whole file
     // of each kind last found sound is remembered, since the load before

@@ -8,7 +8,6 @@
 
 #include "compose/chord_weights.h"
 #include "compose/composer_state.h"
-#include "compose/composition.h"
 #include "compose/melody_rhythm.h"
 #include "compose/note_choice.h"
 #include "core/utilities.h"
@@ -105,7 +104,7 @@ int ChooseBySense(int p1, int unmoved, int a, int b) {
     return a;
 }
 
-ChordRecord RecordOf(const NoteEvent& e) {
+ChordRecord RecordOf(const NoteEvent& e, int fixedBassPitch) {
     HarmonyStructureEntry entry{};
     int length = std::clamp(e.length, 0, 0xFFFF);
     entry.lengthHigh = static_cast<std::uint8_t>(length >> 8);
@@ -113,7 +112,7 @@ ChordRecord RecordOf(const NoteEvent& e) {
     for (int i = 0; i < 4; ++i)
         entry.chord.text[i] = e.chordCode[i];
     char text[3] = {e.numberText[0], e.numberText[1], '\0'};
-    ChordRecord chord(entry, text);
+    ChordRecord chord(entry, text, fixedBassPitch);
     chord.length = e.length;
     return chord;
 }
@@ -938,7 +937,8 @@ void WriteChordNotes(BlockPass& pass, const ChordPass& c, NoteList& out) {
 
 }  // namespace
 
-int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out) {
+int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out,
+                       int fixedBassPitch) {
     out.Clear();
     const MelodySettings& s = Settings(part);
     const std::uint8_t mixByte =
@@ -957,7 +957,7 @@ int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, N
             if (chordIndex > 0) out.AppendValue(0, 0);
             out.AppendValue(0, mixByte);
         }
-        ChordPass c{RecordOf(*event)};
+        ChordPass c{RecordOf(*event, fixedBassPitch)};
         out.AppendChord(&c.chord);
         const int given = std::max(event->length, 0);
         CheckChordMetre(given);

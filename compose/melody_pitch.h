@@ -52,7 +52,9 @@ int PartMiddle(int part);
 // a chord event per chord, then notes and rests that fill the chord exactly.
 // What carries from note to note and block to block (directions, runs,
 // sequences) is kept in state. 1 on success (the writer completes every chord).
-int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out);
+// The chords are built with the composition's fixed bass pitch.
+int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out,
+                       int fixedBassPitch);
 
 // ---- Algorithm 1: anchor points ----
 struct AnchorPoints {

@@ -59,7 +59,8 @@ bool ComposeMelodyBlocks(Composition& composition, int part, NoteListArray& list
         const NoteList& chords = *composition.info.blockChords[i];
         bool written = false;
         for (int attempt = 0; attempt < kMaxAttempts && !written; ++attempt) {
-            written = GenerateMelodyPart(composition.composer, part, chords, *lists[i]) == 1;
+            written = GenerateMelodyPart(composition.composer, part, chords, *lists[i],
+                                         composition.fixedBassPitch) == 1;
             if (written) break;
             if (ComposeStopRequest.load()) break;
             AddProgressDot();

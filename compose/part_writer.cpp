@@ -228,7 +228,7 @@ int RenderOrnamentVaried(int delta, int pitch, int length, int velocity, Ornamen
 
 int RenderOrnamentPops(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
     // A handset tune converted from a file keeps the file's notes as they are.
-    if (RingtoneConversionRunning()) return RenderPlainNote(delta, pitch, length, velocity, place);
+    if (place.ringtoneConversion) return RenderPlainNote(delta, pitch, length, velocity, place);
     if ((length != 192 && length != 96) || !Chance(3))
         return RenderPlainNote(delta, pitch, length, velocity, place);
     if (Chance(2)) {
@@ -343,7 +343,7 @@ int RenderOrnamentScale(int delta, int pitch, int length, int velocity, Ornament
 }
 
 int RenderOrnamentJump(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    if (!place.afterRest || length < 144 || pitch < 13 || RingtoneConversionRunning())
+    if (!place.afterRest || length < 144 || pitch < 13 || place.ringtoneConversion)
         return RenderPlainNote(delta, pitch, length, velocity, place);
     int lead = pitch - 5;
     for (int k = 0; k < 12 && lead > 0 && WeightOf(place.weights, lead) < 8; ++k)
@@ -388,6 +388,7 @@ OrnamentRenderer RendererOfKind(int ornamentKind) {
 
 void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track, int kind) {
     OrnamentPlace place(composition.composer);
+    place.ringtoneConversion = RingtoneConversionRunning(composition);
     place.track = &track;
     place.kind = kind;
     place.channel = kind;
@@ -395,18 +396,19 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
         case kPartKindMelody:
             composition.melodyProgram =
                 ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody);
-            SetupChannel(track, kind, composition.melodyProgram, WorkingStyle.mix[kPartMelody], 0);
+            SetupChannel(track, kind, composition.melodyProgram, WorkingStyle.mix[kPartMelody], 0,
+                         composition.composer.outputType);
             track.AddControlChange(kind, kPanController, WorkingStyle.mix[kPartMelody].panpot);
             break;
         case kPartKindObbligato:
         case kPartKindSubMelody:
             SetupChannel(track, kind, ResolveInstrumentGroup(WorkingStyle.voice[kind], kind),
-                         WorkingStyle.mix[kind], 0);
+                         WorkingStyle.mix[kind], 0, composition.composer.outputType);
             break;
         case kPartKindSecondMelody:
             SetupChannel(track, kind,
                          ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody),
-                         WorkingStyle.mix[kPartMelody], 0);
+                         WorkingStyle.mix[kPartMelody], 0, composition.composer.outputType);
             break;
         default:
             ShowErrorMessage(kTrackInformationError);
@@ -428,7 +430,9 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
             entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
             for (int k = 0; k < 4; ++k)
                 entry.chord.text[k] = e.chordCode[k];
-            place.chord = e.chordCode[0] == '\0' ? ChordRecord() : ChordRecord(entry, nullptr);
+            place.chord = e.chordCode[0] == '\0'
+                              ? ChordRecord()
+                              : ChordRecord(entry, nullptr, composition.fixedBassPitch);
             if (e.chordCode[0] != '\0') GetChordScaleWeights(e.chordCode, place.weights);
             continue;
         }

@@ -33,6 +33,10 @@ struct OrnamentPlace {
     int eventIndex = 0;      // the note's index in the list
     bool afterRest = false;  // the note before was a rest
     int carriedPitch = 0;    // a pitch for the next note, 0 = none
+    // The composition is a conversion run for a sequenced handset format
+    // (RingtoneConversionRunning): the ornaments with lead-in notes play
+    // plain notes.
+    bool ringtoneConversion = false;
 };
 
 // A renderer writes the note of slot length length and returns the delta the

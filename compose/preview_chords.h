@@ -4,6 +4,8 @@
 
 #include <string_view>
 
-// Clears the compose information's chords and adds one of the code and length (ticks,
+struct Composition;
+
+// Clears the composition's chords and adds one of the code and length (ticks,
 // held to what a harmony-structure entry stores).
-void SetPreviewChords(std::string_view code, int length);
+void SetPreviewChords(Composition& composition, std::string_view code, int length);

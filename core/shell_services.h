@@ -245,7 +245,3 @@ int BeatsPerBar();
 // bytes as format 0 and updates the length; 1 when the buffer holds format 0
 // afterwards, 0 when the image is no SMF or its result would not fit.
 int ConvertSmfBufferToFormat0(std::uint8_t* buffer, std::size_t capacity, std::size_t* length);
-// Defined with the composer's chord lists:
-// the working style's harmony structure into the chord-edit buffer and the
-// per-block chord lists.
-void LoadChordBufferFromStyle();

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::QuietPlatform();
     std::unique_ptr<MidiF0Data> song;
     SmfReading reading = ReadSmf(std::span<const std::uint8_t>(data, size), MaterialReadOptions());
-    if (!MaterialFromReading(song, reading)) return 0;
+    if (!MaterialFromReading(TheComposition.conversionMaterial, song, reading)) return 0;
     TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     TheComposition.tuneStructure->AnalyzeMidiData(*song, song->division);
     if (!CheckMaterialChannels(*TheComposition.tuneStructure)) return 0;

@@ -18,6 +18,7 @@
 #include "accomp/bass_track.h"
 #include "accomp/drum_track.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/compose_info.h"
 #include "compose/composition.h"
 #include "core/settings.h"
@@ -106,7 +107,7 @@ void FuzzChords(Bytes& in) {
         entry.lengthHigh = static_cast<std::uint8_t>(length >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         entry.chord.Set(kCodes[in.Next() % 8]);
-        if (!TheComposition.info.AddChord(entry, 0)) break;
+        if (!TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch)) break;
         ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;
@@ -148,7 +149,7 @@ void RunBacking(Bytes& in) {
 
     for (int type = 0; type <= kBassTypeCount + 1; ++type) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateBassPattern(kBassChannel, track, type, density, ComposeChords());
+        GenerateBassPattern(kBassChannel, track, type, density, ComposeChords(TheComposition));
         CheckBacking(track, kBassChannel);
     }
     const NoteList melody;
@@ -156,12 +157,13 @@ void RunBacking(Bytes& in) {
     for (int type = 1; type <= kHarmonyTypeCount; ++type)
         for (int channel : {kHarmonyChannel, kSubHarmonyChannel}) {
             ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-            GenerateHarmonyPattern(channel, track, type, 0, density, melody, ComposeChords(),
-                                   TheComposition.info.labels);
+            GenerateHarmonyPattern(channel, track, type, 0, density, melody,
+                                   ComposeChords(TheComposition), TheComposition.info.labels,
+                                   ShortestLeadingRest(TheComposition));
             CheckBacking(track, channel);
         }
     ComposeTrackData environmentTrack(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    GenerateEnvironmentSound(environmentTrack, ComposeChords());
+    GenerateEnvironmentSound(environmentTrack, ComposeChords(TheComposition));
     CheckBacking(environmentTrack, kEnvironmentChannel);
 
     // The builders as the composer runs them.
@@ -171,10 +173,10 @@ void RunBacking(Bytes& in) {
     WorkingStyle.mix[kPartHarmony].panpot = static_cast<std::uint8_t>(in.Next() % 128);
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
-    BuildBassTrack(tracks, count);
-    BuildHarmonyTrack(count, tracks, melody);
-    BuildSubHarmonyTrack(count, tracks, melody);
-    BuildEnvironmentTrack(count, tracks);
+    BuildBassTrack(TheComposition, tracks, count);
+    BuildHarmonyTrack(TheComposition, count, tracks, melody);
+    BuildSubHarmonyTrack(TheComposition, count, tracks, melody);
+    BuildEnvironmentTrack(TheComposition, count, tracks);
     Check(static_cast<int>(tracks.size()) == count);
     for (ComposeTrackData* built : tracks) {
         Check(built->LastEvent() && built->LastEvent()->IsEndOfTrack());
@@ -268,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SeedRandomWith(seed);
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
-    BuildDrumTrack(tracks, count);
+    BuildDrumTrack(TheComposition, tracks, count);
     Check(static_cast<int>(tracks.size()) == count);
     Check(count == (WorkingStyle.voice[kPartDrum] == kVoiceNotUsed ? 0 : 1));
     for (ComposeTrackData* built : tracks) {

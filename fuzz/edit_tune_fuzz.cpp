@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EditObject* edit = OpenCurrentEditObject(path);
     EditedTune& tune = edit->Tune();
     if (tune.SectionCount() > EditedTune::kMaxSections) std::abort();
-    const int sections = BuildChordListsFromEditTune(tune);
+    const int sections = BuildChordListsFromEditTune(TheComposition, tune);
     if (sections > EditedTune::kMaxSections) std::abort();
     const std::uint8_t pick = size > 0 ? data[size - 1] : 0;
-    const int step = LocateStep(pick % 64, pick % 3);
+    const int step = LocateStep(TheComposition, pick % 64, pick % 3);
     if (step > tune.SectionCount()) std::abort();
     if (static_cast<int>(ChordProgression(TheComposition).size()) > kMaxChordEntries) std::abort();
     if (tune.TrackCount() > 0) {
-        WriteMarkersFromChordLists(tune);
+        WriteMarkersFromChordLists(TheComposition, tune);
         tune.BuildSectionTable();
     }
     if (tune.SectionCount() > 0) {

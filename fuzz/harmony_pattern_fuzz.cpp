@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/compose_info.h"
 #include "compose/composition.h"
 #include "core/utilities.h"
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         const int code = in.Next();
         entry.chord.Set(kCodes[code % 8]);
-        if (!TheComposition.info.AddChord(entry, 0)) break;
+        if (!TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch)) break;
         ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;
@@ -126,9 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             SeedRandomWith(seed);
             ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
             // The voice decides whether bent notes bend or take a grace note.
-            SetProgram(track, channel, program);
-            GenerateHarmonyPattern(channel, track, type, 0, density, melody, ComposeChords(),
-                                   labels);
+            SetProgram(track, channel, program, TheComposition.composer.outputType);
+            GenerateHarmonyPattern(channel, track, type, 0, density, melody,
+                                   ComposeChords(TheComposition), labels,
+                                   ShortestLeadingRest(TheComposition));
             CheckTrack(track, channel, total, lastStart);
         }
     TheComposition.info.ClearChords();

@@ -12,6 +12,7 @@
 #include "compose/chord_record.h"
 #include "compose/composer_state.h"
 #include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
 #include "compose/part_effects.h"
@@ -52,7 +53,7 @@ int Int16(const std::uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::QuietPlatform();
     static const bool table = [] {
-        BuildChordCodeTable(TheComposition.chordWeights);
+        BuildChordCodeTable(TheKnowledgeBase.chordWeights);
         return true;
     }();
     (void)table;
@@ -100,11 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry.lengthHigh = static_cast<std::uint8_t>(kLengths[i] >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(kLengths[i] & 0xFF);
         entry.chord.Set(kCodes[i]);
-        ChordRecord chord(entry, "00");
+        ChordRecord chord(entry, "00", TheComposition.fixedBassPitch);
         chords.AppendChord(&chord);
     }
     NoteList out;
-    if (GenerateMelodyPart(TheComposition.composer, part, chords, out) != 1) std::abort();
+    if (GenerateMelodyPart(TheComposition.composer, part, chords, out,
+                           TheComposition.fixedBassPitch) != 1)
+        std::abort();
     int last = 0;
     for (int i = 0; i < out.Count(); ++i)
         if (out.Event(i)->kind == note_kind::kNote) last = out.Event(i)->value;

@@ -14,6 +14,7 @@
 #include "accomp/bass_track.h"
 #include "accomp/drum_track.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/compose_info.h"
 #include "compose/composition.h"
 #include "core/utilities.h"
@@ -59,16 +60,17 @@ void Compose() {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = 3;  // 768 ticks
         entry.chord.Set(i % 2 ? "FMPd" : "CMPS");
-        TheComposition.info.AddChord(entry, 0);
+        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
         labels.AppendLabel(768, "AXXX");
     }
     const NoteList melody;
     for (int channel : {kHarmonyChannel, kSubHarmonyChannel}) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateHarmonyPattern(channel, track, 47, 0, 100, melody, ComposeChords(), labels);
+        GenerateHarmonyPattern(channel, track, 47, 0, 100, melody, ComposeChords(TheComposition),
+                               labels, ShortestLeadingRest(TheComposition));
     }
     ComposeTrackData bass(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    GenerateBassPattern(2, bass, 20, 100, ComposeChords());
+    GenerateBassPattern(2, bass, 20, 100, ComposeChords(TheComposition));
     WorkingStyle.rhythmPattern = 28;
     ComposeTrackData drums(note_mode::kLength, static_cast<int>(WorkBufferSize));
     GenerateDrumPattern(9, labels, drums, 100);

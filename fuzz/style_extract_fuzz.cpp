@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetChannelRoleDialog(dialog);
     auto before = std::make_unique<MusicStyle>();
     GetWorkingStyle(*before);
-    const int result = ExtractStyleFromMidi(path);
+    const int result = ExtractStyleFromMidi(TheComposition, path);
     Check(!TheComposition.tuneStructure);
     auto after = std::make_unique<MusicStyle>();
     GetWorkingStyle(*after);

@@ -42,7 +42,9 @@ public:
         entry.lengthLow = static_cast<std::uint8_t>(kPreviewChordTicks & 0xFF);
         entry.chord.Set(code);
         for (int i = 0; i < kPreviewChordCount; ++i) {
-            owned_.push_back(std::make_unique<ChordRecord>(entry, "00"));
+            // A preview belongs to no composition: a fixed bass stands at
+            // its default pitch.
+            owned_.push_back(std::make_unique<ChordRecord>(entry, "00", kDefaultFixedBassPitch));
             list_.push_back(owned_.back().get());
         }
     }
@@ -129,8 +131,9 @@ PreviewOutcome StartPatternPreview(int part) {
     if (harmony) {
         const int type = part == kPartHarmony ? style.harmonyPattern : style.subHarmonyPattern;
         const NoteList melody;
+        // The preview plays over its own chord with no melody: no opening rest.
         GenerateHarmonyPattern(part, *track, type, GetLeadInTicks(), style.density[part], melody,
-                               chords.List(), labels);
+                               chords.List(), labels, 0);
     } else {
         GenerateBassPattern(part, *track, style.bassPattern, style.density[kPartBass], chords.List());
     }

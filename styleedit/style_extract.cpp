@@ -242,11 +242,11 @@ struct SongAnalysis {
     ScaleString scale{};
 };
 
-SongAnalysis AnalyzeSong(const MidiF0Data& song, const TuneStructure& structure) {
+SongAnalysis AnalyzeSong(const MidiF0Data& song, const TuneStructure& structure,
+                         const TuneKeyInfo& key) {
     SongAnalysis a;
     a.names.assign(kMaxAnalysisCells, ChordNameEntry{});
     int cellLength = 0;
-    const TuneKeyInfo key = TheComposition.conversionMaterial.key;
     a.cells = AnalyzeMidiChords(
         song, a.names, a.tonic, key.mode, key.keyFlag, a.scale, song.division, structure,
         [](int) { AdvanceProgressText(); }, [] { ResetProgressText(); }, cellLength);
@@ -257,7 +257,7 @@ SongAnalysis AnalyzeSong(const MidiF0Data& song, const TuneStructure& structure)
 
 // Everything after the load: the song read at the load, analysed, and
 // the style built on a copy of the working style.
-int ExtractLoaded(const std::string& path) {
+int ExtractLoaded(Composition& composition, const std::string& path) {
     std::unique_ptr<MidiF0Data> song;
     {
         std::unique_ptr<std::uint8_t[]> buffer = BufferSource()(WorkBufferSize);
@@ -267,18 +267,18 @@ int ExtractLoaded(const std::string& path) {
         }
         // The song is the one read when the file was loaded for the channel
         // roles; the buffer stands for the extraction's working room.
-        song = MaterialSong(path);
+        song = MaterialSong(composition.conversionMaterial, path);
         if (!song) return 0;
     }
-    const TuneStructure& s = *TheComposition.tuneStructure;
-    const SongAnalysis a = AnalyzeSong(*song, s);
+    const TuneStructure& s = *composition.tuneStructure;
+    const SongAnalysis a = AnalyzeSong(*song, s, composition.conversionMaterial.key);
     auto style = std::make_unique<MusicStyle>();
     GetWorkingStyle(*style);
     PartChannels parts;
     AssignInstruments(s, parts, *style);
     SetTuneSettings(*style, *song->Track(), song->division, a.names);
     ExtractionMaterial m =
-        CutToRange(*song, a.names, TheComposition.conversionMaterial.range, style->basicBeat == 3);
+        CutToRange(*song, a.names, composition.conversionMaterial.range, style->basicBeat == 3);
     const int w = FindBusiestBar(parts.harmony, *m.track, m.division, m.barCount);
     if (parts.harmony >= 0) TakeHarmony(*style, m, parts.harmony, w);
     if (parts.subHarmony >= 0)
@@ -301,16 +301,18 @@ ExtractionBufferSource SetExtractionBufferSource(ExtractionBufferSource source) 
     return previous;
 }
 
-int ExtractStyleFromMidi(const std::string& path, platform::ui::Window* owner) {
+int ExtractStyleFromMidi(Composition& composition, const std::string& path,
+                         platform::ui::Window* owner) {
     // Another material's structure stays its owner's.
-    if (TheComposition.tuneStructure) {
+    if (composition.tuneStructure) {
         ShowErrorMessage(kTuneStructureHeld);
         return 0;
     }
-    TheComposition.tuneStructure = std::make_unique<TuneStructure>();
+    composition.tuneStructure = std::make_unique<TuneStructure>();
     struct Release {
-        ~Release() { TheComposition.tuneStructure.reset(); }
-    } release;
-    if (!LoadMidiMaterial(path, 0, owner)) return 0;
-    return ExtractLoaded(path);
+        Composition& held;
+        ~Release() { held.tuneStructure.reset(); }
+    } release{composition};
+    if (!LoadMidiMaterial(composition, path, 0, owner)) return 0;
+    return ExtractLoaded(composition, path);
 }

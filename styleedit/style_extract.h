@@ -18,6 +18,7 @@
 #include "style/music_style.h"
 
 class MidiTrackData;
+struct Composition;
 namespace platform::ui {
 class Window;
 }
@@ -36,8 +37,11 @@ constexpr int kCustomRhythmPattern = 28;
 // change nothing), shows the channel-role dialog over owner, and replaces the
 // working style whole by the extracted one. Refused with "Error occuerd in
 // tune structure!" while another material's structure is held. 1 when the
-// working style was replaced, else 0; the tune structure is none after.
-int ExtractStyleFromMidi(const std::string& path, platform::ui::Window* owner = nullptr);
+// working style was replaced, else 0; the tune structure is none after. The
+// material is loaded into the composition given (its tune structure and its
+// conversion material).
+int ExtractStyleFromMidi(Composition& composition, const std::string& path,
+                         platform::ui::Window* owner = nullptr);
 
 // Where the extraction takes its work buffer from; null when memory ran out.
 using ExtractionBufferSource = std::unique_ptr<std::uint8_t[]> (*)(std::size_t bytes);

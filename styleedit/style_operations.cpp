@@ -68,7 +68,7 @@ void MixWithStyleClipboard() {
     MixStyles(copy);
 }
 
-bool ExtractWorkingStyle(platform::ui::Window* owner) {
+bool ExtractWorkingStyle(Composition& composition, platform::ui::Window* owner) {
     platform::FileChooserRequest request;
     request.defaultExtension = "mid";
     request.filter = kMidiFileFilter;
@@ -83,7 +83,7 @@ bool ExtractWorkingStyle(platform::ui::Window* owner) {
     LastMidiChoice().file = answer.path;
     // The names go on only after a style came out of the file: a cancelled
     // or failed extraction leaves the style as it was, names and all.
-    if (ExtractStyleFromMidi(answer.path, owner) != 1) return false;
+    if (ExtractStyleFromMidi(composition, answer.path, owner) != 1) return false;
     std::lock_guard lock(StyleRecordMutex());
     SetStyleTitle(WorkingStyle, "Extracted Style");
     SetFieldText(WorkingStyle.description, "Extracted style from external midi file is defined.");

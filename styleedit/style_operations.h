@@ -11,6 +11,7 @@
 namespace platform::ui {
 class Window;
 }
+struct Composition;
 
 constexpr const char* kStyleSaveFilter = "Style files|*.dat|Text files|*.txt|";
 constexpr const char* kStyleSaveRetryFilter = "Style files|*.dat|";
@@ -29,8 +30,9 @@ void MixWithStyleClipboard();
 // run), extracts a style from it over owner's channel-role dialog and, only
 // when that worked, names it "Extracted Style". A cancel, a failed load or
 // a structure held by another material leaves WorkingStyle as it was; a
-// failing dialog is reported. True when the style was extracted.
-bool ExtractWorkingStyle(platform::ui::Window* owner);
+// failing dialog is reported. True when the style was extracted. The
+// material is loaded into the composition given.
+bool ExtractWorkingStyle(Composition& composition, platform::ui::Window* owner);
 // Forgets the last MIDI file chosen (a new run).
 void ResetMidiChoice();
 

@@ -21,9 +21,9 @@ constexpr int kGridCells = 80;
 constexpr int kRowSteps = 16;
 constexpr int kHarmonyDelayChannel = 11;
 
-void Rebuild(EditedTune& tune) {
+void Rebuild(Composition& composition, EditedTune& tune) {
     tune.BuildSectionTable();
-    BuildChordListsFromEditTune(tune);
+    BuildChordListsFromEditTune(composition, tune);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::string PastTheEndDetail(const StepSelection& selection, int steps) {
            std::to_string(steps) + " beats]";
 }
 
-void DeleteTuneBeats(EditedTune& tune, const StepSelection& selection) {
+void DeleteTuneBeats(Composition& composition, EditedTune& tune, const StepSelection& selection) {
     MidiF1TrackData* head = tune.Track(0);
     if (selection.Empty() || !head) return;
     const long long d = tune.division;
@@ -67,29 +67,28 @@ void DeleteTuneBeats(EditedTune& tune, const StepSelection& selection) {
         head->InsertMetaTextAtTime(end, meta_type::kMarker, text);
     head->DeleteMarkers(begin, end);
     tune.DeleteTimeRange(begin, end);
-    Rebuild(tune);
+    Rebuild(composition, tune);
 }
 
-void InsertTuneBeats(EditedTune& tune, const StepSelection& selection) {
+void InsertTuneBeats(Composition& composition, EditedTune& tune, const StepSelection& selection) {
     if (selection.Empty() || tune.TrackCount() == 0) return;
     const long long d = tune.division;
     tune.InsertTime(selection.start * d,
                     static_cast<int>((selection.end - selection.start + 1) * d));
-    Rebuild(tune);
+    Rebuild(composition, tune);
 }
 
-int ChangeSelectedChords(const StepSelection& selection, const std::string& newCode,
-                         const std::string& newText) {
+int ChangeSelectedChords(Composition& composition, const StepSelection& selection,
+                         const std::string& newCode, const std::string& newText) {
     EditObject* edit = CurrentEditObject();
-    const StepSelection within =
-        SelectionWithinTune(selection, TheComposition.chordBuffer.stepCount);
+    const StepSelection within = SelectionWithinTune(selection, composition.chordBuffer.stepCount);
     if (!edit || within.Empty()) return 0;
-    const int first = LocateStep(within.start, 1);
-    WriteMarkersFromChordLists(edit->Tune());
-    Rebuild(edit->Tune());
-    const int last = LocateStep(within.end + 1, 0);
-    WriteMarkersFromChordLists(edit->Tune());
-    Rebuild(edit->Tune());
+    const int first = LocateStep(composition, within.start, 1);
+    WriteMarkersFromChordLists(composition, edit->Tune());
+    Rebuild(composition, edit->Tune());
+    const int last = LocateStep(composition, within.end + 1, 0);
+    WriteMarkersFromChordLists(composition, edit->Tune());
+    Rebuild(composition, edit->Tune());
     if (first < 0 || last < 0) return 0;
     for (int j = first; j < last && j < edit->Tune().SectionCount(); ++j) {
         ChordEditExchange change;
@@ -101,7 +100,7 @@ int ChangeSelectedChords(const StepSelection& selection, const std::string& newC
         std::copy_n(newText.data(), std::min<std::size_t>(newText.size(), 16),
                     change.markerText.begin());
         if (!ApplyChordChange(change)) return 0;
-        BuildChordListsFromEditTune(edit->Tune());
+        BuildChordListsFromEditTune(composition, edit->Tune());
     }
     return 1;
 }
@@ -143,9 +142,9 @@ int RefuseUnderHarmonyDelay(const EditedTune& tune) {
     return 1;
 }
 
-int RegenerateAllHarmony(EditedTune& tune) {
+int RegenerateAllHarmony(Composition& composition, EditedTune& tune) {
     int done = 0;
-    while (done < tune.SectionCount() && RegenerateHarmonySection(tune, done))
+    while (done < tune.SectionCount() && RegenerateHarmonySection(composition, tune, done))
         ++done;
     return done;
 }

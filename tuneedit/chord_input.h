@@ -10,6 +10,7 @@
 
 class EditObject;
 class EditedTune;
+struct Composition;
 struct MusicStyle;
 
 constexpr ErrorCode kDelaySetError = 0xFF010113;  // "Can not edit if delay is set!"
@@ -36,15 +37,15 @@ std::string PastTheEndDetail(const StepSelection& selection, int steps);
 // Deletes the beats [start, end] from every track. The chord of the last
 // marker deleted goes on at the next beat when no marker stands there; a
 // range without a marker adds none. Sections and lists are rebuilt.
-void DeleteTuneBeats(EditedTune& tune, const StepSelection& selection);
+void DeleteTuneBeats(Composition& composition, EditedTune& tune, const StepSelection& selection);
 // Inserts end - start + 1 empty beats at start; sections and lists rebuilt.
-void InsertTuneBeats(EditedTune& tune, const StepSelection& selection);
+void InsertTuneBeats(Composition& composition, EditedTune& tune, const StepSelection& selection);
 // Splits the sections at the selection's edges and gives every section in it
 // the new chord; 0 when a change could not be saved or the selection holds
 // none of the tune's beats. Beats past the tune's end are left out: a
 // chord set there would have no notes to follow it and no length.
-int ChangeSelectedChords(const StepSelection& selection, const std::string& newCode,
-                         const std::string& newText);
+int ChangeSelectedChords(Composition& composition, const StepSelection& selection,
+                         const std::string& newCode, const std::string& newText);
 
 // The chord dialog: 12 roots ("   C" ... "   B") and 8 kinds.
 constexpr int kChordRootChoices = 12;
@@ -66,7 +67,7 @@ ChordChoice MakeChordChoice(int root, int kind);
 int RefuseUnderHarmonyDelay(const EditedTune& tune);
 // The harmony of every section generated again, in order, until one fails;
 // the number of sections done.
-int RegenerateAllHarmony(EditedTune& tune);
+int RegenerateAllHarmony(Composition& composition, EditedTune& tune);
 // The programs after the wizard, the tune saved and read back, and the
 // harmony instrument taken back from the tune; 0 when the save failed.
 int FinishWizardEdit(EditObject& edit, MusicStyle& style);

@@ -29,7 +29,7 @@ NoteEvent ChordEvent(int length, std::string_view code) {
 
 }  // namespace
 
-int BuildChordListsFromEditTune(const EditedTune& tune) {
+int BuildChordListsFromEditTune(Composition& composition, const EditedTune& tune) {
     std::vector<NoteEvent> chords;
     const int count = tune.SectionCount();
     for (int i = 0; i < count; ++i) {
@@ -43,18 +43,18 @@ int BuildChordListsFromEditTune(const EditedTune& tune) {
         }
         chords.push_back(ChordEvent(tune.SectionEnd(i) - tune.SectionStart(i), tune.SectionCode(i)));
     }
-    SetChordProgression(TheComposition, chords);
+    SetChordProgression(composition, chords);
     return static_cast<int>(chords.size());
 }
 
-int LocateStep(int step, int flag) {
+int LocateStep(Composition& composition, int step, int flag) {
     EditObject* edit = CurrentEditObject();
     if (!edit) {
         ShowErrorMessage(kEditingError);
         return -1;
     }
     EditedTune& tune = edit->Tune();
-    std::vector<NoteEvent> chords = ChordProgression(TheComposition);
+    std::vector<NoteEvent> chords = ChordProgression(composition);
     long long counted = 0;
     int result = -1;
     for (std::size_t i = 0; i < chords.size() && result < 0; ++i) {
@@ -94,7 +94,7 @@ int LocateStep(int step, int flag) {
                            tune.SectionStart(tune.SectionCount()) + length);
         result = static_cast<int>(chords.size()) - 1;
     }
-    if (!SetChordProgression(TheComposition, chords)) return -1;
+    if (!SetChordProgression(composition, chords)) return -1;
     if (result > tune.SectionCount()) {
         ShowErrorMessage(kWrongChordNumberError);
         result = tune.SectionCount();
@@ -103,12 +103,12 @@ int LocateStep(int step, int flag) {
     return result;
 }
 
-void WriteMarkersFromChordLists(EditedTune& tune) {
+void WriteMarkersFromChordLists(const Composition& composition, EditedTune& tune) {
     MidiF1TrackData* head = tune.Track(0);
     if (!head) return;
     head->DeleteMarkers(0, std::numeric_limits<long long>::max());
     long long tick = 0;
-    for (const NoteEvent& c : ChordProgression(TheComposition)) {
+    for (const NoteEvent& c : ChordProgression(composition)) {
         // A chord of no length gets no marker: its marker would share the
         // tick of the next chord's, and a tune never holds two at one tick.
         if (c.length <= 0) continue;

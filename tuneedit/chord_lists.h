@@ -10,6 +10,7 @@
 #include "core/reporters.h"
 
 class EditedTune;
+struct Composition;
 
 constexpr ErrorCode kTuneTooComplicatedError = 0xFF01004F;  // "Tune is too complecated!"
 constexpr ErrorCode kOutlineFailedError = 0xFF0101DA;  // "Failed in outline generation!"
@@ -28,16 +29,18 @@ struct ChordEditExchange {
 };
 extern ChordEditExchange ChordExchange;
 
+// The chord lists are those of the composition given.
+//
 // Fills the chord lists from the sections (at most 511); their number.
-int BuildChordListsFromEditTune(const EditedTune& tune);
+int BuildChordListsFromEditTune(Composition& composition, const EditedTune& tune);
 // The section of the chord that begins at the step, splitting the chord that
 // holds it; past the end a "CMPS" chord of flag + the missing steps is
 // appended to the lists and to the current tune's sections. -1 without a
 // current edit object or when the lists are full.
-int LocateStep(int step, int flag);
+int LocateStep(Composition& composition, int step, int flag);
 // Every marker of the tune replaced by one per chord of the lists (a chord
 // of no length has none).
-void WriteMarkersFromChordLists(EditedTune& tune);
+void WriteMarkersFromChordLists(const Composition& composition, EditedTune& tune);
 // The exchange's change applied to the current tune and saved; 0 when the
 // tune could not be saved or there is none.
 int ApplyChordChange(const ChordEditExchange& change);

@@ -13,6 +13,8 @@
 #include "core/reporters.h"
 #include "midi/f1_data.h"
 
+struct ScaleString;
+
 constexpr ErrorCode kTooManyChordsError = 0xFF010168;     // "Number of chords are too many!"
 constexpr ErrorCode kMarkersAtSamePointError = 0xFF0101D8;  // "There are some markers at the same point!"
 // A code with no text of its own: the catch-all text of ShowErrorMessage.
@@ -96,17 +98,19 @@ public:
     // Of the notes starting together, the first stays and the others go.
     void KeepFirstNoteOfChords(int track);
     // Every note of the track starting in [start, end) raised onto a tone of
-    // the code's chord.
-    void SnapSectionNotes(long long start, long long end, std::string_view code, int track);
+    // the code's chord (built with the composition's fixed bass pitch).
+    void SnapSectionNotes(long long start, long long end, std::string_view code, int track,
+                          int fixedBassPitch);
     // The same over section's ticks for every track on the channel.
-    void SnapChannelToChord(int section, int channel);
+    void SnapChannelToChord(int section, int channel, int fixedBassPitch);
     // The sections (this one included) of the same code and length whose
     // notes on the track equal this section's (controls aside); their
     // number.
     int FindSameSections(int track, int section, std::vector<int>& out) const;
     // The tune scale from the tune's notes (drums left out): the seven most
-    // used pitch classes get '9', the other five '3'.
-    void BuildScaleMaskFromTune() const;
+    // used pitch classes get '9', the other five '3', written into mask (the
+    // composition's chordBuffer.scaleMask); its four letters become "xxxx".
+    void BuildScaleMaskFromTune(ScaleString& mask) const;
 
     // ---- Checks: each fault is reported; their number ----
     int CheckNoteKeys() const;

@@ -7,6 +7,7 @@
 
 #include "accomp/chord_walk.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/compose_info.h"
 #include "compose/compose_track.h"
 #include "compose/knowledge_base.h"
@@ -41,14 +42,14 @@ int ReplaceHarmonySection(EditedTune& tune, const ComposeTrackData& generated, i
     return 1;
 }
 
-int RegenerateHarmonySection(EditedTune& tune, int section) {
+int RegenerateHarmonySection(Composition& composition, EditedTune& tune, int section) {
     if (section < 0 || section >= tune.SectionCount()) return 0;
     if (tune.SectionCode(section).empty()) {
         ShowErrorMessage(kNoChordYetError);
         return 0;
     }
     const int length = tune.SectionEnd(section) - tune.SectionStart(section);
-    SetPreviewChords(tune.SectionCode(section), length);
+    SetPreviewChords(composition, tune.SectionCode(section), length);
     if (!LoadKnowledgeBase()) return 0;
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
     track.AddProgramChange(kHarmonyChannel,
@@ -57,7 +58,8 @@ int RegenerateHarmonySection(EditedTune& tune, int section) {
     NoteList noMelody;
     NoteList noLabels;
     GenerateHarmonyPattern(kHarmonyChannel, track, WorkingStyle.harmonyPattern, 0,
-                           WorkingStyle.density[kPartHarmony], noMelody, ComposeChords(), noLabels);
+                           WorkingStyle.density[kPartHarmony], noMelody, ComposeChords(composition),
+                           noLabels, ShortestLeadingRest(composition));
     const int octave = std::clamp(WorkingStyle.octave[kPartHarmony], -10, 10);
     if (octave != 0) track.Transpose(kHarmonyChannel, 12 * octave);
     if (track.GetEndTime() > length) track.CutAt(length);

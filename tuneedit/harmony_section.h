@@ -6,12 +6,14 @@
 #include "core/reporters.h"
 
 class EditedTune;
+struct Composition;
 
 constexpr ErrorCode kNoChordYetError = 0xFF0101D6;  // "Can not change chord before chord assignment!"
 
 // 1 when the section's harmony was generated and replaced; 0 when the section
 // has no chord, the knowledge base cannot be read or the section is unknown.
-int RegenerateHarmonySection(EditedTune& tune, int section);
+// The section's chord is set as the composition's only chord first.
+int RegenerateHarmonySection(Composition& composition, EditedTune& tune, int section);
 // The notes and pitch bends of the generated track replace the section's
 // events of the harmony track (a new track when there is none); program and
 // control changes of the section stay. 1 when laid in.

@@ -91,11 +91,12 @@ int NoteFrom(const MidiF1TrackData& track, int index) {
 }
 
 // The entry and exit notes of one section moved; the section has notes.
-void ConnectSection(EditedTune& tune, int melody, int section) {
+void ConnectSection(EditedTune& tune, int melody, int section, int fixedBassPitch) {
     MidiF1TrackData& track = *tune.Track(melody);
     const long long start = tune.SectionStart(section);
     const long long end = tune.SectionEnd(section);
-    const ChordRecord chord = ChordOfCode(tune.SectionCode(section), static_cast<int>(end - start));
+    const ChordRecord chord =
+        ChordOfCode(tune.SectionCode(section), static_cast<int>(end - start), fixedBassPitch);
     const int before = tune.LastNoteBefore(melody, start);
     if (before != 0) {
         const int n = tune.NoteIndexAtOrBefore(melody, start);
@@ -117,30 +118,30 @@ namespace {
 
 // LocateStep, then a split or added chord written into the tune's markers
 // so that the sections follow the chord lists again.
-int LocateAndFollow(EditedTune& tune, int step, int flag) {
-    const std::size_t before = ChordProgression(TheComposition).size();
-    const int section = LocateStep(step, flag);
-    const std::vector<NoteEvent> chords = ChordProgression(TheComposition);
+int LocateAndFollow(Composition& composition, EditedTune& tune, int step, int flag) {
+    const std::size_t before = ChordProgression(composition).size();
+    const int section = LocateStep(composition, step, flag);
+    const std::vector<NoteEvent> chords = ChordProgression(composition);
     if (section < 0 || chords.size() == before) return section;
     long long total = 0;
     for (const NoteEvent& c : chords)
         total += c.length;
     ExtendConductorTo(tune, total);
-    WriteMarkersFromChordLists(tune);
+    WriteMarkersFromChordLists(composition, tune);
     tune.BuildSectionTable();
-    BuildChordListsFromEditTune(tune);
+    BuildChordListsFromEditTune(composition, tune);
     return section;
 }
 
 }  // namespace
 
-SectionRange LocateSelection(int firstStep, int lastStep) {
+SectionRange LocateSelection(Composition& composition, int firstStep, int lastStep) {
     EditObject* edit = Current();
     if (!edit || firstStep < 0 || lastStep < 0) return {};
     EditedTune& tune = edit->Tune();
-    BuildChordListsFromEditTune(tune);
-    const int first = LocateAndFollow(tune, firstStep, 1);
-    const int end = LocateAndFollow(tune, lastStep + 1, 0);
+    BuildChordListsFromEditTune(composition, tune);
+    const int first = LocateAndFollow(composition, tune, firstStep, 1);
+    const int end = LocateAndFollow(composition, tune, lastStep + 1, 0);
     if (first < 0 || end < 0) return {};
     return {first, end};
 }
@@ -167,7 +168,7 @@ std::string OctaveCaption() {
     return edit->Tune().Track(melody)->GetMaxChordSize() <= 1 ? "Set Octave" : "Remove Octave";
 }
 
-int DeleteDissonantNotes(SectionRange range) {
+int DeleteDissonantNotes(const Composition& composition, SectionRange range) {
     EditObject* edit = Current();
     if (!edit || !range.Valid()) return 0;
     EditedTune& tune = edit->Tune();
@@ -181,12 +182,12 @@ int DeleteDissonantNotes(SectionRange range) {
             return 0;
         }
         if (tune.MarkerText(s) == kNoChordMarker) continue;
-        tune.SnapChannelToChord(s, kEditMelodyChannel);
+        tune.SnapChannelToChord(s, kEditMelodyChannel, composition.fixedBassPitch);
     }
     return 1;
 }
 
-int ConnectSections(SectionRange range) {
+int ConnectSections(const Composition& composition, SectionRange range) {
     EditObject* edit = Current();
     if (!edit || !range.Valid()) return 0;
     if (range.end < range.first) {
@@ -203,13 +204,13 @@ int ConnectSections(SectionRange range) {
         if (melody < 0 || RejectPolyphonicTrack(*tune.Track(melody))) return 0;
         if (tune.Track(melody)->CountNotesInRange(tune.SectionStart(s), tune.SectionEnd(s)) == 0)
             continue;
-        ConnectSection(tune, melody, s);
+        ConnectSection(tune, melody, s, composition.fixedBassPitch);
         if (!tune.SaveAndReload(edit->Path())) return 0;
     }
     return 1;
 }
 
-int ChangeHarmony(SectionRange range) {
+int ChangeHarmony(Composition& composition, SectionRange range) {
     EditObject* edit = Current();
     if (!edit) return 0;
     EditedTune& tune = edit->Tune();
@@ -218,9 +219,9 @@ int ChangeHarmony(SectionRange range) {
         return 0;
     }
     if (!Held(tune, range)) return 0;
-    tune.BuildScaleMaskFromTune();
+    tune.BuildScaleMaskFromTune(composition.chordBuffer.scaleMask);
     for (int s = range.first; s < range.end; ++s)
-        if (!RegenerateHarmonySection(tune, s)) return 0;
+        if (!RegenerateHarmonySection(composition, tune, s)) return 0;
     return 1;
 }
 
@@ -360,7 +361,7 @@ int DeleteMelodyBeats(int firstStep, int lastStep) {
     return 1;
 }
 
-int RecomposeAllSections() {
+int RecomposeAllSections(Composition& composition) {
     EditObject* edit = Current();
     if (!edit) return 0;
     EditedTune& tune = edit->Tune();
@@ -369,7 +370,7 @@ int RecomposeAllSections() {
         return 0;
     }
     for (int s = 0; s + 1 < tune.SectionCount(); ++s)
-        if (!RecomposeMelodySection(tune, s)) return 0;
+        if (!RecomposeMelodySection(composition, tune, s)) return 0;
     const std::string path = edit->Path();
     if (!tune.SaveAndReload(path)) return 0;
     OpenCurrentEditObject(path);

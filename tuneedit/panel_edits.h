@@ -11,6 +11,7 @@
 
 class EditObject;
 class EditedTune;
+struct Composition;
 
 constexpr ErrorCode kCannotEditFileError = 0xFF01004B;  // "Can not edit this file!"
 constexpr ErrorCode kPatternUnusableError =
@@ -36,7 +37,8 @@ struct SectionRange {
 // are split there (a selection past the tune's end adds chords), and a
 // split is written into the tune's markers so its sections follow the
 // chord lists. An invalid range without a current tune or selection.
-SectionRange LocateSelection(int firstStep, int lastStep);
+// The chord lists are those of the composition given.
+SectionRange LocateSelection(Composition& composition, int firstStep, int lastStep);
 
 // 0 when the channel holds no delay track with notes (a part of the tune
 // there is none), or when the user lets the delay go (its track is
@@ -53,15 +55,15 @@ std::string OctaveCaption();
 // ---- "Adjust" ----
 // The melody notes of each section raised onto its chord; sections marked
 // "N/C" are passed over. Not saved.
-int DeleteDissonantNotes(SectionRange range);
+int DeleteDissonantNotes(const Composition& composition, SectionRange range);
 // The melody's entry into and exit out of each section moved onto chord
 // tones between their neighbours; saved.
-int ConnectSections(SectionRange range);
+int ConnectSections(const Composition& composition, SectionRange range);
 
 // ---- "Chord" ----
 // The harmony of each section generated again; 0 when the harmony delay is
 // set or a section failed.
-int ChangeHarmony(SectionRange range);
+int ChangeHarmony(Composition& composition, SectionRange range);
 // The harmony track's notes of the range deleted (controls kept).
 int DeleteHarmonyRange(SectionRange range);
 // A delayed, detuned copy of the harmony on the harmony delay channel with
@@ -85,7 +87,7 @@ int DeleteMelodyBeats(int firstStep, int lastStep);
 // Every section but the last composed again, then the tune is saved and
 // opened anew as the current edit object. 0 when refused or a section
 // failed.
-int RecomposeAllSections();
+int RecomposeAllSections(Composition& composition);
 // Octave doubling on for a melody of one note at a time, else off.
 int ToggleOctave();
 // The melody delay track deleted; "No Delay Track!" without one.

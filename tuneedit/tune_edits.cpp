@@ -105,11 +105,11 @@ void EditedTune::KeepFirstNoteOfChords(int track) {
     t->RemoveClearedEvents();
 }
 
-void EditedTune::SnapSectionNotes(long long start, long long end, std::string_view code,
-                                  int track) {
+void EditedTune::SnapSectionNotes(long long start, long long end, std::string_view code, int track,
+                                  int fixedBassPitch) {
     MidiF1TrackData* t = Track(track);
     if (!t) return;
-    const ChordRecord chord = ChordOfCode(code, static_cast<int>(end - start));
+    const ChordRecord chord = ChordOfCode(code, static_cast<int>(end - start), fixedBassPitch);
     long long time = 0;
     for (MidiEvent* e : t->Events()) {
         time += e->delta;
@@ -119,11 +119,12 @@ void EditedTune::SnapSectionNotes(long long start, long long end, std::string_vi
     }
 }
 
-void EditedTune::SnapChannelToChord(int section, int channel) {
+void EditedTune::SnapChannelToChord(int section, int channel, int fixedBassPitch) {
     if (section < 0 || section >= SectionCount()) return;
     for (int t = 1; t < TrackCount(); ++t) {
         if (ChannelOfTrack(t) == channel)
-            SnapSectionNotes(SectionStart(section), SectionEnd(section), SectionCode(section), t);
+            SnapSectionNotes(SectionStart(section), SectionEnd(section), SectionCode(section), t,
+                             fixedBassPitch);
     }
 }
 
@@ -163,7 +164,7 @@ int EditedTune::FindSameSections(int track, int section, std::vector<int>& out) 
     return static_cast<int>(out.size());
 }
 
-void EditedTune::BuildScaleMaskFromTune() const {
+void EditedTune::BuildScaleMaskFromTune(ScaleString& mask) const {
     struct Count {
         int notes;
         int pitchClass;
@@ -181,10 +182,9 @@ void EditedTune::BuildScaleMaskFromTune() const {
     for (std::size_t i = 0; i < 11; ++i)
         for (std::size_t j = i + 1; j < 12; ++j)
             if (counts[j].notes > counts[i].notes) std::swap(counts[i], counts[j]);
-    std::memcpy(TheComposition.chordBuffer.scaleMask.text, "xxxx", 4);
+    std::memcpy(mask.text, "xxxx", 4);
     for (std::size_t rank = 0; rank < 12; ++rank)
-        TheComposition.chordBuffer.scaleMask.text[4 + counts[rank].pitchClass] =
-            rank < 7 ? '9' : '3';
+        mask.text[4 + counts[rank].pitchClass] = rank < 7 ? '9' : '3';
 }
 
 // ---- Free edits ----
@@ -235,14 +235,14 @@ void AddOctaveNotes(MidiF1TrackData& track) {
     }
 }
 
-ChordRecord ChordOfCode(std::string_view code, int length) {
+ChordRecord ChordOfCode(std::string_view code, int length, int fixedBassPitch) {
     HarmonyStructureEntry entry{};
     const int held = std::clamp(length, 0, 0xFFFF);
     entry.lengthHigh = static_cast<std::uint8_t>(held >> 8);
     entry.lengthLow = static_cast<std::uint8_t>(held & 0xFF);
     std::memset(entry.chord.text, 0, sizeof entry.chord.text);
     std::memcpy(entry.chord.text, code.data(), std::min<std::size_t>(code.size(), 4));
-    return ChordRecord(entry, nullptr);
+    return ChordRecord(entry, nullptr, fixedBassPitch);
 }
 
 int SnapUpToChordTone(int key, const ChordRecord& chord) {
@@ -295,13 +295,15 @@ namespace {
 
 // The composed melody of one chord; after too many failed tries the last
 // try's notes stand.
-void ComposeSectionMelody(std::string_view code, int length, NoteList& out) {
+void ComposeSectionMelody(Composition& composition, std::string_view code, int length,
+                          NoteList& out) {
     NoteList chords;
-    const ChordRecord chord = ChordOfCode(code, length);
+    const ChordRecord chord = ChordOfCode(code, length, composition.fixedBassPitch);
     chords.AppendChord(&chord);
     ResetMelodyTable(WorkingStyle);
     int tries = 0;
-    while (GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out) != 1) {
+    while (GenerateMelodyPart(composition.composer, kPartMelody, chords, out,
+                              composition.fixedBassPitch) != 1) {
         if (++tries > kMaxMelodyTries) {
             ShowErrorMessage(kInfiniteLoopError);
             break;
@@ -311,8 +313,8 @@ void ComposeSectionMelody(std::string_view code, int length, NoteList& out) {
 
 }  // namespace
 
-int RecomposeMelodySection(EditedTune& tune, int section) {
-    tune.BuildScaleMaskFromTune();
+int RecomposeMelodySection(Composition& composition, EditedTune& tune, int section) {
+    tune.BuildScaleMaskFromTune(composition.chordBuffer.scaleMask);
     const int melody = tune.FindTrackByChannel(kEditMelodyChannel);
     if (melody < 0) {
         ShowErrorMessage(kNoMelodyTrackError);
@@ -321,7 +323,7 @@ int RecomposeMelodySection(EditedTune& tune, int section) {
     std::vector<int> same;
     tune.FindSameSections(melody, section, same);
     if (PanelMode.load() == kPanelModeCompose && WorkingStyle.chordGenerationMethod == 8)
-        LoadChordBufferFromStyle();
+        LoadChordBufferFromStyle(composition);
     if (!LoadKnowledgeBase()) return 0;
     if (section > EditedTune::kMaxSections) ShowErrorMessage(kChordsTooManyError);
     if (section < 0 || section + 1 >= tune.SectionCount()) return 0;
@@ -331,7 +333,7 @@ int RecomposeMelodySection(EditedTune& tune, int section) {
         return 0;
     }
     NoteList notes;
-    ComposeSectionMelody(tune.SectionCode(section), length, notes);
+    ComposeSectionMelody(composition, tune.SectionCode(section), length, notes);
     MidiF1TrackData* track = tune.Track(melody);
     for (int j : same) {
         const long long begin = tune.SectionStart(j);

@@ -12,6 +12,7 @@
 #include "midi/midi_event.h"
 
 class ChordRecord;
+struct Composition;
 class EditObject;
 class EditedTune;
 class MidiF1TrackData;
@@ -47,8 +48,9 @@ void AddOctaveNotes(MidiF1TrackData& track);
 // or seventh, or its root; a root stays. A chord without a root leaves the
 // key, and a key raised past 127 goes down by octaves onto the same tone.
 int SnapUpToChordTone(int key, const ChordRecord& chord);
-// The chord of a four-letter code.
-ChordRecord ChordOfCode(std::string_view code, int length);
+// The chord of a four-letter code, its bass the fixed bass pitch given (the
+// composition's) when the working style's fixed-bass setting is on.
+ChordRecord ChordOfCode(std::string_view code, int length, int fixedBassPitch);
 
 // The notes of a composed note list as events of the channel over the ticks
 // [start, end): each starts where the previous list note ended, a rest keeps
@@ -57,5 +59,6 @@ ChordRecord ChordOfCode(std::string_view code, int length);
 long long BuildRhythmEvents(std::vector<std::unique_ptr<MidiEvent>>& out, int channel,
                             long long start, long long end, const NoteList& notes);
 // The melody of the section composed again over its chord and laid into
-// every section of the same melody; 0 when refused or impossible.
-int RecomposeMelodySection(EditedTune& tune, int section);
+// every section of the same melody; 0 when refused or impossible. The
+// composition's scale mask, chord buffer and composer state serve the melody.
+int RecomposeMelodySection(Composition& composition, EditedTune& tune, int section);

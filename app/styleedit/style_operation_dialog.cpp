@@ -2,6 +2,7 @@
 
 #include "app/number_box.h"
 #include "app/style_editor_seams.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "platform/ui/ui.h"
 #include "style/style_mix.h"
@@ -93,7 +94,8 @@ void StyleOperation::Run(int region) {
             break;
         case kOperationExtract: {
             WaitCursor wait;
-            ExtractWorkingStyle(&GetWindow());
+            // The extraction loads its material into the program's composition.
+            ExtractWorkingStyle(TheComposition, &GetWindow());
             break;
         }
         case kOperationWizard:

@@ -289,8 +289,10 @@ void TuneDifinition::OpenChordInput(Window& window) {
     }
     // The dialog starts from an empty count; the lists are built after it
     // is made, over the style's chords.
-    EdCdCust chords(&window, kChordInputStyleMode);
-    TheComposition.chordBuffer.stepCount = BeatsPerBar() * WorkingStyle.tuneLength;
-    BuildChordListsFromStyle(TheComposition);
+    // It works on the program's composition.
+    Composition& composition = TheComposition;
+    EdCdCust chords(&window, composition, kChordInputStyleMode);
+    composition.chordBuffer.stepCount = BeatsPerBar() * WorkingStyle.tuneLength;
+    BuildChordListsFromStyle(composition);
     chords.DoModal();
 }

@@ -8,6 +8,8 @@
 
 #include "accomp/bass_track.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 
@@ -130,7 +132,8 @@ TEST_F(BackingSweep, CustomHarmonyInEveryVariantKeepsTheTrackRules) {
                                          const std::string& what) {
                     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
                     GenerateHarmonyPattern(channel, track, kHarmonyTypeCustom, 0, density, melody,
-                                           chords.List(), labels);
+                                           chords.List(), labels,
+                                           ShortestLeadingRest(TheComposition));
                     return KeepsBackingRules(track, 1, channel, chords,
                                              "custom variant " + std::to_string(variant) +
                                                  " options " + std::to_string(options) +
@@ -162,7 +165,8 @@ TEST_F(BackingSweep, BuiltInHarmonyTypesKeepTheTrackRules) {
                   [&](const Chords& chords, int density, const std::string& what) {
                       ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
                       GenerateHarmonyPattern(channel, track, type, 0, density, melody,
-                                             chords.List(), labels);
+                                             chords.List(), labels,
+                                             ShortestLeadingRest(TheComposition));
                       return KeepsBackingRules(track, 1, channel, chords,
                                                "harmony type " + std::to_string(type) + " form " +
                                                    std::to_string(form) + " " + what);

@@ -7,6 +7,7 @@
 
 #include "accomp/bass_track.h"
 #include "compose/chord_tone_row.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 
@@ -163,12 +164,12 @@ TEST_F(BassTest, UnknownTypeWritesNothingAndNoVoiceNoTrack) {
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
     WorkingStyle.voice[kPartBass] = kVoiceNotUsed;
-    BuildBassTrack(tracks, count);
+    BuildBassTrack(TheComposition, tracks, count);
     EXPECT_EQ(count, 0);
     WorkingStyle.voice[kPartBass] = 33;
     WorkingStyle.octave[kPartBass] = 1;
     WorkingStyle.bassPattern = 1;
-    BuildBassTrack(tracks, count);
+    BuildBassTrack(TheComposition, tracks, count);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(tracks[0]->GetChannelProgram(kBassChannel), 33);
     delete tracks[0];

@@ -10,7 +10,9 @@
 
 #include "accomp/custom_grid.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/chord_weights.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 
@@ -34,7 +36,7 @@ protected:
              const NoteList& labels = NoteList()) {
         const NoteList melody;
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
-                               labels);
+                               labels, ShortestLeadingRest(TheComposition));
     }
     std::vector<Note> Run(const Chords& chords, int type, int density = 100) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
@@ -169,7 +171,8 @@ TEST_F(BrokenChordTest, ScoopsLeaveTheNextChordAtItsStart) {
     for (int seed = 1; seed <= 5; ++seed) {
         SeedRandomWith(seed);
         ComposeTrackData high(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        SetProgram(high, kHarmonyChannel, 24);  // a voice that bends
+        SetProgram(high, kHarmonyChannel, 24,
+                   TheComposition.composer.outputType);  // a voice that bends
         Run(high, bars, 53, 100);
         for (int i = 0; i < high.EventCount(); ++i)
             if (high.Event(i)->kind == event_kind::kPitchBend) ++bends;

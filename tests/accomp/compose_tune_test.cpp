@@ -365,7 +365,7 @@ TEST_F(ComposeTune, AcousticAtSeed12345) {
 }
 
 // A generator that leaves a note the data check has to mend.
-void FaultyEnvironment(int& count, BackingTracks& tracks) {
+void FaultyEnvironment(const Composition&, int& count, BackingTracks& tracks) {
     auto* track = new ComposeTrackData(2, static_cast<int>(WorkBufferSize));
     track->AddNoteEvent(8, 0, 60, 100, 96)->note = 140;
     track->AppendEndOfTrack();

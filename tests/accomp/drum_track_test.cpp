@@ -112,13 +112,13 @@ TEST_F(DrumTrack, TrackFrameProgramLeadInAndNoDrums) {
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
     WorkingStyle.voice[kPartDrum] = kVoiceNotUsed;
-    BuildDrumTrack(tracks, count);
+    BuildDrumTrack(TheComposition, tracks, count);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(tracks.empty());
 
     WorkingStyle.voice[kPartDrum] = kElectricSet;
     AppSettings.StartAt2ndBar = 1;
-    BuildDrumTrack(tracks, count);
+    BuildDrumTrack(TheComposition, tracks, count);
     ASSERT_EQ(count, 1);
     int program = -1;
     EXPECT_EQ(ProgramChanges(*tracks[0], &program), 0);  // program 0: none sent
@@ -129,7 +129,7 @@ TEST_F(DrumTrack, TrackFrameProgramLeadInAndNoDrums) {
 
     WorkingStyle.rhythmPattern = 18;
     AppSettings.ComposeOutputType = 1;
-    BuildDrumTrack(tracks, count);
+    BuildDrumTrack(TheComposition, tracks, count);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(ProgramChanges(*tracks[1], &program), 1);
     EXPECT_EQ(program, 49);

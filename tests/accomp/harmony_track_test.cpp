@@ -9,6 +9,7 @@
 #include "accomp/bass_track.h"
 #include "accomp/harmony_track.h"
 #include "compose/chord_progression.h"
+#include "compose/chord_steps.h"
 #include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/utilities.h"
@@ -48,7 +49,7 @@ protected:
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         NoteList melody;
         GenerateHarmonyPattern(channel, track, kHarmonyTypeCustom, 0, 100, melody, chords.List(),
-                               TheComposition.info.labels);
+                               TheComposition.info.labels, ShortestLeadingRest(TheComposition));
         std::vector<Note> notes = Notes(track);
         notes.erase(notes.begin());  // the empty first event
         return notes;
@@ -56,7 +57,8 @@ protected:
     void UseComposeChords(const std::vector<std::pair<const char*, int>>& list) {
         TheComposition.info.ClearChords();
         for (const auto& [code, length] : list)
-            TheComposition.info.AddChord(compose_test::Entry(code, length), 0);
+            TheComposition.info.AddChord(compose_test::Entry(code, length), 0,
+                                         TheComposition.fixedBassPitch);
     }
 };
 
@@ -87,7 +89,7 @@ TEST_F(HarmonyTest, InvalidTypesShowTheErrorAndKeepTheFrame) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
         NoteList melody;
-        BuildHarmonyTrack(count, tracks, melody);
+        BuildHarmonyTrack(TheComposition, count, tracks, melody);
         ASSERT_EQ(count, 1);
         ASSERT_EQ(Sink().Count(), 1u) << type;
         EXPECT_NE(Sink().Texts()[0].find("backing pattern error!"), std::string::npos);
@@ -106,10 +108,10 @@ TEST_F(HarmonyTest, UnusedPartsGiveNoTrack) {
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
     NoteList melody;
-    BuildHarmonyTrack(count, tracks, melody);
-    BuildSubHarmonyTrack(count, tracks, melody);
-    BuildEnvironmentTrack(count, tracks);
-    BuildSecondMelodyTrack(count, tracks);
+    BuildHarmonyTrack(TheComposition, count, tracks, melody);
+    BuildSubHarmonyTrack(TheComposition, count, tracks, melody);
+    BuildEnvironmentTrack(TheComposition, count, tracks);
+    BuildSecondMelodyTrack(TheComposition, count, tracks);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(tracks.empty());
 }
@@ -128,7 +130,7 @@ TEST_F(HarmonyTest, AnyOctaveShiftFromAStyleFileFoldsLikeTenOctaves) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
         NoteList melody;
-        BuildHarmonyTrack(count, tracks, melody);
+        BuildHarmonyTrack(TheComposition, count, tracks, melody);
         std::vector<std::array<long long, 4>> out;
         for (const Note& n : Notes(*tracks[0]))
             out.push_back({n.time, n.key, n.velocity, n.length});
@@ -167,7 +169,7 @@ TEST_F(HarmonyTest, DelayedHarmonyIsDoubledOnChannel11WithPansHeldInRange) {
         std::vector<ComposeTrackData*> tracks;
         int count = 0;
         NoteList melody;
-        BuildHarmonyTrack(count, tracks, melody);
+        BuildHarmonyTrack(TheComposition, count, tracks, melody);
         ASSERT_EQ(count, 2);
         ComposeTrackData& copy = *tracks[0];
         ComposeTrackData& first = *tracks[1];
@@ -197,7 +199,7 @@ TEST_F(HarmonyTest, DelayedHarmonyIsDoubledOnChannel11WithPansHeldInRange) {
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
     NoteList melody;
-    BuildHarmonyTrack(count, tracks, melody);
+    BuildHarmonyTrack(TheComposition, count, tracks, melody);
     EXPECT_EQ(count, 1);
     delete tracks[0];
 }
@@ -207,7 +209,7 @@ TEST_F(HarmonyTest, SeashoreOnOneChordPlaysOneWaveAndTheTwoClosingWaves) {
     UseComposeChords({{"CMPS", 384}});
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
-    BuildEnvironmentTrack(count, tracks);
+    BuildEnvironmentTrack(TheComposition, count, tracks);
     ASSERT_EQ(count, 1);
     // The wave itself may be a silent one, dropped when the track closes.
     const std::vector<Note> heard = Sounding(*tracks[0]);
@@ -278,7 +280,7 @@ std::vector<int> SecondMelodyAfterKeyChanges(int s1, int s2) {
         TheComposition.info.secondMelody.AppendNote(96, 60);
     std::vector<ComposeTrackData*> tracks;
     int count = 0;
-    BuildSecondMelodyTrack(count, tracks);
+    BuildSecondMelodyTrack(TheComposition, count, tracks);
     std::vector<int> keys;
     for (ComposeTrackData* t : tracks) {
         for (const Note& n : Sounding(*t))
@@ -356,7 +358,8 @@ TEST_F(HarmonyTest, CustomStrokeStaggersThePitchesAndStopsAtTheLastTick) {
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
     NoteList melody;
     GenerateHarmonyPattern(kHarmonyChannel, track, kHarmonyTypeCustom, 0, 100, melody,
-                           Chords({{"CMPS", 24}, {"CMPS", 24}}).List(), TheComposition.info.labels);
+                           Chords({{"CMPS", 24}, {"CMPS", 24}}).List(), TheComposition.info.labels,
+                           ShortestLeadingRest(TheComposition));
     notes = Sounding(track);
     ASSERT_EQ(notes.size(), 28u);
     for (int m = 0; m < kGridRows; ++m) {

@@ -9,6 +9,7 @@
 
 #include "accomp/harmony_families.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
@@ -79,7 +80,7 @@ protected:
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, 100, melody, chords.List(),
-                               TheComposition.info.labels);
+                               TheComposition.info.labels, ShortestLeadingRest(TheComposition));
         return Sounding(track);
     }
 

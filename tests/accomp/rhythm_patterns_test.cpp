@@ -41,7 +41,7 @@ protected:
     std::vector<Note> Run(const Chords& chords, int type, int density = 100) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody_, chords.List(),
-                               labels_);
+                               labels_, ShortestLeadingRest(TheComposition));
         return backing_test::Sounding(track);
     }
     NoteList melody_;
@@ -408,7 +408,7 @@ TEST_F(RhythmTest, EveryRhythmTypeKeepsTheTrackRules) {
                     SeedRandomWith(form * 1000 + density);
                     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
                     GenerateHarmonyPattern(channel, track, type, 0, density, melody_, chords.List(),
-                                           labels_);
+                                           labels_, ShortestLeadingRest(TheComposition));
                     const std::string what = "type " + std::to_string(type) + " form " +
                                              std::to_string(form) + " density " +
                                              std::to_string(density);

@@ -7,6 +7,7 @@
 
 #include "accomp/harmony_families.h"
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
 #include "compose/chord_weights.h"
 #include "compose/composition.h"
 #include "core/utilities.h"
@@ -41,7 +42,7 @@ protected:
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
-                               TheComposition.info.labels);
+                               TheComposition.info.labels, ShortestLeadingRest(TheComposition));
         return Sounding(track);
     }
     void SetStyleRiff(std::initializer_list<int> bytes) {
@@ -285,9 +286,9 @@ TEST_F(RiffTest, EveryTypeKeepsTheBackingRules) {
                             ComposeTrackData track(note_mode::kLength,
                                                    static_cast<int>(WorkBufferSize));
                             const NoteList melody;
-                            GenerateHarmonyPattern(kSubHarmonyChannel, track, type, 0, density,
-                                                   melody, chords->List(),
-                                                   TheComposition.info.labels);
+                            GenerateHarmonyPattern(
+                                kSubHarmonyChannel, track, type, 0, density, melody, chords->List(),
+                                TheComposition.info.labels, ShortestLeadingRest(TheComposition));
                             const std::string what =
                                 "type " + std::to_string(type) + " beat " + std::to_string(beat) +
                                 " metre " + std::to_string(metre) + " density " +

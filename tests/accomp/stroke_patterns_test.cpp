@@ -4,6 +4,8 @@
 #include <set>
 
 #include "accomp/harmony_track.h"
+#include "compose/chord_steps.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "tests/accomp/backing_test_util.h"
 #include "tests/support/test_support.h"
@@ -29,7 +31,7 @@ protected:
         const NoteList melody;
         const NoteList labels;
         GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
-                               labels);
+                               labels, ShortestLeadingRest(TheComposition));
         std::vector<Note> notes = Notes(track);
         notes.erase(notes.begin());  // the empty first event
         return notes;

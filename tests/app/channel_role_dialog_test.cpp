@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compose/compose_control.h"
+#include "compose/composition.h"
 #include "compose/tune_structure.h"
 #include "platform/clock.h"
 #include "midi/f0_data.h"
@@ -74,7 +75,7 @@ TEST_F(ChannelRoleDialogTest, OpensWithRolesRefusesTwoMelodiesAndKeepsTheRange) 
         SCOPED_TRACE(byReturn ? "Return" : "OK button");
         testing_support::Sink().Clear();
         structure_.AnalyzeMidiData(*song_, song_->division);
-        ZaChanelRole dialog(*song_, structure_);
+        ZaChanelRole dialog(*song_, structure_, TheComposition.composer.outputType);
         Window& w = dialog.GetWindow();
         backend_->Then([&](HeadlessBackend& d) {
             EXPECT_EQ(w.Title(), "Chanel Roles");
@@ -125,7 +126,7 @@ TEST_F(ChannelRoleDialogTest, RangeOutsideTheTuneIsRefusedWithItsBars) {
     const std::pair<std::string, std::string> wrong[] = {
         {"10", "3"}, {"0", "-5"},  {std::string(300, '9'), "abc"},
         {"1", "14"}, {"13", "14"}, {"", "4"}};
-    ZaChanelRole dialog(*song_, structure_);
+    ZaChanelRole dialog(*song_, structure_, TheComposition.composer.outputType);
     Window& w = dialog.GetWindow();
     backend_->Then([&](HeadlessBackend& d) {
         for (const auto& [start, end] : wrong) {
@@ -152,7 +153,7 @@ TEST_F(ChannelRoleDialogTest, RangeOutsideTheTuneIsRefusedWithItsBars) {
 TEST_F(ChannelRoleDialogTest, ListenPlaysOneChannelAndCloseWhilePlayingReleasesOnce) {
     std::shared_ptr<platform::Clock> fake;
     {
-        ZaChanelRole dialog(*song_, structure_);
+        ZaChanelRole dialog(*song_, structure_, TheComposition.composer.outputType);
         Window& w = dialog.GetWindow();
         backend_->Then([&](HeadlessBackend& d) {
             testing_support::Midi().Clear();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/channel_role_dialog.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "midi/f0_data.h"
 #include "platform/message_sink.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
                 if (w->Title() == "Chanel Roles") w->EndModal(platform::kIdCancel);
         });
     });
-    SelectConversionMaterial(input, &panel);
+    SelectConversionMaterial(TheComposition, input, &panel);
     grabber.join();
     SetChannelRoleDialog(nullptr);
     platform::ui::BeginShutdown();

@@ -11,6 +11,7 @@
 #include "app/chord_edit_dialog.h"
 #include "app/chord_input_dialog.h"
 #include "compose/chord_buffer.h"
+#include "compose/composition.h"
 #include "midi/f1_data.h"
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/ui.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     LoadSkinBitmaps();
     {
         StyleOfTwentyBars();
-        EdCdCust dialog(nullptr, 1);
+        EdCdCust dialog(nullptr, TheComposition, 1);
         dialog.OnInitDialog();
         const Image shot = Shoot(dialog.GetWindow(), folder + "/chord_input_style_xvfb.png");
         Check(shot.Extent() == (Size{644, 464}), "the client area is 644 x 464");
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     }
     {
         OpenCurrentEditObject(WriteTune(folder));
-        EdCdCust dialog(nullptr, 2);
+        EdCdCust dialog(nullptr, TheComposition, 2);
         dialog.OnInitDialog();
         Window& w = dialog.GetWindow();
         dialog.OnLeftDown(w, Cell(9));

@@ -34,7 +34,7 @@ class ChordInputDialogTest : public ChordGridTest {};
 TEST_F(ChordInputDialogTest, StyleChordsNeedSixteenToNinetyFiveBars) {
     for (int bars : {15, 16, 95, 96}) {
         FillStyleBars(bars);
-        EdCdCust dialog(nullptr, 1);
+        EdCdCust dialog(nullptr, TheComposition, 1);
         int refusals = -1;
         backend_->Then([&](HeadlessBackend& d) {
             const Point ok = ButtonCentre(dialog, kChordInputOkButton);
@@ -47,7 +47,7 @@ TEST_F(ChordInputDialogTest, StyleChordsNeedSixteenToNinetyFiveBars) {
             // Refused: the dialog stays; fix the length and leave.
             backend_->Then([&](HeadlessBackend& d) {
                 FillStyleBars(16);
-                LoadChordBufferFromStyle();
+                LoadChordBufferFromStyle(TheComposition);
                 const Point ok = ButtonCentre(dialog, kChordInputOkButton);
                 d.Click(ok.x, ok.y);
             });
@@ -59,7 +59,7 @@ TEST_F(ChordInputDialogTest, StyleChordsNeedSixteenToNinetyFiveBars) {
 
 TEST_F(ChordInputDialogTest, ScrollAndDragsAreOrdered) {
     FillStyleBars(20);
-    EdCdCust dialog(nullptr, 1);
+    EdCdCust dialog(nullptr, TheComposition, 1);
     backend_->Then([&](HeadlessBackend& d) {
         Window& w = dialog.GetWindow();
         Drag(dialog, w, 9, 2);  // right to left, widened to whole chords
@@ -89,7 +89,7 @@ TEST_F(ChordInputDialogTest, EditedTuneEditAndSave) {
     ASSERT_EQ(song.SaveFile(path), 1);
     OpenCurrentEditObject(path);
 
-    EdCdCust dialog(nullptr, 2);
+    EdCdCust dialog(nullptr, TheComposition, 2);
     backend_->Then([&](HeadlessBackend& d) {
         Drag(dialog, dialog.GetWindow(), 7, 4);
         EXPECT_EQ(dialog.Selection().start, 4);
@@ -138,7 +138,7 @@ TEST_F(ChordInputDialogTest, EditPastTheTunesEndIsRefusedOrCut) {
             tuneedit_test::SaveTune("short.mid", {{0, "C"}}, {{1, 0, 64, 672}});
         OpenCurrentEditObject(path);
         testing_support::Sink().Clear();
-        EdCdCust dialog(nullptr, 2);
+        EdCdCust dialog(nullptr, TheComposition, 2);
         backend_->Then([&](HeadlessBackend& d) {
             Drag(dialog, dialog.GetWindow(), row.from, row.to);
             const Point edit = ButtonCentre(dialog, 4);

@@ -83,7 +83,7 @@ TEST_F(ChordInputTuneTest, PlayEndsStopsAndClosesOnTheRealClock) {
     const std::string path = EightBeats();
     OpenCurrentEditObject(path);
     std::shared_ptr<platform::Clock> fake;
-    EdCdCust dialog(nullptr, 2);
+    EdCdCust dialog(nullptr, TheComposition, 2);
     backend_->Then([&](HeadlessBackend&) {
         fake = platform::SetClock(std::make_shared<platform::RealClock>());
         testing_support::Midi().Clear();
@@ -136,7 +136,7 @@ TEST_F(ChordInputTuneTest, PlayEndsStopsAndClosesOnTheRealClock) {
 TEST_F(ChordInputTuneTest, ButtonsCheckTheirSelection) {
     OpenCurrentEditObject(SaveTune("none.mid", {}, {{1, 0, 60, 96}}));
     {
-        EdCdCust dialog(nullptr, 2);
+        EdCdCust dialog(nullptr, TheComposition, 2);
         backend_->Then([&](HeadlessBackend&) {
             Press(dialog, 1);
             EXPECT_TRUE(HasText("There are no data to edit or play."));
@@ -146,7 +146,7 @@ TEST_F(ChordInputTuneTest, ButtonsCheckTheirSelection) {
         dialog.DoModal();
     }
     OpenCurrentEditObject(EightBeats());
-    EdCdCust dialog(nullptr, 2);
+    EdCdCust dialog(nullptr, TheComposition, 2);
     backend_->Then([&](HeadlessBackend&) {
         testing_support::Sink().Clear();
         Press(dialog, 7);
@@ -201,7 +201,7 @@ std::string ThreeChords(bool harmonyDelay) {
 TEST_F(ChordInputTuneTest, ToneAndWizardFollowTheStyle) {
     OpenCurrentEditObject(ThreeChords(true));
     {
-        EdCdCust dialog(nullptr, 2);
+        EdCdCust dialog(nullptr, TheComposition, 2);
         backend_->Then([&](HeadlessBackend&) {
             Press(dialog, 10);
             EXPECT_TRUE(HasText("Can not edit if delay is set!"));
@@ -221,7 +221,7 @@ TEST_F(ChordInputTuneTest, ToneAndWizardFollowTheStyle) {
     WorkingStyle.harmonyPattern = 1;
     WorkingStyle.density[kPartHarmony] = 100;
     WorkingStyle.octave[kPartHarmony] = 0;
-    EdCdCust dialog(nullptr, 2);
+    EdCdCust dialog(nullptr, TheComposition, 2);
     backend_->Then([&](HeadlessBackend&) {
         testing_support::Sink().Clear();
         // The hub Tone opens is closed at once with OK.
@@ -282,7 +282,7 @@ TEST_F(ChordInputTuneTest, ToneAndWizardFollowTheStyle) {
 TEST_F(ChordInputTuneTest, ToneOpensToneDefinition) {
     OpenCurrentEditObject(ThreeChords(false));
     WorkingStyle.voice[kPartMelody] = 40;
-    EdCdCust dialog(nullptr, 2);
+    EdCdCust dialog(nullptr, TheComposition, 2);
     backend_->Then([&](HeadlessBackend& b) {
         testing_support::Sink().Clear();
         b.Then([&](HeadlessBackend& c) {
@@ -324,7 +324,7 @@ TEST_F(ChordInputTuneTest, ResetRebuildsTheStyleChordsInItsMetre) {
     WorkingStyle.timeSignature = 1;
     WorkingStyle.tuneLength = 20;
     FillStyleBars(22, 288);
-    EdCdCust dialog(nullptr, 1);
+    EdCdCust dialog(nullptr, TheComposition, 1);
     backend_->Then([&](HeadlessBackend& d) {
         EXPECT_EQ(TheComposition.chordBuffer.stepCount, 66);
         d.Scroll(kChordInputScrollBar, 2);
@@ -350,7 +350,7 @@ TEST_F(ChordInputTuneTest, ResetRebuildsTheStyleChordsInItsMetre) {
 TEST_F(ChordInputTuneTest, ScrollRangeFollowsTheBeats) {
     for (int bars : {12, 16, 20}) {
         FillStyleBars(bars);
-        EdCdCust dialog(nullptr, 1);
+        EdCdCust dialog(nullptr, TheComposition, 1);
         dialog.OnInitDialog();
         EXPECT_EQ(dialog.GetWindow().FindControl(kChordInputScrollBar)->RangeHigh(), bars / 4 - 3);
     }
@@ -361,7 +361,7 @@ TEST_F(ChordInputTuneTest, ScrollRangeFollowsTheBeats) {
 // colour, the others in the three greys, scrolled by rows.
 TEST_F(ChordInputTuneTest, GridIsTheFaceAndNamesAtMost512Chords) {
     FillStyleBars(600, 96);
-    EdCdCust dialog(nullptr, 1);
+    EdCdCust dialog(nullptr, TheComposition, 1);
     backend_->Then([&](HeadlessBackend& d) {
         EXPECT_TRUE(HasText("Chord information is too much!"));
         EXPECT_EQ(testing_support::Sink().Count(), 1u);
@@ -388,7 +388,7 @@ TEST_F(ChordInputTuneTest, GridIsTheFaceAndNamesAtMost512Chords) {
         Drag(dialog, w, 64, 79);
         EXPECT_LE(dialog.Selection().end, kChordDisplayRecords - 1);
         FillStyleBars(16);
-        LoadChordBufferFromStyle();
+        LoadChordBufferFromStyle(TheComposition);
         Press(dialog, kChordInputOkButton);
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
@@ -406,7 +406,7 @@ TEST_F(ChordInputTuneTest, GridWithoutOffscreenCanvasIsDrawnOnTheWindow) {
     auto backend = std::make_shared<NoOffscreenBackend>();
     InstallBackend(backend);
     FillStyleBars(16);
-    EdCdCust dialog(nullptr, 1);
+    EdCdCust dialog(nullptr, TheComposition, 1);
     dialog.OnInitDialog();
     EXPECT_TRUE(HasText("Error occuered in Display Device!"));
     Window& w = dialog.GetWindow();

@@ -70,7 +70,7 @@ protected:
 TEST_F(EditPanelsTest, MelodyOctaveSetAndRemovedThroughThePanels) {
     OpenTune({{0, "C"}}, {{1, 0, 60, 96}, {1, 96, 64, 96}, {10, 10, 60, 96}},
              {kEditMelodyDelayChannel});
-    EditMelody melody(nullptr, 0, 3);
+    EditMelody melody(nullptr, TheComposition, 0, 3);
     EditRichness* richness = nullptr;
     std::vector<std::string> captions;
     backend_->Then([&](HeadlessBackend& d) { Press(d, melody, kEditMelodyOctaveButton); });
@@ -100,7 +100,7 @@ TEST_F(EditPanelsTest, MelodyOctaveSetAndRemovedThroughThePanels) {
 TEST_F(EditPanelsTest, ChordDelayFollowsTheStyleAndOkAloneSplits) {
     OpenTune({{0, "C"}}, {{1, 0, 60, 1536}, {3, 0, 48, 1536}});
     WorkingStyle.mix[kPartHarmony].delay = 0;
-    EditChord chord(nullptr, 4, 7);
+    EditChord chord(nullptr, TheComposition, 4, 7);
     std::vector<std::string> captions;
     backend_->Then([&](HeadlessBackend& d) {
         captions.push_back(chord.Caption(kEditChordDelayButton));
@@ -129,7 +129,7 @@ TEST_F(EditPanelsTest, CopyPasteThroughTheMelodyPanel) {
     OpenTune(
         {{0, "C"}, {384, "C"}, {768, "C"}},
         {{1, 0, 60, 96}, {1, 96, 62, 96}, {1, 192, 64, 96}, {1, 384, 50, 96}, {1, 800, 51, 64}});
-    EditMelody melody(nullptr, 0, 3);
+    EditMelody melody(nullptr, TheComposition, 0, 3);
     backend_->Then([&](HeadlessBackend& d) { Press(d, melody, kEditMelodyCopyPasteButton); });
     backend_->Then([&](HeadlessBackend& d) {
         auto* panel = dynamic_cast<EditCopyPaste*>(d.TopWindow()->Handler());
@@ -141,7 +141,7 @@ TEST_F(EditPanelsTest, CopyPasteThroughTheMelodyPanel) {
     melody.DoModal();
     EXPECT_EQ(CurrentEditObject()->ClipboardLength(), 192);
     // Pasted onto the second bar; the last bar (fewer ticks) refuses.
-    EditCopyPaste second(nullptr, 4, 7);
+    EditCopyPaste second(nullptr, TheComposition, 4, 7);
     backend_->Then([&](HeadlessBackend& d) {
         Press(d, second, kCopyPastePasteButton);
         Press(d, second, kEditPanelOkButton);
@@ -149,7 +149,7 @@ TEST_F(EditPanelsTest, CopyPasteThroughTheMelodyPanel) {
     second.DoModal();
     EXPECT_EQ(MelodyKeys(), (std::vector<int>{60, 62, 64, 60, 62, 64, 51}));
     // The last chord is one beat long, shorter than the clipboard.
-    EditCopyPaste third(nullptr, 8, 8);
+    EditCopyPaste third(nullptr, TheComposition, 8, 8);
     backend_->Then([&](HeadlessBackend& d) {
         Press(d, third, kCopyPastePasteButton);
         Press(d, third, kEditPanelOkButton);
@@ -162,7 +162,7 @@ TEST_F(EditPanelsTest, ComposeGivesItsNoticeAndWaitsForNoDelay) {
     OpenTune({{0, "C"}, {384, "G"}}, {{1, 0, 60, 96}, {1, 384, 62, 96}, {10, 5, 60, 10}},
              {kEditMelodyDelayChannel});
     const EditObject* before = CurrentEditObject();
-    EditMelody melody(nullptr, 0, 7);
+    EditMelody melody(nullptr, TheComposition, 0, 7);
     backend_->Then([&](HeadlessBackend& d) {
         Press(d, melody, kEditMelodyComposeButton);  // refused: the melody is delayed
         Press(d, melody, kEditPanelOkButton);

@@ -17,6 +17,7 @@
 #include "app/edit_copy_paste_dialog.h"
 #include "app/edit_melody_dialog.h"
 #include "app/edit_richness_dialog.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/image.h"
@@ -88,21 +89,26 @@ int main(int argc, char** argv) {
     const std::string path = out + "/edit_temp.mid";
     window_shots::SaveChordTune(path);
     OpenCurrentEditObject(path);
-    EdCdCust dialog(nullptr, 2);
+    EdCdCust dialog(nullptr, TheComposition, 2);
     std::thread helper([&] {
         Display* display = XOpenDisplay(nullptr);
         Check(display && WaitFor(display, "Chord Input") != 0, "the chord input dialog is shown");
         if (display) {
-            ShootPanel(display, dialog, "Edit Melody", "edit_melody", out,
-                       [](platform::ui::Window* w) { return new EditMelody(w, 0, 7); });
-            ShootPanel(display, dialog, "Edit Chord", "edit_chord", out,
-                       [](platform::ui::Window* w) { return new EditChord(w, 4, 7); });
-            ShootPanel(display, dialog, "Adjustment", "adjustment", out,
-                       [](platform::ui::Window* w) { return new Adjustment(w, 0, 15); });
-            ShootPanel(display, dialog, "Copy Paste", "edit_copy_paste", out,
-                       [](platform::ui::Window* w) { return new EditCopyPaste(w, 0, 3); });
-            ShootPanel(display, dialog, "Edit Richness", "edit_richness", out,
-                       [](platform::ui::Window* w) { return new EditRichness(w, 0, 3); });
+            ShootPanel(
+                display, dialog, "Edit Melody", "edit_melody", out,
+                [](platform::ui::Window* w) { return new EditMelody(w, TheComposition, 0, 7); });
+            ShootPanel(
+                display, dialog, "Edit Chord", "edit_chord", out,
+                [](platform::ui::Window* w) { return new EditChord(w, TheComposition, 4, 7); });
+            ShootPanel(
+                display, dialog, "Adjustment", "adjustment", out,
+                [](platform::ui::Window* w) { return new Adjustment(w, TheComposition, 0, 15); });
+            ShootPanel(
+                display, dialog, "Copy Paste", "edit_copy_paste", out,
+                [](platform::ui::Window* w) { return new EditCopyPaste(w, TheComposition, 0, 3); });
+            ShootPanel(
+                display, dialog, "Edit Richness", "edit_richness", out,
+                [](platform::ui::Window* w) { return new EditRichness(w, TheComposition, 0, 3); });
             XCloseDisplay(display);
         }
         platform::ui::PostToUi([&] { dialog.GetWindow().EndModal(platform::kIdOk); });

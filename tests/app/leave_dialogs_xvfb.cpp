@@ -29,6 +29,7 @@
 #include "app/styleedit/tune_definition_dialog.h"
 #include "app/tempo_selection_dialog.h"
 #include "app/timer_dialog.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "style/style_table.h"
 #include "tuneedit/edit_object.h"
@@ -66,9 +67,9 @@ const Leaving kDialogs[] = {
     {"Music Style Selection", "style_selection", [] { return Run(StyleSelection()); }},
     {"Music Style Definition", "style_definition", [] { return Run(OptionSelection()); }},
     {"Tune Structure", "tune_structure", [] { return Run(TuneDifinition()); }},
-    {"Chord Input", "chord_input", [] { return Run(EdCdCust(nullptr, 2)); }},
-    {"Edit Melody", "edit_melody", [] { return Run(EditMelody(nullptr, 0, 7)); }},
-    {"Edit Chord", "edit_chord", [] { return Run(EditChord(nullptr, 4, 7)); }},
+    {"Chord Input", "chord_input", [] { return Run(EdCdCust(nullptr, TheComposition, 2)); }},
+    {"Edit Melody", "edit_melody", [] { return Run(EditMelody(nullptr, TheComposition, 0, 7)); }},
+    {"Edit Chord", "edit_chord", [] { return Run(EditChord(nullptr, TheComposition, 4, 7)); }},
     {"Tempo & Bars", "tempo_bars", [] { return Run(TempoSelection()); }},
     {"Scale Customize", "scale_customize", [] { return Run(ZaCustomScale()); }},
     {"Help", "help", [] { return Run(HelpViewer(HelpTopicPath())); }},

@@ -227,7 +227,7 @@ TEST_F(MelodyDefinitionTest, ComposeOfTheMelodyPanelChoosesTheAlgorithm) {
     OpenCurrentEditObject(tuneedit_test::SaveTune("edit_temp.mid", {{0, "C"}, {384, "G"}},
                                                   {{1, 0, 60, 96}, {1, 384, 62, 96}}));
     WorkingStyle.melody[kPartMelody].algorithmParameter = 0;
-    EditMelody panel(nullptr, 0, 7);
+    EditMelody panel(nullptr, TheComposition, 0, 7);
     bool picked = false;
     B().Then([&](HeadlessBackend& b) {
         b.Then([&](HeadlessBackend& c) {

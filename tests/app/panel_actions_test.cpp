@@ -669,7 +669,7 @@ TEST_F(PanelActionsTest, EditAfterAnMfiConversionSavesAndPlaysMidi) {
         // Over the chord input dialog: Melody, Octave, "Set Octave", OK, OK.
         auto* chords = dynamic_cast<EdCdCust*>(d.TopWindow()->Handler());
         ASSERT_NE(chords, nullptr);
-        RunEditMelodyPanel(&chords->GetWindow(), 0, 15);
+        RunEditMelodyPanel(&chords->GetWindow(), TheComposition, 0, 15);
         const SkinButton& ok = chords->Button(kChordInputOkButton);
         d.Click((ok.x1 + ok.x2) / 2, (ok.y1 + ok.y2) / 2 + 8);
     });
@@ -784,11 +784,11 @@ TEST_F(PanelActionsTest, PartsOnTheDelayChannelsAreNeverTakenForDelays) {
         ResetComposerState(TheComposition);
         ToggleHarmonyDelay();
         EXPECT_EQ(parts(), expected) << "Set Delay";
-        EXPECT_EQ(ChangeHarmony({0, 4}), 1);
+        EXPECT_EQ(ChangeHarmony(TheComposition, {0, 4}), 1);
         EXPECT_EQ(DeleteHarmonyRange({1, 2}), 1);
         EXPECT_EQ(parts(), expected) << "the chord panel";
-        EXPECT_EQ(DeleteDissonantNotes({0, 4}), 1);
-        EXPECT_EQ(ConnectSections({1, 2}), 1);
+        EXPECT_EQ(DeleteDissonantNotes(TheComposition, {0, 4}), 1);
+        EXPECT_EQ(ConnectSections(TheComposition, {1, 2}), 1);
         EXPECT_EQ(parts(), expected) << "the adjust panel";
         EXPECT_EQ(DeleteMelodyBeats(0, 1), 1);
         EXPECT_EQ(RemoveMelodyDelay(), 0);
@@ -798,7 +798,7 @@ TEST_F(PanelActionsTest, PartsOnTheDelayChannelsAreNeverTakenForDelays) {
         WorkingStyle.voice[kPartHarmony] = 10;
         ApplyToneInstruments(CurrentEditObject()->Tune(), WorkingStyle);
         EXPECT_EQ(parts(), expected) << "Tone";
-        EXPECT_EQ(RecomposeAllSections(), 1);
+        EXPECT_EQ(RecomposeAllSections(TheComposition), 1);
         EXPECT_EQ(parts(), expected) << "Compose";
         WorkingStyle = style;
         platform::SetProgramDirectory(folder_);

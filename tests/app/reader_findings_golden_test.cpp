@@ -233,7 +233,7 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
                     dispatcher.ConvertToOutputFormat(
                         driver_rows::Request(FormatOf(3), path, folder_ + "out.mld", 1));
                 } else {
-                    LoadMidiMaterial(path, 0, nullptr);
+                    LoadMidiMaterial(TheComposition, path, 0, nullptr);
                 }
                 lines += Line(std::string(corpus) + "/" + seed.filename().string() + " " + road);
             }

@@ -34,6 +34,7 @@
 #include "app/terminal_selection_dialog.h"
 #include "app/tune_name_dialog.h"
 #include "app/voicing_selection_dialog.h"
+#include "compose/composition.h"
 #include "compose/tune_structure.h"
 #include "convert/mobile_data.h"
 #include "convert/terminal_table.h"
@@ -305,7 +306,7 @@ void ClickEditFields(const std::string& out) {
         song.Track()->AppendEndOfTrackAt(0);
         TuneStructure structure;
         structure.AnalyzeMidiData(song, 96);
-        ZaChanelRole d(song, structure);
+        ZaChanelRole d(song, structure, TheComposition.composer.outputType);
         ClickFields(d, {kRoleStartEdit, kRoleEndEdit}, "channel_role", out);
     }
 }

@@ -352,9 +352,9 @@ TEST_F(ChordProgression, RuleBasedNextChordsAreTableCodes) {
         ASSERT_TRUE(out[2] != 'd' || out[1] == 'm') << std::string(out, 4);
         for (int cp : {1, 2, 3, 4}) {
             WorkingStyle.chordProgression = cp;
-            NextChordByVoiceLeading("GMPs", out);
+            NextChordByVoiceLeading("GMPs", out, TheComposition.fixedBassPitch);
             ASSERT_GE(ChordTableIndex(out), 0) << std::string(out, 4);
-            NextCadenceChord("GMPs", out);
+            NextCadenceChord("GMPs", out, TheComposition.fixedBassPitch);
             ASSERT_GE(ChordTableIndex(out), 0) << std::string(out, 4);
         }
         NextChordFifthsWalk("DMPs", out);

@@ -9,6 +9,7 @@
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
 #include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/knowledge_text.h"
 #include "core/utilities.h"
 #include "tests/compose/compose_test_util.h"
@@ -44,7 +45,7 @@ std::vector<int> Tones(const ChordRecord& c) {
 
 TEST_F(ChordRecords, WorkedExamples) {
     // The weight table is there without any load of the knowledge base.
-    EXPECT_EQ(std::string(TheComposition.chordWeights, 19), "CMPS900090090004|\r\n");
+    EXPECT_EQ(std::string(TheKnowledgeBase.chordWeights, 19), "CMPS900090090004|\r\n");
 
     ChordRecord none = Chord("NoCd");
     EXPECT_EQ(Tones(none), (std::vector<int>{0, 0, 0, 0, 0}));
@@ -157,11 +158,11 @@ TEST_F(ChordRecords, SeededConstructionRepeats) {
 }
 
 TEST_F(ChordRecords, WeightTableTextAndIndex) {
-    BuildChordCodeTable(TheComposition.chordWeights);
+    BuildChordCodeTable(TheKnowledgeBase.chordWeights);
     const std::size_t expected = kChordTableEntries * kChordTableEntrySize;
     EXPECT_EQ(expected, 12312u);
-    EXPECT_EQ(std::strlen(TheComposition.chordWeights), expected);
-    EXPECT_EQ(std::string(TheComposition.chordWeights, 19), "CMPS900090090004|\r\n");
+    EXPECT_EQ(std::strlen(TheKnowledgeBase.chordWeights), expected);
+    EXPECT_EQ(std::string(TheKnowledgeBase.chordWeights, 19), "CMPS900090090004|\r\n");
 
     // An independent reading of the text: every token is a code of the table
     // in order, with root, third and fifth at 9.
@@ -169,8 +170,8 @@ TEST_F(ChordRecords, WeightTableTextAndIndex) {
     char token[32];
     int length = 0, position = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        ASSERT_FALSE(
-            ReadKnowledgeToken(TheComposition.chordWeights, token, sizeof token, length, position));
+        ASSERT_FALSE(ReadKnowledgeToken(TheKnowledgeBase.chordWeights, token, sizeof token, length,
+                                        position));
         ASSERT_EQ(length, 16);
         const std::string entry(token, 16);
         EXPECT_EQ(entry.substr(0, 4), codes[i]);
@@ -187,7 +188,7 @@ TEST_F(ChordRecords, WeightTableTextAndIndex) {
         EXPECT_EQ(std::string(slow.text, 16), entry);
     }
     EXPECT_TRUE(
-        ReadKnowledgeToken(TheComposition.chordWeights, token, sizeof token, length, position));
+        ReadKnowledgeToken(TheKnowledgeBase.chordWeights, token, sizeof token, length, position));
     EXPECT_EQ(length, 0);
 
     // Codes the table does not hold leave the output alone.

@@ -11,6 +11,7 @@
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
 #include "compose/composition.h"
+#include "compose/knowledge_base.h"
 #include "compose/knowledge_text.h"
 #include "core/utilities.h"
 #include "tests/compose/compose_test_util.h"
@@ -110,15 +111,15 @@ TEST_F(ChordWeights, CodesOutsideTheTableStillWeigh) {
     EXPECT_EQ(Combined("N4Ad"), "xxxx919299192929");
 
     // The table is there from start-up; even cleared, lookups stay right.
-    ASSERT_EQ(std::string(TheComposition.chordWeights, 16), "CMPS900090090004");
-    std::memset(TheComposition.chordWeights, 0, sizeof TheComposition.chordWeights);
+    ASSERT_EQ(std::string(TheKnowledgeBase.chordWeights, 16), "CMPS900090090004");
+    std::memset(TheKnowledgeBase.chordWeights, 0, sizeof TheKnowledgeBase.chordWeights);
     EXPECT_EQ(Combined("CMPS"), "CMPS905095090509");
-    BuildChordCodeTable(TheComposition.chordWeights);
-    std::memcpy(TheComposition.chordWeights + 19, "xxxx", 4);  // an edited table is scanned
+    BuildChordCodeTable(TheKnowledgeBase.chordWeights);
+    std::memcpy(TheKnowledgeBase.chordWeights + 19, "xxxx", 4);  // an edited table is scanned
     ScaleString out{};
     LookUpChordWeights("CMPs", out);
     EXPECT_EQ(Text(out).substr(0, 4), std::string(4, '\0'));
-    BuildChordCodeTable(TheComposition.chordWeights);
+    BuildChordCodeTable(TheKnowledgeBase.chordWeights);
 }
 
 TEST_F(ChordWeights, RotationsAndTransposition) {

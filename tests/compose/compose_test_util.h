@@ -48,7 +48,7 @@ inline HarmonyStructureEntry Entry(std::string_view code, int length = 384) {
 }
 
 inline ChordRecord Chord(std::string_view code, const char* onChord = nullptr) {
-    return ChordRecord(Entry(code), onChord);
+    return ChordRecord(Entry(code), onChord, TheComposition.fixedBassPitch);
 }
 
 inline std::string Text(const ScaleString& s) {

@@ -257,7 +257,7 @@ TEST(ChannelRoleChoice, OkChecksAndBarFields) {
 
 TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
     const std::string good = WriteSmf("good.mid", Smf(1, 480, Song(480, 8)));
-    ASSERT_EQ(SelectConversionMaterial(good), 1);
+    ASSERT_EQ(SelectConversionMaterial(TheComposition, good), 1);
     EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str());
     EXPECT_EQ(ConversionInputSlots[0].Extra[1], 8);
 
@@ -280,7 +280,7 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
     };
     for (const auto& r : refused) {
         Sink().Clear();
-        EXPECT_EQ(SelectConversionMaterial(WriteSmf(r.name, r.bytes)), 0) << r.name;
+        EXPECT_EQ(SelectConversionMaterial(TheComposition, WriteSmf(r.name, r.bytes)), 0) << r.name;
         ASSERT_GE(Sink().Count(), 1u) << r.name;
         EXPECT_NE(Sink().Texts()[0].find(r.box), std::string::npos) << Sink().Texts()[0];
         EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str()) << r.name;
@@ -288,13 +288,15 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
     }
     // A file cut short is read as far as it goes, told in one notice.
     Sink().Clear();
-    EXPECT_EQ(SelectConversionMaterial(WriteSmf("cut.mid", cut)), 1);
+    EXPECT_EQ(SelectConversionMaterial(TheComposition, WriteSmf("cut.mid", cut)), 1);
     ASSERT_EQ(Sink().Count(), 1u);
     EXPECT_EQ(Sink().Texts()[0].rfind("\"cut.mid\" is damaged; it was read", 0), 0u);
-    ASSERT_EQ(SelectConversionMaterial(good), 1);
+    ASSERT_EQ(SelectConversionMaterial(TheComposition, good), 1);
     // A cancelled dialog changes nothing either.
     dialog->ok = false;
-    EXPECT_EQ(SelectConversionMaterial(WriteSmf("other.mid", Smf(0, 96, Song(96, 3)))), 0);
+    EXPECT_EQ(
+        SelectConversionMaterial(TheComposition, WriteSmf("other.mid", Smf(0, 96, Song(96, 3)))),
+        0);
     EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str());
 }
 
@@ -338,7 +340,7 @@ TEST_F(ConversionMaterialTest, MaterialGivesMelodyChordsAndEndsTogether) {
     const std::string path = WriteSmf("song.mid", Smf(1, 97, notes));
     dialog->start = 3;
     dialog->end = 6;
-    ASSERT_EQ(SelectConversionMaterial(path), 1);
+    ASSERT_EQ(SelectConversionMaterial(TheComposition, path), 1);
     EXPECT_EQ(ConversionInputSlots[0].Extra[0], 2);
     EXPECT_EQ(ConversionInputSlots[0].Extra[1], 4);
 
@@ -374,7 +376,8 @@ TEST_F(ConversionMaterialTest, MaterialGivesMelodyChordsAndEndsTogether) {
 // converted melody holds at least four in five of its notes.
 TEST_F(ConversionMaterialTest, MaterialKeepsTheTuneOnTopOfAPianoPart) {
     const real_music::Tune tune = real_music::PianoTuneOnTopOfChords();
-    ASSERT_EQ(SelectConversionMaterial(WriteSmf("piano.mid", real_music::File(tune))), 1);
+    ASSERT_EQ(
+        SelectConversionMaterial(TheComposition, WriteSmf("piano.mid", real_music::File(tune))), 1);
     ASSERT_TRUE(PickConversionInput(TheComposition));
     std::multiset<int> left;
     for (const real_music::Placed& n : tune.notes)

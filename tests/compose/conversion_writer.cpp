@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     testing_support::SetUpComposeFolder(folder, kPanelModeConvert);
     SetChannelRoleDialog(std::make_shared<AcceptRoles>());
     TheComposition.tuneStructure = std::make_unique<TuneStructure>();
-    if (!SelectConversionMaterial(argv[2])) {
+    if (!SelectConversionMaterial(TheComposition, argv[2])) {
         std::printf("refused\n");
         return 3;
     }

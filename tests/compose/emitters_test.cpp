@@ -82,7 +82,7 @@ TEST_F(Emitters, NotesAndRests) {
 TEST_F(Emitters, ChannelSetupOrder) {
     TheComposition.composer.outputType = 1;
     ComposeTrackData plain(2, 0x6000);
-    SetupChannel(plain, 2, 40, Mix(100, 64), 24);
+    SetupChannel(plain, 2, 40, Mix(100, 64), 24, TheComposition.composer.outputType);
     EXPECT_EQ(Describe(plain),
               "24:CC2/0=0 24:CC2/32=0 24:PC2=40 24:CC2/7=100 24:CC2/101=0 24:CC2/100=0 "
               "24:CC2/6=12");
@@ -102,7 +102,7 @@ TEST_F(Emitters, ChannelSetupOrder) {
     mix.attack = 6;
     mix.decay = 7;
     ComposeTrackData full(2, 0x6000);
-    SetupChannel(full, 3, 0, mix, 0);
+    SetupChannel(full, 3, 0, mix, 0, TheComposition.composer.outputType);
     std::string text = Describe(full);
     EXPECT_EQ(text.substr(0, text.find(" 0:SX")),
               "0:CC3/0=0 0:CC3/32=0 0:PC3=0 0:CC3/7=90 0:CC3/91=1 0:CC3/93=2 0:CC3/74=3 "
@@ -119,7 +119,7 @@ TEST_F(Emitters, BankAndProgramBySoundModule) {
     auto program = [](int type, int channel, int code) {
         TheComposition.composer.outputType = type;
         ComposeTrackData track(2, 0x6000);
-        SetProgram(track, channel, code);
+        SetProgram(track, channel, code, TheComposition.composer.outputType);
         return Describe(track);
     };
     EXPECT_EQ(program(0, 1, 5), "0:CC1/0=0 0:CC1/32=0 0:PC1=5");
@@ -173,14 +173,14 @@ TEST_F(Emitters, ScaleTuningBlocks) {
     ComposeTrackData none(2, 0x6000);
     TheComposition.composer.outputType = 2;
     WorkingStyle.scale = 8;
-    AddStyleScaleTuning(0, none);
+    AddStyleScaleTuning(0, none, TheComposition.composer.outputType);
     EXPECT_EQ(none.EventCount(), 0);
     TheComposition.composer.outputType = 1;
-    AddStyleScaleTuning(0, none);
+    AddStyleScaleTuning(0, none, TheComposition.composer.outputType);
     ASSERT_EQ(none.EventCount(), 1);
     EXPECT_EQ(Bytes(none.Event(0))[10], 45 + 64);
     WorkingStyle.scale = 6;
-    AddStyleScaleTuning(0, none);
+    AddStyleScaleTuning(0, none, TheComposition.composer.outputType);
     EXPECT_EQ(none.EventCount(), 1);
 }
 

@@ -79,7 +79,7 @@ protected:
         std::memcpy(WorkingKeySetup.cadenceTimeChart, savedCadenceChart_,
                     sizeof savedCadenceChart_);
         WorkingKeySetup.tonicChord = savedTonic_;
-        BuildChordCodeTable(TheComposition.chordWeights);
+        BuildChordCodeTable(TheKnowledgeBase.chordWeights);
         StyleFixture::TearDown();
     }
 
@@ -275,7 +275,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
     WriteAll(folder_);
     UseNames("PATTERN.DB", "RESOLUT.DB");
     ASSERT_EQ(LoadKnowledgeBase(), 1);
-    TheComposition.chordWeights[0] = 'x';  // a rebuild would put 'C' back
+    TheKnowledgeBase.chordWeights[0] = 'x';  // a rebuild would put 'C' back
 
     UseNames("PATTERN.DB2", "RESOLUT.DB");
     WriteFileText(folder_ + "/RESOLUT.DB", "1|AmPs|");
@@ -288,7 +288,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
                             "install ZAW agein.");
     ExpectTexts(kPattern, kCadence, kChart, kCadenceChart);
     EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 15);
-    EXPECT_EQ(TheComposition.chordWeights[0], 'x');
+    EXPECT_EQ(TheKnowledgeBase.chordWeights[0], 'x');
 
     // A folder of that name, or an empty name (the program folder itself),
     // is no pattern file either: it is there but cannot be read, and the box

@@ -46,7 +46,7 @@ protected:
 void Chords(NoteList& list, const std::vector<std::pair<std::string, int>>& chords) {
     list.Clear();
     for (const auto& [code, length] : chords) {
-        ChordRecord chord(compose_test::Entry(code, length), "00");
+        ChordRecord chord(compose_test::Entry(code, length), "00", TheComposition.fixedBassPitch);
         list.AppendChord(&chord);
     }
 }
@@ -87,7 +87,9 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     Chords(chords, kFourBars);
     Melody().algorithm = 7;
     SeedRandomWith(5);
-    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                                 TheComposition.fixedBassPitch),
+              1);
     Written w = Read(out);
     int sounding = 0;
     for (int p : w.pitches) {
@@ -101,7 +103,9 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     // note before it: with a rest first, every note is a rest.
     Melody().algorithm = 8;
     testing_support::Sink().Clear();
-    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                                 TheComposition.fixedBassPitch),
+              1);
     w = Read(out);
     for (int p : w.pitches)
         EXPECT_EQ(p, 0);
@@ -143,7 +147,9 @@ TEST_F(MelodyPitch, EveryAlgorithmFillsEachChordWithinTheRange) {
                 Melody().syncopation = seed % 2;
                 Melody().algorithmParameter = seed % 2;
                 SeedRandomWith(seed * 31 + algorithm);
-                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
+                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                                             TheComposition.fixedBassPitch),
+                          1);
                 Written w = Read(out);
                 // Style 9 lends 48 ticks to the next chord: the block stays whole.
                 if (style == 9) {
@@ -188,7 +194,9 @@ TEST_F(MelodyPitch, HostileSettingsEndWithFilledChords) {
             if (zero) WorkingStyle.scale = 11;
             for (int seed = 1; seed <= 3; ++seed) {
                 SeedRandomWith(seed);
-                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
+                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                                             TheComposition.fixedBassPitch),
+                          1);
                 Written w = Read(out);
                 ASSERT_EQ(w.chordSums, w.chordLengths);
                 for (int p : w.pitches)
@@ -291,7 +299,9 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     for (int algorithm : {2, 5, 6}) {
         Melody().algorithm = algorithm;
         SeedRandomWith(algorithm);
-        ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
+        ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                                     TheComposition.fixedBassPitch),
+                  1);
         Written w = Read(out);
         ASSERT_EQ(w.chordSums, w.chordLengths);
     }
@@ -301,7 +311,9 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     Melody().algorithm = 7;
     Melody().repeatMelody = 0;
     SeedRandomWith(3);
-    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out), 1);
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                                 TheComposition.fixedBassPitch),
+              1);
     std::vector<std::vector<int>> lengths;
     for (int i = 0; i < out.Count(); ++i) {
         const NoteEvent& e = *out.Event(i);
@@ -359,12 +371,16 @@ TEST_F(MelodyPitch, SameSeedAfterResetGivesTheSameList) {
         Melody().algorithm = algorithm;
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a,
+                           TheComposition.fixedBassPitch);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a,
+                           TheComposition.fixedBassPitch);
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b,
+                           TheComposition.fixedBassPitch);
+        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b,
+                           TheComposition.fixedBassPitch);
         Written wa = Read(a), wb = Read(b);
         EXPECT_EQ(wa.pitches, wb.pitches) << algorithm;
     }
@@ -375,7 +391,8 @@ TEST_F(MelodyPitch, HoldPedalValuesFrameEveryChord) {
     Chords(chords, kFourBars);
     WorkingStyle.mix[kPartMelody].holdPedal = 100;
     SeedRandomWith(2);
-    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out);
+    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+                       TheComposition.fixedBassPitch);
     std::vector<int> values;
     for (int i = 0; i < out.Count(); ++i)
         if (out.Event(i)->kind == note_kind::kValue) values.push_back(out.Event(i)->value);

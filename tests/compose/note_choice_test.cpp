@@ -57,7 +57,7 @@ std::vector<Chosen> ChooseOverChords(const std::vector<HarmonyStructureEntry>& c
     int previous = 0, before = 0, previousClass = 0, k = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const HarmonyStructureEntry& entry : chords) {
-            ChordRecord chord(entry, nullptr);
+            ChordRecord chord(entry, nullptr, TheComposition.fixedBassPitch);
             ScaleString weights;
             GetChordScaleWeights(chord.code.text, weights);
             const int chordLength = entry.Length();

@@ -169,10 +169,10 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
             info->TimeChart(b)[i] = 384;
         }
 
-    EXPECT_TRUE(info->AddChord(Entry("CMPS", 384), 7));
-    EXPECT_TRUE(info->AddChord(Entry("GMPs", 192), 0));
-    EXPECT_FALSE(info->AddChord(Entry("FMPS", 96), 100));
-    EXPECT_FALSE(info->AddChord(Entry("FMPS", 96), -1));
+    EXPECT_TRUE(info->AddChord(Entry("CMPS", 384), 7, TheComposition.fixedBassPitch));
+    EXPECT_TRUE(info->AddChord(Entry("GMPs", 192), 0, TheComposition.fixedBassPitch));
+    EXPECT_FALSE(info->AddChord(Entry("FMPS", 96), 100, TheComposition.fixedBassPitch));
+    EXPECT_FALSE(info->AddChord(Entry("FMPS", 96), -1, TheComposition.fixedBassPitch));
     ASSERT_EQ(info->chordCount, 2);
     EXPECT_EQ(std::string(info->chords[0]->onChordText, 2), "07");
     EXPECT_EQ(info->chords[0]->bass, 36 + 7);
@@ -180,9 +180,9 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
     EXPECT_EQ(info->TotalChordLength(), 576);
 
     for (int i = 2; i < kMaxChords; ++i)
-        ASSERT_TRUE(info->AddChord(Entry("aMPd", 96), 99));
+        ASSERT_TRUE(info->AddChord(Entry("aMPd", 96), 99, TheComposition.fixedBassPitch));
     EXPECT_EQ(Sink().Count(), 0u);
-    EXPECT_FALSE(info->AddChord(Entry("aMPd", 96), 1));
+    EXPECT_FALSE(info->AddChord(Entry("aMPd", 96), 1, TheComposition.fixedBassPitch));
     EXPECT_EQ(info->chordCount, kMaxChords);
     EXPECT_EQ(Sink().Texts(), std::vector<std::string>{kComposeInfoErrorText});
     EXPECT_EQ(info->TotalChordLength(), 576 + 96 * (kMaxChords - 2));
@@ -207,9 +207,9 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
 
 TEST_F(NoteLists, ChordSequenceKeyChangeFromTheNthChord) {
     TheComposition.info.ClearChords();
-    TheComposition.info.AddChord(Entry("CMPd"), 0);
-    TheComposition.info.AddChord(Entry("GMPs"), 0);
-    TheComposition.info.AddChord(Entry("NoCd"), 0);
+    TheComposition.info.AddChord(Entry("CMPd"), 0, TheComposition.fixedBassPitch);
+    TheComposition.info.AddChord(Entry("GMPs"), 0, TheComposition.fixedBassPitch);
+    TheComposition.info.AddChord(Entry("NoCd"), 0, TheComposition.fixedBassPitch);
     TransposeChordsUpFrom(TheComposition.info, 2);
     EXPECT_EQ(TheComposition.info.chords[0]->root, 60);
     EXPECT_EQ(TheComposition.info.chords[1]->root, 68);

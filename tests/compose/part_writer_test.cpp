@@ -176,14 +176,16 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
                     chords.Clear();
                     long long total = 0;
                     for (const auto& [code, length] : codes) {
-                        ChordRecord chord(compose_test::Entry(code, length), "00");
+                        ChordRecord chord(compose_test::Entry(code, length), "00",
+                                          TheComposition.fixedBassPitch);
                         chords.AppendChord(&chord);
                         total += length;
                     }
                     WorkingStyle.melody[kPartMelody].ornament = 0;
                     WorkingStyle.melody[kPartMelody].noteLength = noteLength;
                     SeedRandomWith(seed * 100 + ornament + 7 * noteLength + beat);
-                    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody);
+                    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody,
+                                       TheComposition.fixedBassPitch);
                     for (int i = 0; i < melody.Count(); ++i) {
                         const NoteEvent& e = *melody.Event(i);
                         shortNotes += e.kind == note_kind::kNote && e.length < 13;
@@ -353,9 +355,10 @@ void LayOutSmallTune() {
     NoteList& block = *TheComposition.info.blockChords[0];
     block.Clear();
     for (const char* code : {"CMPS", "AmPs", "FMPS", "GMPs"}) {
-        ChordRecord chord(compose_test::Entry(code, 384), "00");
+        ChordRecord chord(compose_test::Entry(code, 384), "00", TheComposition.fixedBassPitch);
         block.AppendChord(&chord);
-        TheComposition.info.AddChord(compose_test::Entry(code, 384), 0);
+        TheComposition.info.AddChord(compose_test::Entry(code, 384), 0,
+                                     TheComposition.fixedBassPitch);
     }
     TheComposition.info.blockSequence[0] = 1;
     TheComposition.info.blockSequence[1] = 1;
@@ -405,7 +408,8 @@ TEST_F(PartWriter, ObbligatoAndSubMelodyKeepTheOrnamentKindAndTheirOwnChannels) 
 TEST_F(PartWriter, RhythmicPulseFillsEveryChordOnItsRows) {
     LayOutSmallTune();
     for (int i = 0; i < 6; ++i)
-        TheComposition.info.AddChord(compose_test::Entry("CMPS", 288), 0);
+        TheComposition.info.AddChord(compose_test::Entry("CMPS", 288), 0,
+                                     TheComposition.fixedBassPitch);
     NoteList list;
     SeedRandomWith(4);
     RhythmicPulseList(TheComposition.info, list);

@@ -43,7 +43,7 @@ const std::vector<std::vector<int>> kBars = {
     {11, 7, 60}, {11, 1, 65}, {11, 15, 50}, {11, 2, 59},  // under the sub harmony
 };
 
-void BarsOfBacking(int& count, BackingTracks& tracks) {
+void BarsOfBacking(const Composition&, int& count, BackingTracks& tracks) {
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
     int last = 0;
     for (const std::vector<int>& n : kBars) {

@@ -109,7 +109,8 @@ TEST_F(TuneHeader, WithoutChordNamesOnlyTheFixedEvents) {
     AppSettings.WriteChords = 0;
     TheComposition.info.Reset();
     TheComposition.info.ClearChords();
-    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0);
+    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0,
+                                 TheComposition.fixedBassPitch);
     WorkingStyle.timeSignature = kMetre34;
     WorkingStyle.key = 2;
     WorkingStyle.keyOffset = 0;
@@ -140,12 +141,16 @@ TEST_F(TuneHeader, MarkersNameEveryChordAtItsTime) {
     AppSettings.StartAt2ndBar = 1;
     TheComposition.info.Reset();
     TheComposition.info.ClearChords();
-    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0);
-    TheComposition.info.AddChord(compose_test::Entry("GMPs", 384), 4);
+    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0,
+                                 TheComposition.fixedBassPitch);
+    TheComposition.info.AddChord(compose_test::Entry("GMPs", 384), 4,
+                                 TheComposition.fixedBassPitch);
     // A chord made without an on-chord text.
-    auto* plain = new ChordRecord(compose_test::Entry("AmPs", 192), nullptr);
+    auto* plain =
+        new ChordRecord(compose_test::Entry("AmPs", 192), nullptr, TheComposition.fixedBassPitch);
     TheComposition.info.chords[TheComposition.info.chordCount++] = plain;
-    TheComposition.info.AddChord(compose_test::Entry("bmds", 192), 0);
+    TheComposition.info.AddChord(compose_test::Entry("bmds", 192), 0,
+                                 TheComposition.fixedBassPitch);
     ComposeTrackData track(note_mode::kLength, 4096);
     BuildHeaderEvents(TheComposition, track);
     std::vector<std::pair<long long, std::string>> markers;

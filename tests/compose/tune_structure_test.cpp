@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compose/chord_analyzer.h"
+#include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/tune_structure.h"
 #include "core/conversion_services.h"
@@ -219,7 +220,7 @@ TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
         EXPECT_EQ(TuneMelodyChannel(*loader.Tune1()), tune.melodyChannel) << tune.name;
         std::unique_ptr<MidiF0Data> song;
         SmfReading reading = ReadSmf(bytes, MaterialReadOptions());
-        ASSERT_EQ(MaterialFromReading(song, reading), 1);
+        ASSERT_EQ(MaterialFromReading(TheComposition.conversionMaterial, song, reading), 1);
         TuneStructure dialog;
         dialog.AnalyzeMidiData(*song, song->division);
         EXPECT_EQ(dialog.FindChannelByRole(tune_role::kMelody), tune.melodyChannel) << tune.name;

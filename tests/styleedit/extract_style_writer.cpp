@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (!GetStyleEntry(0, 1, start)) return 3;
     SetWorkingStyle(start);
     SetChannelRoleDialog(std::make_shared<AcceptRoles>());
-    if (ExtractStyleFromMidi(argv[1]) != 1) {
+    if (ExtractStyleFromMidi(TheComposition, argv[1]) != 1) {
         std::printf("refused\n");
         return 4;
     }

@@ -519,7 +519,7 @@ struct StyleExtraction : testing::Test {
     std::unique_ptr<MusicStyle> Extract(const Tune& tune, int expected = 1) {
         const std::string path = WriteFile("song.mid", SmfOf(tune, kDivision));
         testing_support::FileOpenCounter opens(path);
-        EXPECT_EQ(ExtractStyleFromMidi(path), expected);
+        EXPECT_EQ(ExtractStyleFromMidi(TheComposition, path), expected);
         EXPECT_EQ(opens.Opens(), 1);  // read once for the whole extraction
         EXPECT_EQ(TheComposition.tuneStructure, nullptr);
         auto out = std::make_unique<MusicStyle>();
@@ -682,11 +682,11 @@ TEST_F(StyleExtraction, MinorTwoChordTunes) {
 TEST_F(StyleExtraction, FailedOrRefusedExtractionsChangeNothing) {
     const std::string good = WriteFile("good.mid", SmfOf(Song({}), kDivision));
     const std::string bad = WriteFile("bad.mid", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'});
-    EXPECT_EQ(ExtractStyleFromMidi(""), 0);
-    EXPECT_EQ(ExtractStyleFromMidi(testing_support::ScratchDir() + "/none.mid"), 0);
-    EXPECT_EQ(ExtractStyleFromMidi(bad), 0);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition, ""), 0);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition, testing_support::ScratchDir() + "/none.mid"), 0);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition, bad), 0);
     dialog->ok = false;
-    EXPECT_EQ(ExtractStyleFromMidi(good), 0);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition, good), 0);
     EXPECT_EQ(dialog->runs, 1);
     EXPECT_TRUE(Unchanged());
     EXPECT_EQ(TheComposition.tuneStructure, nullptr);
@@ -694,7 +694,7 @@ TEST_F(StyleExtraction, FailedOrRefusedExtractionsChangeNothing) {
     dialog->ok = true;
     Sink().Clear();
     SetExtractionBufferSource([](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); });
-    EXPECT_EQ(ExtractStyleFromMidi(good), 0);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition, good), 0);
     EXPECT_EQ(dialog->runs, 2);
     EXPECT_TRUE(Shown("FF0101A5"));
     EXPECT_EQ(TheComposition.tuneStructure, nullptr);
@@ -704,7 +704,7 @@ TEST_F(StyleExtraction, FailedOrRefusedExtractionsChangeNothing) {
     TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     const TuneStructure* held = TheComposition.tuneStructure.get();
     Sink().Clear();
-    EXPECT_EQ(ExtractStyleFromMidi(good), 0);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition, good), 0);
     EXPECT_TRUE(Shown("FF0101A7"));
     EXPECT_EQ(TheComposition.tuneStructure.get(), held);
     EXPECT_EQ(dialog->runs, 2);
@@ -714,7 +714,7 @@ TEST_F(StyleExtraction, FailedOrRefusedExtractionsChangeNothing) {
 TEST_F(StyleExtraction, TheDialogIsShownOverTheOwnerGiven) {
     struct OwnerDialog : ScriptedRoleDialog {
         int RunOver(platform::ui::Window* owner, MidiF0Data& song, TuneStructure& s,
-                    MaterialRange& range) override {
+                    MaterialRange& range, int) override {
             seen = owner;
             return Run(song, s, range);
         }
@@ -726,7 +726,9 @@ TEST_F(StyleExtraction, TheDialogIsShownOverTheOwnerGiven) {
     char anchor = 0;
     // Only passed on, never used here.
     auto* owner = reinterpret_cast<platform::ui::Window*>(&anchor);
-    EXPECT_EQ(ExtractStyleFromMidi(WriteFile("owned.mid", SmfOf(Song({}), kDivision)), owner), 1);
+    EXPECT_EQ(ExtractStyleFromMidi(TheComposition,
+                                   WriteFile("owned.mid", SmfOf(Song({}), kDivision)), owner),
+              1);
     EXPECT_EQ(owned->seen, owner);
     EXPECT_EQ(owned->runs, 1);
 }

@@ -70,7 +70,7 @@ protected:
     }
     EditedTune& Open(const std::string& path) {
         OpenCurrentEditObject(path);
-        BuildChordListsFromEditTune(CurrentEditObject()->Tune());
+        BuildChordListsFromEditTune(TheComposition, CurrentEditObject()->Tune());
         return CurrentEditObject()->Tune();
     }
     MusicStyle saved_{};
@@ -84,8 +84,8 @@ TEST_F(ChordInput, InsertThenDeleteSavesThePlainBytes) {
     for (int s : {0, 2, 4, 11}) {
         for (int k : {1, 3}) {
             EditedTune& tune = Open(path);
-            InsertTuneBeats(tune, OrderedSelection(s, s + k - 1));
-            DeleteTuneBeats(tune, OrderedSelection(s + k - 1, s));
+            InsertTuneBeats(TheComposition, tune, OrderedSelection(s, s + k - 1));
+            DeleteTuneBeats(TheComposition, tune, OrderedSelection(s + k - 1, s));
             const std::string out = testing_support::ScratchDir() + "/out.mid";
             ASSERT_EQ(tune.SaveAndReload(out), 1);
             EXPECT_EQ(Bytes(out), Bytes(plain)) << s << " " << k;
@@ -96,7 +96,7 @@ TEST_F(ChordInput, InsertThenDeleteSavesThePlainBytes) {
 TEST_F(ChordInput, DeleteCarriesTheLastMarkerOn) {
     EditedTune& tune = Open(SaveTune("d.mid", {{0, "C"}, {384, "Am"}, {480, "G 7"}, {768, "F"}},
                                      {{1, 0, 60, 96}, {1, 1056, 64, 96}}));
-    DeleteTuneBeats(tune, OrderedSelection(4, 5));  // ticks 384..575
+    DeleteTuneBeats(TheComposition, tune, OrderedSelection(4, 5));  // ticks 384..575
     ASSERT_EQ(tune.SectionCount(), 3);
     EXPECT_EQ(tune.SectionStart(1), 384);
     EXPECT_EQ(tune.MarkerText(1), "G 7");
@@ -106,7 +106,7 @@ TEST_F(ChordInput, DeleteCarriesTheLastMarkerOn) {
 
 TEST_F(ChordInput, EditInsideASectionMakesThree) {
     Open(SaveTune("e.mid", {{0, "C"}}, {{1, 0, 60, 96}, {1, 480, 64, 96}, {1, 1440, 67, 96}}));
-    ASSERT_EQ(ChangeSelectedChords(OrderedSelection(7, 4), "DmPs", "Dm 7"), 1);
+    ASSERT_EQ(ChangeSelectedChords(TheComposition, OrderedSelection(7, 4), "DmPs", "Dm 7"), 1);
     const EditedTune& tune = CurrentEditObject()->Tune();
     ASSERT_EQ(tune.SectionCount(), 3);
     EXPECT_EQ(tune.SectionStart(1), 384);
@@ -120,9 +120,9 @@ TEST_F(ChordInput, EditInsideASectionMakesThree) {
     EXPECT_EQ(keys, (std::vector<int>{60, 65, 67}));  // only the middle note moved
     // Beats past the tune's end (16 beats) are left out: wholly past it
     // nothing changes, partly past it the change stops at the end.
-    EXPECT_EQ(ChangeSelectedChords(OrderedSelection(16, 19), "GMPs", "G 7"), 0);
+    EXPECT_EQ(ChangeSelectedChords(TheComposition, OrderedSelection(16, 19), "GMPs", "G 7"), 0);
     EXPECT_EQ(tune.SectionCount(), 3);
-    ASSERT_EQ(ChangeSelectedChords(OrderedSelection(12, 19), "GMPs", "G 7"), 1);
+    ASSERT_EQ(ChangeSelectedChords(TheComposition, OrderedSelection(12, 19), "GMPs", "G 7"), 1);
     ASSERT_EQ(tune.SectionCount(), 4);
     EXPECT_EQ(tune.SectionStart(3), 1152);
     EXPECT_EQ(tune.SectionStart(4), 1536);

@@ -121,7 +121,7 @@ protected:
         const std::string path = SaveTune("edit_temp.mid", markers,
                                           {{1, 0, 60, 96}, {1, endTick - 96, 64, 96}});
         OpenCurrentEditObject(path);
-        BuildChordListsFromEditTune(CurrentEditObject()->Tune());
+        BuildChordListsFromEditTune(TheComposition, CurrentEditObject()->Tune());
     }
     void SetUp() override {
         saved_ = WorkingStyle;
@@ -139,9 +139,9 @@ protected:
 TEST_F(EditedChords, LocateStepSplitsAndAppends) {
     Open({{0, "C"}, {384, "Am 7"}, {768, "F"}}, 1152);
     const std::vector<std::string> beats = BeatCodes();
-    EXPECT_EQ(LocateStep(4, 0), 1);  // a chord's first beat: nothing split
+    EXPECT_EQ(LocateStep(TheComposition, 4, 0), 1);  // a chord's first beat: nothing split
     EXPECT_EQ(ChordProgression(TheComposition).size(), 3u);
-    EXPECT_EQ(LocateStep(6, 0), 2);  // third beat of four: 2 + 2
+    EXPECT_EQ(LocateStep(TheComposition, 6, 0), 2);  // third beat of four: 2 + 2
     const auto chords = ChordProgression(TheComposition);
     ASSERT_EQ(chords.size(), 4u);
     EXPECT_EQ(chords[1].length, 192);
@@ -150,22 +150,22 @@ TEST_F(EditedChords, LocateStepSplitsAndAppends) {
 
     // Markers rewritten and read again keep every beat's chord.
     EditedTune& tune = CurrentEditObject()->Tune();
-    WriteMarkersFromChordLists(tune);
+    WriteMarkersFromChordLists(TheComposition, tune);
     ASSERT_EQ(tune.BuildSectionTable(), 1);
-    EXPECT_EQ(BuildChordListsFromEditTune(tune), 4);
+    EXPECT_EQ(BuildChordListsFromEditTune(TheComposition, tune), 4);
     EXPECT_EQ(BeatCodes(), beats);
     // A chord of no length in the lists gets no marker, so none shares a tick.
     std::vector<NoteEvent> chordsWithEmpty = ChordProgression(TheComposition);
     chordsWithEmpty.insert(chordsWithEmpty.begin() + 1, chordsWithEmpty[0])->length = 0;
     SetChordProgression(TheComposition, chordsWithEmpty);
     testing_support::Sink().Clear();
-    WriteMarkersFromChordLists(tune);
+    WriteMarkersFromChordLists(TheComposition, tune);
     ASSERT_EQ(tune.BuildSectionTable(), 1);
     EXPECT_EQ(testing_support::Sink().Count(), 0u);
-    EXPECT_EQ(BuildChordListsFromEditTune(tune), 4);
+    EXPECT_EQ(BuildChordListsFromEditTune(TheComposition, tune), 4);
 
     // Past the end: a "CMPS" chord of the missing beats, a section more.
-    EXPECT_EQ(LocateStep(14, 1), 4);
+    EXPECT_EQ(LocateStep(TheComposition, 14, 1), 4);
     EXPECT_EQ(ChordProgression(TheComposition).back().length, 3 * 96);
     EXPECT_EQ(tune.SectionCount(), 5);
     EXPECT_EQ(tune.SectionCode(4), "CMPS");
@@ -180,13 +180,13 @@ TEST_F(EditedChords, FullTablesRefuse) {
     Open(markers, EditedTune::kMaxSections * 192);
     EXPECT_EQ(CurrentEditObject()->Tune().SectionCount(), EditedTune::kMaxSections);
     const std::size_t shown = testing_support::Sink().Count();
-    EXPECT_EQ(LocateStep(1, 0), -1);
-    EXPECT_EQ(LocateStep(5000, 0), -1);
+    EXPECT_EQ(LocateStep(TheComposition, 1, 0), -1);
+    EXPECT_EQ(LocateStep(TheComposition, 5000, 0), -1);
     EXPECT_EQ(ChordProgression(TheComposition).size(),
               static_cast<std::size_t>(EditedTune::kMaxSections));
     EXPECT_EQ(testing_support::Sink().Count(), shown + 2);
     SetCurrentEditObject(nullptr);
-    EXPECT_EQ(LocateStep(0, 0), -1);
+    EXPECT_EQ(LocateStep(TheComposition, 0, 0), -1);
 }
 
 TEST_F(EditedChords, ChordChangeMovesTheSectionAndSaves) {
@@ -223,7 +223,7 @@ TEST_F(EditedChords, RegeneratedHarmonyStaysInItsSection) {
     WorkingStyle.octave[kPartHarmony] = 0;
     const int harmony = tune.FindTrackByChannel(kHarmonyChannel);
     ASSERT_GT(harmony, 0);
-    ASSERT_EQ(RegenerateHarmonySection(tune, 1), 1);
+    ASSERT_EQ(RegenerateHarmonySection(TheComposition, tune, 1), 1);
     long long tick = 0;
     int inSection = 0;
     std::vector<std::pair<long long, int>> outside;
@@ -242,7 +242,7 @@ TEST_F(EditedChords, RegeneratedHarmonyStaysInItsSection) {
 
     // A section without a chord code is refused.
     testing_support::Sink().Clear();
-    EXPECT_EQ(RegenerateHarmonySection(tune, 7), 0);
+    EXPECT_EQ(RegenerateHarmonySection(TheComposition, tune, 7), 0);
 }
 
 }  // namespace

@@ -40,13 +40,13 @@ bool EditAtRandom(std::mt19937& random, const std::string& path) {
     EditedTune* tune = &CurrentEditObject()->Tune();
     for (int round = 0; round < 6; ++round) {
         if (tune->SectionCount() == 0) return true;
-        BuildChordListsFromEditTune(*tune);
+        BuildChordListsFromEditTune(TheComposition, *tune);
         const std::vector<std::string> before = BeatCodes();
         const int step = static_cast<int>(random() % static_cast<unsigned>(before.size() + 1));
-        const int section = LocateStep(step, 0);
-        WriteMarkersFromChordLists(*tune);
+        const int section = LocateStep(TheComposition, step, 0);
+        WriteMarkersFromChordLists(TheComposition, *tune);
         tune->BuildSectionTable();
-        BuildChordListsFromEditTune(*tune);
+        BuildChordListsFromEditTune(TheComposition, *tune);
         std::vector<std::string> after = BeatCodes();
         after.resize(before.size());
         if (after != before) {
@@ -65,7 +65,7 @@ bool EditAtRandom(std::mt19937& random, const std::string& path) {
             std::copy_n(pick[1], std::char_traits<char>::length(pick[1]), change.markerText.begin());
             if (!ApplyChordChange(change)) return false;
             tune = &CurrentEditObject()->Tune();
-            if (random() % 2) RegenerateHarmonySection(*tune, section);
+            if (random() % 2) RegenerateHarmonySection(TheComposition, *tune, section);
         }
         if (tune->CheckNoteKeys() + tune->CheckTracks() != 0) {
             std::fprintf(stderr, "%s: the checks report faults\n", path.c_str());

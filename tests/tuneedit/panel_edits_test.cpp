@@ -76,17 +76,17 @@ protected:
 TEST(ChordToneRaise, WorkedExamplesAndTheTopOfTheRange) {
     MusicStyle saved = WorkingStyle;
     InitMusicStyle(WorkingStyle);
-    const ChordRecord cmps = ChordOfCode("CMPS", 384);
+    const ChordRecord cmps = ChordOfCode("CMPS", 384, TheComposition.fixedBassPitch);
     EXPECT_EQ(SnapUpToChordTone(61, cmps), 64);  // C#4 through D4, D#4 to E4
     EXPECT_EQ(SnapUpToChordTone(57, cmps), 59);  // A3 to B3
-    const ChordRecord cmin = ChordOfCode("CmPs", 384);
+    const ChordRecord cmin = ChordOfCode("CmPs", 384, TheComposition.fixedBassPitch);
     EXPECT_EQ(SnapUpToChordTone(59, cmin), 60);  // B3 rises to the root
     EXPECT_EQ(SnapUpToChordTone(60, cmin), 60);
     // F9 under A major climbs to A past 127 and comes down an octave.
-    EXPECT_EQ(SnapUpToChordTone(125, ChordOfCode("AMPd", 384)), 117);
+    EXPECT_EQ(SnapUpToChordTone(125, ChordOfCode("AMPd", 384, TheComposition.fixedBassPitch)), 117);
     // Every key ends on a tone of the chord, inside the range.
     for (const char* code : {"CMPS", "dmPs", "gmds", "AMAd", "BoCd"}) {
-        const ChordRecord chord = ChordOfCode(code, 384);
+        const ChordRecord chord = ChordOfCode(code, 384, TheComposition.fixedBassPitch);
         for (int key = 0; key < 128; ++key) {
             const int moved = SnapUpToChordTone(key, chord);
             ASSERT_GE(moved, 0);
@@ -103,7 +103,7 @@ TEST(ChordToneRaise, WorkedExamplesAndTheTopOfTheRange) {
 TEST_F(PanelEditsTest, ScaleMaskOfATuneOnCDAndE) {
     Open({{0, "C"}},
          {{1, 0, 60, 96}, {1, 96, 62, 96}, {1, 192, 64, 96}, {1, 288, 76, 96}, {9, 0, 37, 10}});
-    CurrentEditObject()->Tune().BuildScaleMaskFromTune();
+    CurrentEditObject()->Tune().BuildScaleMaskFromTune(TheComposition.chordBuffer.scaleMask);
     const std::string mask(TheComposition.chordBuffer.scaleMask.text, 16);
     EXPECT_EQ(mask.substr(0, 4), "xxxx");
     EXPECT_EQ(mask[4 + 0], '9');
@@ -155,7 +155,7 @@ TEST_F(PanelEditsTest, PasteOnChordMovesNotesOntoTheTargetChord) {
 TEST_F(PanelEditsTest, DeleteDissonantSkipsSectionsWithoutChordAndGoesOn) {
     Open({{0, "C M7"}, {384, "N/C"}, {768, "Dm 7"}},
          {{1, 0, 61, 96}, {1, 96, 57, 96}, {1, 384, 61, 96}, {1, 768, 61, 96}});
-    ASSERT_EQ(DeleteDissonantNotes({0, 3}), 1);
+    ASSERT_EQ(DeleteDissonantNotes(TheComposition, {0, 3}), 1);
     EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(NotesOf(1),
               (std::vector<std::pair<long long, int>>{{0, 64}, {96, 59}, {384, 61}, {768, 62}}));
@@ -163,7 +163,7 @@ TEST_F(PanelEditsTest, DeleteDissonantSkipsSectionsWithoutChordAndGoesOn) {
 
 TEST_F(PanelEditsTest, DeleteDissonantRefusesWhileTheMelodyIsDelayed) {
     Open({{0, "C"}}, {{1, 0, 61, 96}, {10, 12, 61, 96}}, {kEditMelodyDelayChannel});
-    EXPECT_EQ(DeleteDissonantNotes({0, 5}), 0);
+    EXPECT_EQ(DeleteDissonantNotes(TheComposition, {0, 5}), 0);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"The number of chord is worng!",
                                                  "Can not edit if delay is set!"}));
     EXPECT_EQ(NotesOf(1), (std::vector<std::pair<long long, int>>{{0, 61}}));
@@ -220,7 +220,7 @@ TEST_F(PanelEditsTest, OctaveOnAndOffAndTheFirstNoteOfEachGroupKept) {
 
 TEST_F(PanelEditsTest, LocatingSplitsTheChordAtTheSelectionEdges) {
     EditedTune& tune = Open({{0, "C"}}, {{1, 0, 60, 1536}, {1, 1535, 62, 1}});
-    const SectionRange range = LocateSelection(4, 7);
+    const SectionRange range = LocateSelection(TheComposition, 4, 7);
     EXPECT_EQ(range.first, 1);
     EXPECT_EQ(range.end, 2);
     ASSERT_EQ(tune.SectionCount(), 3);
@@ -228,17 +228,17 @@ TEST_F(PanelEditsTest, LocatingSplitsTheChordAtTheSelectionEdges) {
     EXPECT_EQ(tune.SectionStart(2), 768);
     EXPECT_EQ(tune.SectionCode(1), "CMPd");
     // Located again, nothing more is split.
-    const SectionRange again = LocateSelection(4, 7);
+    const SectionRange again = LocateSelection(TheComposition, 4, 7);
     EXPECT_EQ(again.first, 1);
     EXPECT_EQ(tune.SectionCount(), 3);
     // Past the tune's end chords are added and the tune grows to hold them.
-    const SectionRange past = LocateSelection(16, 17);
+    const SectionRange past = LocateSelection(TheComposition, 16, 17);
     EXPECT_EQ(past.first, 3);
     ASSERT_EQ(tune.SectionCount(), 5);
     EXPECT_EQ(tune.SectionStart(3), 1536);
     EXPECT_EQ(tune.SectionStart(5), 18 * 96);
     EXPECT_EQ(tune.SectionCode(4), "CMPS");
-    EXPECT_FALSE(LocateSelection(-1, -1).Valid());
+    EXPECT_FALSE(LocateSelection(TheComposition, -1, -1).Valid());
 }
 
 TEST_F(PanelEditsTest, DelayGuardAsksAndDeletesOnOk) {
@@ -264,15 +264,15 @@ TEST_F(PanelEditsTest, ConnectMovesTheEntryAndExitNotes) {
                                               {1, 480, 62, 96},
                                               {1, 576, 66, 96},
                                               {1, 768, 72, 96}});
-    ASSERT_EQ(ConnectSections({1, 2}), 1);
+    ASSERT_EQ(ConnectSections(TheComposition, {1, 2}), 1);
     // The entry note (the note met at the section start's walk) takes the
     // mean of the note before the section and the one two further on,
     // raised onto C; the exit note the mean of its neighbours.
     EXPECT_EQ(NotesOf(1), (std::vector<std::pair<long long, int>>{
                               {0, 60}, {192, 65}, {384, 70}, {480, 72}, {576, 72}, {768, 72}}));
     Open({{0, "C"}}, {{1, 0, 60, 96}, {1, 0, 64, 96}});
-    EXPECT_EQ(ConnectSections({0, 1}), 0);
-    EXPECT_EQ(ConnectSections({1, 0}), 0);
+    EXPECT_EQ(ConnectSections(TheComposition, {0, 1}), 0);
+    EXPECT_EQ(ConnectSections(TheComposition, {1, 0}), 0);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Can not edit polyphonic melody!",
                                                  "Error in begin and end point!"}));
 }
@@ -305,7 +305,7 @@ TEST_F(PanelEditsTest, SameSectionsShareCodeLengthAndEvents) {
 
 TEST(ComposedRhythm, NotesFollowTheListAndNothingStartsAtTheEnd) {
     NoteList notes;
-    ChordRecord chord = ChordOfCode("CMPd", 288);
+    ChordRecord chord = ChordOfCode("CMPd", 288, TheComposition.fixedBassPitch);
     notes.AppendChord(&chord);
     notes.AppendNote(96, 60);
     notes.AppendNote(96, 0);

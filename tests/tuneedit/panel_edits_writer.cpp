@@ -124,7 +124,7 @@ void CheckCopyPaste(std::mt19937& random, const std::string& name) {
     const int steps = std::max(1, TheComposition.chordBuffer.stepCount);
     const int a = static_cast<int>(random() % static_cast<unsigned>(steps));
     const int b = std::min(steps - 1, a + static_cast<int>(random() % 16));
-    const SectionRange range = LocateSelection(a, b);
+    const SectionRange range = LocateSelection(TheComposition, a, b);
     const auto before = AllNotes();
     if (CopyMelody(range)) PasteMelody(range);
     const auto after = AllNotes();
@@ -173,7 +173,7 @@ void CheckDissonant(const std::string& name) {
     std::vector<std::vector<std::pair<long long, int>>> before;
     for (int s = 0; s < tune.SectionCount(); ++s)
         before.push_back(MelodyIn(tune.SectionStart(s), tune.SectionEnd(s)));
-    DeleteDissonantNotes({0, tune.SectionCount()});
+    DeleteDissonantNotes(TheComposition, {0, tune.SectionCount()});
     for (int s = 0; s < tune.SectionCount(); ++s) {
         const auto notes = MelodyIn(tune.SectionStart(s), tune.SectionEnd(s));
         if (tune.MarkerText(s) == "N/C") {
@@ -197,7 +197,7 @@ void CheckRecompose(const std::string& name) {
         std::vector<int> same;
         if (tune.FindSameSections(melody, s, same) > 1) groups.push_back(same);
     }
-    Check(RecomposeAllSections() == 1, name, "the recomposition failed");
+    Check(RecomposeAllSections(TheComposition) == 1, name, "the recomposition failed");
     EditedTune& now = Tune();
     for (const auto& group : groups) {
         const auto first = MelodyIn(now.SectionStart(group[0]), now.SectionEnd(group[0]));
@@ -217,7 +217,7 @@ void CheckRecompose(const std::string& name) {
 }
 
 void CheckScaleMask(const std::string& name) {
-    Tune().BuildScaleMaskFromTune();
+    Tune().BuildScaleMaskFromTune(TheComposition.chordBuffer.scaleMask);
     const std::string mask(TheComposition.chordBuffer.scaleMask.text, 16);
     Check(mask.substr(0, 4) == "xxxx" && std::count(mask.begin(), mask.end(), '9') == 7 &&
               std::count(mask.begin(), mask.end(), '3') == 5,
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
             const std::string path = folder + name;
             if (std::rename((folder + "temp.mid").c_str(), path.c_str()) != 0) return 1;
             OpenCurrentEditObject(path);
-            BuildChordListsFromEditTune(Tune());
+            BuildChordListsFromEditTune(TheComposition, Tune());
             std::mt19937 random(static_cast<unsigned>(seed));
             CheckScaleMask(name);
             CheckOctaveRoundTrip(path, name);
