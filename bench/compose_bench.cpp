@@ -15,6 +15,7 @@
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
+#include "compose/composition.h"
 #include "core/utilities.h"
 #include "style/music_style.h"
 #include "style/style_table.h"
@@ -99,7 +100,7 @@ void BM_ChordRecordConstruction(benchmark::State& state) {
     std::size_t i = 0;
     long long roots = 0;
     for (auto _ : state) {
-        ChordRecord c(entries[i], "04");
+        ChordRecord c(entries[i], "04", TheComposition.fixedBassPitch);
         roots += c.root != 0;
         benchmark::DoNotOptimize(c);
         if (++i == entries.size()) i = 0;

@@ -95,7 +95,7 @@ void BM_NoteChoiceFive(benchmark::State& state) {
     std::vector<ChordRecord> chords;
     std::vector<ScaleString> weights(4);
     for (int i = 0; i < 4; ++i) {
-        chords.emplace_back(Entry(codes[i], kBar), nullptr);
+        chords.emplace_back(Entry(codes[i], kBar), nullptr, TheComposition.fixedBassPitch);
         GetChordScaleWeights(codes[i], weights[static_cast<std::size_t>(i)]);
     }
     static constexpr int kLengths[] = {96, 48, 48, 96, 24, 72};
@@ -170,7 +170,7 @@ std::unique_ptr<PartTrack> Melody() {
     SetUpStyle(1);
     auto track = std::make_unique<PartTrack>();
     track->AddProgramChange(0, 40);
-    ChordRecord chord(Entry("CMPS", kBar), nullptr);
+    ChordRecord chord(Entry("CMPS", kBar), nullptr, TheComposition.fixedBassPitch);
     ScaleString weights;
     GetChordScaleWeights("CMPS", weights);
     std::vector<int> lengths;

@@ -62,7 +62,7 @@ void FillChords(NoteList& chords, int bars) {
         e.lengthHigh = 1;
         e.lengthLow = 128;  // 384
         e.chord.Set(kCodes[i % 4]);
-        ChordRecord chord(e, "00");
+        ChordRecord chord(e, "00", TheComposition.fixedBassPitch);
         chords.AppendChord(&chord);
     }
 }
