@@ -8,17 +8,19 @@
 
 namespace {
 
-// The sine and cosine of 2π·m/500 for every m.
-struct SineTables {
-    std::array<double, kStepSequenceLength> sine{};
-    std::array<double, kStepSequenceLength> cosine{};
+// The sine and cosine of 2π·m/N for m = 0..N, worked out once.
+template <int N>
+struct AngleTables {
+    std::array<double, N + 1> sine{};
+    std::array<double, N + 1> cosine{};
 };
 
-const SineTables& Sines() {
-    static const SineTables tables = [] {
-        SineTables t;
-        for (int m = 0; m < kStepSequenceLength; ++m) {
-            const double angle = 2.0 * std::numbers::pi * m / kStepSequenceLength;
+template <int N>
+const AngleTables<N>& Angles() {
+    static const AngleTables<N> tables = [] {
+        AngleTables<N> t;
+        for (int m = 0; m <= N; ++m) {
+            const double angle = 2.0 * std::numbers::pi * m / N;
             t.sine[m] = std::sin(angle);
             t.cosine[m] = std::cos(angle);
         }
@@ -27,32 +29,14 @@ const SineTables& Sines() {
     return tables;
 }
 
-// A phase is drawn as 2π·r/10000 for r = 0..10000; the cosine and sine of
-// each, worked out once with the same expression a draw would use.
+// A draw's phase is 2π·r/10000 for r = 0..10000, so its cosine and sine are
+// read from the tables of that step.
 constexpr int kPhaseSteps = 10000;
-
-struct PhaseTables {
-    std::array<double, kPhaseSteps + 1> cosine{};
-    std::array<double, kPhaseSteps + 1> sine{};
-};
-
-const PhaseTables& Phases() {
-    static const PhaseTables tables = [] {
-        PhaseTables t;
-        for (int r = 0; r <= kPhaseSteps; ++r) {
-            const double phase = 2.0 * std::numbers::pi * r / static_cast<double>(kPhaseSteps);
-            t.cosine[r] = std::cos(phase);
-            t.sine[r] = std::sin(phase);
-        }
-        return t;
-    }();
-    return tables;
-}
 
 }  // namespace
 
 void StepSequence::Draw() {
-    const PhaseTables& phases = Phases();
+    const AngleTables<kPhaseSteps>& phases = Angles<kPhaseSteps>();
     for (int k = 1; k <= kStepSequenceLength; ++k) {
         const int r = RandomInRange(0, kPhaseSteps);
         const double amplitude = 1.0 / std::sqrt(static_cast<double>(k));
@@ -72,7 +56,7 @@ int StepSequence::operator[](int i) {
 // read from the tables; k·j mod 500 grows by j from one k to the next.
 // Value 500 - j has the same angles negated, so one pair of sums gives both.
 void StepSequence::Sum(int j) {
-    const SineTables& tables = Sines();
+    const AngleTables<kStepSequenceLength>& tables = Angles<kStepSequenceLength>();
     double sineSum = 0;
     double cosineSum = 0;
     int m = 0;

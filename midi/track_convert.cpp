@@ -92,15 +92,16 @@ int MidiTrackData::ConvertToNoteOnOff() {
     std::vector<PendingOff>& heap = pending.heap;
     heap.reserve(std::min<std::size_t>(room, 64));
 
-    // The events and their note-offs in their new order, each with its
-    // delta from the one before.
-    std::vector<MidiEvent*> out;
+    // The events leave the array for `out`, with their note-offs, in their
+    // new order, each with its delta from the one before.
+    eventCount_ = 0;
+    OwnedEvents out;
     out.reserve(n + std::min(notes, room));
     long long previous = 0;
     auto put = [&](MidiEvent* e, long long time) {
         e->delta = static_cast<int>(time - previous);
         previous = time;
-        out.push_back(e);
+        out.emplace_back(e);
     };
     auto putNextOff = [&] {
         std::pop_heap(heap.begin(), heap.end(), Later{});
@@ -152,15 +153,8 @@ int MidiTrackData::ConvertToNoteOnOff() {
         putNextOff();
     if (refused) ShowError(mdtk::kLargeData);
     if (endOfTrack) put(endOfTrack, out.empty() ? endTime : std::max(endTime, previous));
-    // The array takes them back; what it cannot hold is freed.
-    std::size_t kept = std::min(out.size(), static_cast<std::size_t>(maxEvents_));
-    if (!Reserve(static_cast<int>(kept))) kept = std::min(kept, static_cast<std::size_t>(slots_));
-    std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kept), events_.get());
-    std::fill(events_.get() + kept, events_.get() + std::max(n, kept), nullptr);
-    eventCount_ = static_cast<int>(kept);
-    for (std::size_t i = kept; i < out.size(); ++i)
-        delete out[i];
-    if (kept < out.size()) ShowError(mdtk::kLargeData);
+    std::fill(events, events + n, nullptr);
+    PutEvents(std::move(out));
     noteMode_ = note_mode::kNoteOnOff;
     // The note-offs made here already come first at their tick, and one that
     // closes at once follows its own note-on; only note-ons and note-offs the
