@@ -13,6 +13,7 @@
 #include "core/reporters.h"
 #include "core/settings.h"
 #include "core/utilities.h"
+#include "platform/paths.h"
 #include "style/style_check.h"
 #include "style/style_table.h"
 #include "style/style_text.h"
@@ -364,16 +365,16 @@ void LoadOldStyle13104(MusicStyle& style, const std::uint8_t* bytes, std::size_t
 
 // ---- Saving ----
 
-void ReportSaveFailure() {
-    ShowErrorMessage(kCantSaveParameters);
+// The failure's boxes; the first names the file and the system's reason.
+void ReportSaveFailure(const std::string& path, int error) {
+    ShowErrorMessage(kCantSaveParameters, platform::FileErrorText(path, error));
     ShowErrorMessage(kChangeFolderSetting);
 }
 
-// Writes the record in the form the name asks for; false when the file
-// cannot be created or written.
-bool WriteStyle(MusicStyle& style, const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
+// Writes the record in the form the name asks for, as one step: a write
+// that fails leaves any old file as it was. 0 when written, else the
+// system's reason.
+int WriteStyle(MusicStyle& style, const std::string& path) {
     std::memcpy(style.title, style.displayTitle, kDisplayTitleSize);
     style.version = StyleFormatVersion;
     std::string text;
@@ -383,8 +384,8 @@ bool WriteStyle(MusicStyle& style, const std::string& path) {
         length = WriteStyleText(style, text);
         data = text.data();
     }
-    bool written = std::fwrite(data, 1, length, file.get()) == length;
-    return std::fclose(file.release()) == 0 && written;
+    int error = 0;
+    return platform::ReplaceFileContents(path, data, length, &error) ? 0 : error;
 }
 
 std::atomic<bool> g_folderSaveReported{false};
@@ -505,16 +506,18 @@ void ShowStyleFindings(StyleFindings& found) {
 }
 
 int SaveStyleFile(MusicStyle style, const std::string& path) {
-    if (WriteStyle(style, path)) return 0;
-    ReportSaveFailure();
+    const int error = WriteStyle(style, path);
+    if (error == 0) return 0;
+    ReportSaveFailure(path, error);
     return 1;
 }
 
 int SaveStyleToFolder(const MusicStyle& style, const std::string& fileName) {
     auto copy = std::make_unique<MusicStyle>(style);
     std::string path = FolderSetting(FolderKind::Style) + fileName;
-    if (WriteStyle(*copy, path)) return 0;
-    if (!g_folderSaveReported.exchange(true)) ReportSaveFailure();
+    const int error = WriteStyle(*copy, path);
+    if (error == 0) return 0;
+    if (!g_folderSaveReported.exchange(true)) ReportSaveFailure(path, error);
     return 1;
 }
 

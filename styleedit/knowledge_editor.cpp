@@ -1,5 +1,6 @@
 #include "styleedit/knowledge_editor.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -183,7 +184,10 @@ KnowledgeSave PreparePatternSave(const KnowledgeEditor& editor,
 }
 
 ErrorCode WriteKnowledgeBytes(const std::string& path, const std::string& bytes,
-                              ErrorCode failure) {
-    if (bytes.size() > kKnowledgeFileMaxBytes) return failure;
-    return platform::ReplaceFileContents(path, bytes.data(), bytes.size()) ? 0 : failure;
+                              ErrorCode failure, int* error) {
+    if (bytes.size() > kKnowledgeFileMaxBytes) {
+        if (error) *error = EFBIG;
+        return failure;
+    }
+    return platform::ReplaceFileContents(path, bytes.data(), bytes.size(), error) ? 0 : failure;
 }

@@ -74,6 +74,7 @@ KnowledgeSave PrepareTransitionSave(const KnowledgeEditor& editor,
 KnowledgeSave PreparePatternSave(const KnowledgeEditor& editor,
                                  const KnowledgeCheckContext& context);
 // Replaces the file as one step; 0 or the side's save code (the old file
-// stays). Bytes over 65535 are never written.
+// stays), with the system's reason in error (when given). Bytes over 65535
+// are never written.
 ErrorCode WriteKnowledgeBytes(const std::string& path, const std::string& bytes,
-                              ErrorCode failure);
+                              ErrorCode failure, int* error = nullptr);

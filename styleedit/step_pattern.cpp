@@ -259,7 +259,10 @@ ErrorCode LoadPatternFile(const std::string& path, MusicStyle& style, int slot,
     return 0;
 }
 
-ErrorCode SavePatternFile(const std::string& path, const MusicStyle& style, int slot) {
+ErrorCode SavePatternFile(const std::string& path, const MusicStyle& style, int slot,
+                          int* error) {
     const auto bytes = PatternFileBytes(style, slot);
-    return platform::ReplaceFileContents(path, bytes.data(), bytes.size()) ? 0 : kPatternSaveFailed;
+    return platform::ReplaceFileContents(path, bytes.data(), bytes.size(), error)
+               ? 0
+               : kPatternSaveFailed;
 }

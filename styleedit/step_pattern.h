@@ -116,5 +116,7 @@ PatternFileFault ApplyPatternFileBytes(std::span<const std::uint8_t> bytes, Musi
 ErrorCode LoadPatternFile(const std::string& path, MusicStyle& style, int slot,
                           PatternFileFault& fault);
 // Writes the slot's bytes as one step, so a failed write leaves any old file
-// whole; kPatternSaveFailed when it fails. 0 on success.
-ErrorCode SavePatternFile(const std::string& path, const MusicStyle& style, int slot);
+// whole; kPatternSaveFailed when it fails, with the system's reason in error
+// (when given). 0 on success.
+ErrorCode SavePatternFile(const std::string& path, const MusicStyle& style, int slot,
+                          int* error = nullptr);

@@ -12,6 +12,7 @@
 #include "core/reporters.h"
 #include "core/settings.h"
 #include "platform/file_chooser.h"
+#include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "style/style_table.h"
 #include "styleedit/style_editor_services.h"
@@ -285,11 +286,12 @@ void ZaHarmonyPattern::SaveFile() {
     const platform::FileChooserAnswer answer = AskPatternFile(true);
     if (!answer.chosen) return;
     ErrorCode code = 0;
+    int error = 0;
     {
         std::lock_guard lock(StyleRecordMutex());
-        code = SavePatternFile(answer.path, WorkingStyle, edit_.slot);
+        code = SavePatternFile(answer.path, WorkingStyle, edit_.slot, &error);
     }
-    if (code) ShowErrorMessage(code);
+    if (code) ShowErrorMessage(code, platform::FileErrorText(answer.path, error));
 }
 
 void ZaHarmonyPattern::OnControl(Window& window, Control& control, ControlEvent event) {

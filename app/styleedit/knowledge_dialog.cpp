@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "platform/file_chooser.h"
+#include "platform/paths.h"
 #include "platform/ui/ui.h"
 #include "style/style_table.h"
 
@@ -190,10 +191,12 @@ bool ZaKnowledge::SaveFiles() {
             return false;
         p.write = false;
     }
-    for (const Pending& p : pending)
-        if (p.write)
-            if (ErrorCode code = WriteKnowledgeBytes(p.side.path, p.save.bytes, p.failure))
-                ShowErrorMessage(code);
+    for (const Pending& p : pending) {
+        int error = 0;
+        if (!p.write) continue;
+        if (ErrorCode code = WriteKnowledgeBytes(p.side.path, p.save.bytes, p.failure, &error))
+            ShowErrorMessage(code, platform::FileErrorText(p.side.path, error));
+    }
     return true;
 }
 

@@ -272,7 +272,8 @@ TEST_F(HarmonyPatternDialogTest, AFailedSaveKeepsTheOldFile) {
     });
     EXPECT_EQ(FileBytes(pat), old);
     ASSERT_EQ(testing_support::Sink().Texts().size(), 1u);
-    EXPECT_NE(testing_support::Sink().Texts()[0].find("can not save parameters!"), std::string::npos);
+    EXPECT_NE(testing_support::Sink().Texts()[0].find("can not save parameters! " + pat + ": "),
+              std::string::npos);
 }
 
 }  // namespace

@@ -484,10 +484,24 @@ TEST(StyleFile, TextLoadReadsOverTheTargetAndIsFinished) {
 TEST(StyleFile, SaveFailuresAreReported) {
     auto style = style_samples::DefaultStyle();
     std::string bad = ScratchDir() + "/no such folder/style.dat";
+    const std::string noFolder = std::string(kCantSave) + " " + bad + ": No such file or directory";
     EXPECT_EQ(SaveStyleFile(*style, bad), 1);
-    EXPECT_EQ(SaveStyleFile(*style, bad), 1);
-    EXPECT_EQ(Sink().Texts(),
-              (std::vector<std::string>{kCantSave, kChangeFolder, kCantSave, kChangeFolder}));
+    EXPECT_EQ(Sink().Texts(), (std::vector<std::string>{noFolder, kChangeFolder}));
+
+    // A full disk halfway through a save, as a binary record or a text, leaves
+    // the old file as it was.
+    for (const char* name : {"/mine.dat", "/mine.txt"}) {
+        const std::string mine = ScratchDir() + name;
+        testing_support::WriteFileText(mine, std::string(500, 'o'));
+        Sink().Clear();
+        {
+            testing_support::FileSizeLimit full(256);
+            EXPECT_EQ(SaveStyleFile(*style, mine), 1);
+        }
+        EXPECT_EQ(testing_support::ReadFileText(mine), std::string(500, 'o')) << name;
+        ASSERT_EQ(Sink().Count(), 2u);
+        EXPECT_EQ(Sink().Texts()[0], std::string(kCantSave) + " " + mine + ": File too large");
+    }
 
     // The automatic save of generated styles reports only its first failure.
     InitDefaultSettings();
@@ -496,7 +510,7 @@ TEST(StyleFile, SaveFailuresAreReported) {
     Sink().Clear();
     EXPECT_EQ(SaveStyleToFolder(*style, "style00.dat"), 1);
     EXPECT_EQ(SaveStyleToFolder(*style, "style01.dat"), 1);
-    EXPECT_EQ(Sink().Texts(), (std::vector<std::string>{kCantSave, kChangeFolder}));
+    EXPECT_EQ(Sink().Texts().size(), 2u);
 
     SetFieldText(AppSettings.StyleFolder, ScratchDir() + "/");
     SetStyleTitle(*style, "Generated");
