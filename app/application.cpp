@@ -21,6 +21,8 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
+#include "core/working_folder.h"
+#include "platform/own_folder.h"
 #include "platform/paths.h"
 #include "platform/temp_files.h"
 #include "style/style_table.h"
@@ -38,6 +40,10 @@ constexpr std::size_t kChosenFolderLimit = 4096;
 // Follows the settings file's path in the notice on a damaged one.
 constexpr const char* kSettingsResetNotice =
     "\nwas damaged: the settings that could not be used were reset to their defaults.";
+
+// Follows the lock's path and the reason it could not be made.
+constexpr const char* kNoInstanceLockNotice =
+    "\nZAW starts without its check for a second copy of itself.";
 
 // Records of the oldest style-file format carry a version below this one.
 constexpr int kOldestStyleVersion = 640;
@@ -70,11 +76,15 @@ std::vector<std::string> ArgumentWords(int argc, const char* const* argv) {
 
 void CheckWorkFolder() {
     std::string folder = FolderSetting(FolderKind::Work);
+    // The default, the system's temporary folder, is never asked about: when
+    // it cannot be used the working files go elsewhere, and the box says so.
+    const bool byDefault = folder == DefaultFolder(FolderKind::Work);
     if (folder.size() > 1 && folder.back() == platform::kPathSeparator) folder.pop_back();
     if (folder.empty()) {
         // No folder named at all: the program folder, without asking.
         folder = ProgramFolder();
-    } else if (FolderExists(folder)) {
+    } else if (byDefault || FolderExists(folder)) {
+        SettleWorkingFolder();
         return;
     } else {
         std::string chosen;
@@ -87,6 +97,7 @@ void CheckWorkFolder() {
     }
     if (folder.empty()) folder = platform::ProgramDirectory();
     SetFolderSetting(FolderKind::Work, folder);
+    SettleWorkingFolder();
 }
 
 void InitTuneDefaults() {
@@ -124,12 +135,17 @@ ZawApplication::~ZawApplication() {
 }
 
 bool ZawApplication::InitInstance() {
-    // 1. One copy at a time.
+    // 1. One copy at a time. A lock that cannot be made at all is told with
+    // its reason, and the program runs without the guard rather than not.
     lock_ = std::make_unique<InstanceLock>(kInstanceLockName);
-    if (!lock_->Acquired()) {
+    if (lock_->HeldElsewhere()) {
         lock_.reset();
         ShowErrorMessage(kCantExecuteTwice);
         return false;
+    }
+    if (!lock_->Acquired()) {
+        ShowInfoBox(platform::FolderProblemText(lock_->Path(), lock_->Error()) +
+                    kNoInstanceLockNotice);
     }
     // 7. The skin, before anything is drawn (the tray takes its icon).
     LoadSkinBitmaps();

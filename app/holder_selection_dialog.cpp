@@ -2,13 +2,17 @@
 
 #include "core/reporters.h"
 #include "core/utilities.h"
+#include "core/working_folder.h"
 
 bool StoreFolderSetting(FolderKind kind, const std::string& folder) {
-    if (SetFolderSetting(kind, folder)) return true;
-    std::string text = FolderSetting(kind);
-    text += kFolderNotStoredNotice;
-    ShowInfoBox(text);
-    return false;
+    const bool stored = SetFolderSetting(kind, folder);
+    if (!stored) {
+        std::string text = FolderSetting(kind);
+        text += kFolderNotStoredNotice;
+        ShowInfoBox(text);
+    }
+    if (kind == FolderKind::Work) SettleWorkingFolder();
+    return stored;
 }
 
 HolderSelection::HolderSelection(platform::ui::Window* parent)

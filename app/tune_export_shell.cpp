@@ -3,6 +3,7 @@
 #include "convert/audio/tune_export.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/working_folder.h"
 #include "platform/temp_files.h"
 
 void ShowExportProgress(std::int32_t fraction) {
@@ -19,5 +20,5 @@ int ExportTuneToWav(const std::string& source, const std::string& folder, const 
 }
 
 int OpenWorkTempFileLedger() {
-    return platform::OpenTempFileLedger(FolderSetting(FolderKind::Work));
+    return platform::OpenTempFileLedger(WorkingFolder());
 }

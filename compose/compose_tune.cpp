@@ -25,6 +25,7 @@
 #include "core/shell_services.h"
 #include "core/random_source.h"
 #include "core/utilities.h"
+#include "core/working_folder.h"
 #include "midi/f0_data.h"
 #include "midi/f1_data.h"
 #include "platform/quit_signals.h"
@@ -288,7 +289,7 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
     }
 
     if (style.fixedBass == kFixedBassSetting) composition.fixedBassPitch = kDefaultFixedBassPitch;
-    const std::string temp = FolderSetting(FolderKind::Work) + "temp.mid";
+    const std::string temp = WorkingFolder() + "temp.mid";
     const int rendered =
         RenderComposedTune(composition, buffer, length, temp, nullptr, nullptr, nullptr, nullptr);
     // A stop that came while "temp.mid" was being written takes the file back:

@@ -13,6 +13,7 @@
 #include "core/reporters.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
+#include "core/working_folder.h"
 #include "midi/file_loader.h"
 
 namespace {
@@ -46,7 +47,7 @@ void RunPrePasses(MidiF1Data& song, ConversionRequest& request) {
     // after a pass: with a master volume.
     song.EnsureMasterVolume(0);
     if (request.format.converter != Converter::SmfCopy) return;
-    const std::string written = InFolder(FolderSetting(FolderKind::Work), passFile);
+    const std::string written = InFolder(WorkingFolder(), passFile);
     if (song.SaveFile(written)) request.source = written;
 }
 
@@ -84,7 +85,7 @@ int CopyAndWatermark(const ConversionRequest& request) {
 
 int Export(bool toWav, const ConversionRequest& request, MidiFileLoader* song,
            const ExportProgress& progress) {
-    const int written = toWav ? ExportToWavViaAiff(request.source, FolderSetting(FolderKind::Work),
+    const int written = toWav ? ExportToWavViaAiff(request.source, WorkingFolder(),
                                                    request.target, progress, song)
                               : ExportToOutputFile(request.source, request.target, progress, song);
     // A failed export has told the user already, in one box that names the

@@ -2,43 +2,65 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "platform/own_folder.h"
 #include "platform/paths.h"
 
 namespace platform::ui {
 
-namespace {
-
-// $XDG_RUNTIME_DIR when it names a folder this user may write, else empty.
-std::string RuntimeFolder() {
+std::string InstanceLockFolder(int* error) {
+    if (error) *error = 0;
+    // The runtime folder is the user's own by its definition; it is taken
+    // only when it is, and never made.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && IsFullPath(runtime) && access(runtime, W_OK) == 0) return runtime;
-    return std::string();
+    if (runtime && CheckOwnFolder(runtime) == 0) return runtime;
+    std::string first;
+    int firstError = 0;
+    const std::string cache = UserCacheFolder();
+    for (const std::string& folder : {cache, OwnFolderIn(TemporaryDirectory())}) {
+        if (folder.empty()) continue;
+        const int made = MakeOwnFolder(folder, folder == cache);
+        if (made == 0) return folder;
+        if (first.empty()) {
+            first = folder;
+            firstError = made;
+        }
+    }
+    if (error) *error = firstError != 0 ? firstError : ENOENT;
+    return first;
 }
 
-}  // namespace
-
-std::string InstanceLockFolder() {
-    const std::string runtime = RuntimeFolder();
-    return runtime.empty() ? TemporaryDirectory() : runtime;
-}
-
-std::string InstanceLockPath(const std::string& name) {
-    const std::string runtime = RuntimeFolder();
-    if (!runtime.empty()) return JoinPath(runtime, name + ".lock");
-    // The temporary folder is shared by every user: the user id in the name
-    // keeps another user's lock (a file this user cannot open) from refusing
-    // this user's copy.
-    return JoinPath(TemporaryDirectory(), name + "-" + std::to_string(getuid()) + ".lock");
-}
-
-InstanceLock::InstanceLock(const std::string& name) : path_(InstanceLockPath(name)) {
-    int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+InstanceLock::InstanceLock(const std::string& name) {
+    const std::string folder = InstanceLockFolder(&error_);
+    if (error_ != 0) {
+        path_ = folder;
+        return;
+    }
+    path_ = JoinPath(folder, name + ".lock");
+    // Non-blocking, so that a pipe of the name cannot hold the start.
+    const int fd =
+        open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != OwnUser()) {
+        close(fd);
+        error_ = kNotOwn;
+        return;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            held_ = true;
+        } else {
+            error_ = errno;
+        }
         close(fd);
         return;
     }

@@ -841,6 +841,7 @@ TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {
 TEST(ApplicationHelpers, WorkFolderKeptChosenOrTheProgramFolder) {
     const std::string folder = testing_support::ScratchDir();
     platform::SetProgramDirectory(folder + "/prog");
+    std::filesystem::create_directories(folder + "/prog");
     auto set = [](const std::string& text) {
         std::strncpy(AppSettings.WorkFolder, text.c_str(), sizeof AppSettings.WorkFolder - 1);
     };

@@ -254,14 +254,14 @@ TEST_F(SettingsDialogsTest, TerminalChoiceStartsOnTheFirstAndSuggestsNinetyPerce
 TEST_F(SettingsDialogsTest, FoldersGetOneSlashCancelKeepsTheOld) {
     auto& chooser = testing_support::Chooser();
     std::strcpy(AppSettings.WorkFolder, "/old/");
-    chooser.QueueFolder("/tmp/work");
+    chooser.QueueFolder("/tmp");
     chooser.QueueCancel();
     chooser.QueueFolder("/tmp/out/");
     Then([](HeadlessBackend& d) {
         ClickAt(d, kGrid[3]);
-        EXPECT_STREQ(AppSettings.WorkFolder, "/tmp/work/");
+        EXPECT_STREQ(AppSettings.WorkFolder, "/tmp/");
         ClickAt(d, kGrid[3]);
-        EXPECT_STREQ(AppSettings.WorkFolder, "/tmp/work/");
+        EXPECT_STREQ(AppSettings.WorkFolder, "/tmp/");
         ClickAt(d, kGrid[2]);
         EXPECT_STREQ(AppSettings.OutputFolder, "/tmp/out/");
         ClickAt(d, kOk);

@@ -3,12 +3,16 @@
 // whole application; the panel must open and "zaw.ini" be written.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "app/holder_selection_dialog.h"
 #include "compose/compose_control.h"
+#include "core/working_folder.h"
+#include "platform/own_folder.h"
 #include "tests/app/panel_fixture.h"
 
 using namespace platform::ui;
@@ -23,8 +27,11 @@ protected:
     void SetUp() override { StartFixture([] {}, [] {}); }
     void TearDown() override {
         unsetenv("TMPDIR");
+        unsetenv("XDG_CACHE_HOME");
+        if (!home_.empty()) setenv("HOME", home_.c_str(), 1);
         PanelFixture::TearDown();
     }
+    std::string home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     // Runs the program; true when its panel opened. Counts folder choosers.
     bool Opens(const std::function<void(HeadlessBackend&, MainDlg&)>& session) {
         const std::size_t before = testing_support::Chooser().FolderRequests().size();
@@ -39,6 +46,25 @@ protected:
     }
     std::size_t choosers_ = 0;
 };
+
+// Copies the shipped data files into the program folder.
+void CopyResources(const std::string& program) {
+    for (const auto& entry : fs::directory_iterator(ZAW_RES_DIR))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename());
+}
+
+// Composes from the second style until the first tune is in the folder.
+void ComposeATune(HeadlessBackend& d, const std::string& output) {
+    AppSettings.DontPlay = 1;
+    ClearStyleSelections();
+    ComposeStyleSelection[1] = 1;
+    d.Click(200, 180);  // Play
+    for (int i = 0; i < 60000 && !fs::exists(output + "MYMIDI00.MID"); ++i) {
+        d.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    StopComposeRun(true);
+}
 
 // A folder of exactly the given length (or base itself), made on disk.
 std::string LongFolder(std::string path, std::size_t length) {
@@ -63,6 +89,9 @@ TEST_F(SettingsStartTest, ADamagedSettingsFileOpensThePanelWithDefaultsAndOneNot
     for (auto [offset, value] : {std::pair{792, 7}, {788, -1}, {1092, 30}, {1400, 52}, {1404, 2}})
         std::memcpy(ranges.data() + offset, &value, 4);
     std::memset(ranges.data() + 276, 0xFF, 256);  // unterminated output folder
+    std::string folders = good;
+    std::memcpy(folders.data() + 20, "\x8a\x01z", 4);           // style folder of random bytes
+    std::memcpy(folders.data() + 276, "/no/such/folder/", 17);  // output folder gone
     const struct {
         std::string bytes;
         bool damaged;
@@ -71,6 +100,7 @@ TEST_F(SettingsStartTest, ADamagedSettingsFileOpensThePanelWithDefaultsAndOneNot
         {good, false, 42},
         {std::string(3132, '\xFF'), true, 0},
         {ranges, true, 42},
+        {folders, true, 42},
         {good.substr(0, 2000), true, 42},  // cut in the tables
         {good.substr(0, 1000), true, 0},   // cut record
     };
@@ -90,8 +120,8 @@ TEST_F(SettingsStartTest, ADamagedSettingsFileOpensThePanelWithDefaultsAndOneNot
                   {AppSettings.TimerStartHour, 0}, {AppSettings.TerminalIndex, 0},
                   {AppSettings.ComposeOutputType, 2}, {ConvertStyleSelection[0], 1}})
                 EXPECT_EQ(value, fallback);
-            EXPECT_EQ(FolderSetting(FolderKind::Output), folder_ + "/");
-            EXPECT_EQ(FolderSetting(FolderKind::Work), folder_ + "/");
+            for (FolderKind kind : {FolderKind::Style, FolderKind::Output, FolderKind::Work})
+                EXPECT_EQ(FolderSetting(kind), folder_ + "/");
         }));
         EXPECT_EQ(choosers_, 0u);
         const std::string written = ReadFileText(SettingsFilePath());
@@ -115,8 +145,7 @@ TEST_F(SettingsStartTest, LongFoldersAreUsedWholeAndTheSettingsFileIsWritten) {
         const std::string picked = LongFolder(base + "/o", c[2]);
         platform::SetProgramDirectory(program);
         setenv("TMPDIR", temp.c_str(), 1);
-        for (const auto& entry : fs::directory_iterator(ZAW_RES_DIR))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename());
+        CopyResources(program);
         const std::string output = (c[2] ? picked : program) + "/";
         if (c[2]) testing_support::Chooser().QueueFolder(picked);
         Sink().Clear();
@@ -134,15 +163,7 @@ TEST_F(SettingsStartTest, LongFoldersAreUsedWholeAndTheSettingsFileIsWritten) {
                 EXPECT_EQ(Sink().Texts()[0].find(picked + "/\nis too long"), 0u);
             }
             ASSERT_EQ(FolderSetting(FolderKind::Output), output);
-            AppSettings.DontPlay = 1;
-            ClearStyleSelections();
-            ComposeStyleSelection[1] = 1;
-            d.Click(200, 180);  // Play
-            for (int i = 0; i < 60000 && !fs::exists(output + "MYMIDI00.MID"); ++i) {
-                d.Pump();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            StopComposeRun(true);
+            ComposeATune(d, output);
         }));
         EXPECT_EQ(choosers_, c[2] ? 1u : 0u);
         int tunes = 0;
@@ -157,5 +178,75 @@ TEST_F(SettingsStartTest, LongFoldersAreUsedWholeAndTheSettingsFileIsWritten) {
         ASSERT_EQ(LoadSettingsFile(), SettingsLoadResult::Complete);
         EXPECT_EQ(FolderSetting(FolderKind::Output), program + "/");
         EXPECT_EQ(FolderSetting(FolderKind::Work), temp + "/");
+    }
+}
+
+// Others' files named like the lock or the working file, a link named like
+// the lock, a temporary folder that is no folder or missing, no cache: every
+// start opens the panel, says why where it must, and composes a tune.
+TEST_F(SettingsStartTest, OthersFilesAndUnusableFoldersStopNoStartAndNoTune) {
+    const bool root = geteuid() == 0;  // only root can give a file to another user
+    const auto foreign = [root](const std::string& p) {
+        EXPECT_TRUE(!root || !chown(p.c_str(), 4242, 0));
+    };
+    CopyResources(folder_);
+    const std::string shared = folder_ + "/tmp", cache = folder_ + "/cache/zaw";
+    const std::string lock = cache + "/ZAWInstance.lock", mine = folder_ + "/mine.txt";
+    const std::string own = "zaw-" + std::to_string(platform::OwnUser());
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    testing_support::WriteFileText(folder_ + "/file", "x");
+    const std::string noLock = "\nZAW starts without its check for a second copy of itself.";
+    const auto goes = [](const std::string& why, const std::string& to) {
+        return why + "\nWorking files go to " + to + "/ instead.";
+    };
+    // TMPDIR, what others left, the start's boxes, the working folder.
+    const struct {
+        std::string temp;
+        std::function<void()> prepare;
+        std::vector<std::string> boxes;
+        std::string working;
+    } rows[] = {
+        {shared, [&] {  // another user's files named like the old lock and the working file
+             const std::string old = shared + "/ZAWInstance-" + std::to_string(getuid()) + ".lock";
+             for (const std::string& path : {old, shared + "/temp.mid"}) {
+                 testing_support::WriteFileText(path, "theirs");
+                 foreign(path);
+             }
+         }, {}, shared + "/" + own},
+        {shared, [&] { fs::create_symlink(mine, lock); },
+         {lock + ": Too many levels of symbolic links" + noLock}, shared + "/" + own},
+        {shared, [&] { testing_support::WriteFileText(lock, ""), foreign(lock); },
+         {lock + ": is not this user's own (another user's, a link, or open to others)" + noLock},
+         shared + "/" + own},
+        {folder_ + "/file", [] {}, {goes(folder_ + "/file/: Not a directory", cache)}, cache},
+        {folder_ + "/missing", [] {},
+         {folder_ + "/missing/" + own + ": No such file or directory" + noLock,
+          goes(folder_ + "/missing/: No such file or directory", folder_)}, folder_},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        if (!root && &row == &rows[2]) continue;
+        const bool noCache = row.working == folder_;  // the last row: no cache folder
+        fs::remove_all(folder_ + "/cache");
+        fs::remove(folder_ + "/zaw.ini");
+        fs::create_directories(cache);
+        testing_support::WriteFileText(mine, "mine");
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", row.temp.c_str(), 1);
+        setenv(noCache ? "HOME" : "XDG_CACHE_HOME", noCache ? "/" : (folder_ + "/cache").c_str(), 1);
+        row.prepare();
+        Sink().Clear();
+        EXPECT_TRUE(Opens([&](HeadlessBackend& d, MainDlg&) {
+            EXPECT_EQ(Sink().Texts(), row.boxes);
+            EXPECT_EQ(WorkingFolder(), row.working + "/");
+            ComposeATune(d, folder_ + "/");
+        }));
+        EXPECT_TRUE(fs::remove(folder_ + "/MYMIDI00.MID"));
+        EXPECT_EQ(ReadFileText(folder_ + "/zaw.ini").size(), 3132u);
+        EXPECT_EQ(ReadFileText(mine), "mine");
+        EXPECT_EQ(ReadFileText(shared + "/temp.mid"), "theirs");
+        setenv("HOME", home_.c_str(), 1);
+        unsetenv("XDG_CACHE_HOME");
     }
 }

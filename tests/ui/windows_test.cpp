@@ -266,10 +266,10 @@ TEST_F(UiWindowsTest, ASecondInstanceLockFailsWhileTheFirstIsHeld) {
     }
 }
 
-// Without a runtime folder the lock lives in the temporary folder every user
-// shares; another user's lock there (a file of the old shared name that this
-// process cannot open, as a folder of that name) must not refuse this copy.
-TEST_F(UiWindowsTest, ALockInTheSharedTemporaryFolderIsPerUser) {
+// Without a runtime folder the lock lives in a folder of the user's own, made
+// with mode 0700: in the user's cache, else "zaw-<uid>" in the temporary
+// folder. A folder named like the old lock there does not refuse this copy.
+TEST_F(UiWindowsTest, WithoutARuntimeFolderTheLockIsInAFolderOfTheUsersOwn) {
     const std::string dir = testing_support::ScratchDir();
     auto saved = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);
@@ -279,14 +279,23 @@ TEST_F(UiWindowsTest, ALockInTheSharedTemporaryFolderIsPerUser) {
     const std::optional<std::string> tmp = saved("TMPDIR");
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", dir.c_str(), 1);
-    std::filesystem::create_directory(dir + "/ZAWInstance.lock");
-    {
+    std::filesystem::create_directory(dir + "/ZAWInstance-" + std::to_string(getuid()) + ".lock");
+    testing_support::WriteFileText(dir + "/file", "");
+    const std::string own = dir + "/zaw-" + std::to_string(getuid());
+    // The cache folder as set, and the lock's folder then.
+    const std::pair<std::string, std::string> rows[] = {{dir + "/cache", dir + "/cache/zaw"},
+                                                        {dir + "/file", own}};
+    for (const auto& [cache, folder] : rows) {
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         InstanceLock first("ZAWInstance");
         EXPECT_TRUE(first.Acquired());
-        EXPECT_EQ(first.Path(), dir + "/ZAWInstance-" + std::to_string(getuid()) + ".lock");
+        EXPECT_EQ(first.Path(), folder + "/ZAWInstance.lock");
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
         InstanceLock second("ZAWInstance");
         EXPECT_FALSE(second.Acquired());
+        EXPECT_TRUE(second.HeldElsewhere());
     }
+    unsetenv("XDG_CACHE_HOME");
     auto restore = [](const char* name, const std::optional<std::string>& value) {
         if (value) {
             setenv(name, value->c_str(), 1);
