@@ -16,6 +16,7 @@
 #include "compose/compose_control.h"
 #include "compose/composition.h"
 #include "compose/conversion_material.h"
+#include "convert/audio/wav_to_mld.h"
 #include "convert/input_types.h"
 #include "convert/mobile_data.h"
 #include "convert/output_dispatcher.h"
@@ -27,6 +28,7 @@
 #include "core/settings.h"
 #include "core/shell_services.h"
 #include "core/utilities.h"
+#include "core/working_folder.h"
 #include "midi/f1_data.h"
 #include "midi/file_loader.h"
 #include "midi/smf_reader.h"
@@ -109,6 +111,7 @@ void ConvertWave(const std::string& input) {
         ShowErrorMessage(kWavStyleConvertError);
         return;
     }
+    if (RefuseLargeRecording(input)) return;
     CRingVoiceSelectionDlg dialog(PanelWindow());
     dialog.DoModal();
     // A refused recording has said why; only a written file is announced.
@@ -287,7 +290,7 @@ std::optional<InputYield> ReadRingtoneBack(const UserFile& file, std::string& pa
     MidiF1Data song(model->division, kMobileModelCapacity);
     model->ToMidiF1Data(song);
     song.ConvertToNoteOnOff();
-    const std::string temp = FolderSetting(FolderKind::Work) + kReadBackFile;
+    const std::string temp = WorkingFolder() + kReadBackFile;
     if (!song.SaveFile(temp)) return std::nullopt;
     path = temp;
     return InputYield::Tune;

@@ -17,9 +17,32 @@ namespace {
 
 constexpr const char* kNotPcm = "This is not pcm data.";
 
+// "<name>" can not be converted: <why>.
+void ShowRecordingRefusal(const std::string& path, const std::string& why) {
+    std::string name;
+    ExtractFileName(name, path);
+    std::string text = "\"";
+    text += name;
+    text += "\" can not be converted: ";
+    text += why;
+    text += '.';
+    ShowInfoBox(text);
+}
+
 }  // namespace
 
+bool RefuseLargeRecording(const std::string& path) {
+    const std::uint64_t size = GetFileLength(path);
+    if (size <= kMaxRecordingFileBytes) return false;
+    const std::uint64_t megabytes = (size + (1u << 20) - 1) >> 20;  // rounded up
+    ShowRecordingRefusal(path, "it is " + std::to_string(megabytes) + " MB; recordings up to " +
+                                   std::to_string(kMaxRecordingFileBytes >> 20) +
+                                   " MB are taken");
+    return true;
+}
+
 WavToMldConverter::WavToMldConverter(const std::string& path) : path_(path) {
+    if (RefuseLargeRecording(path)) return;
     WaveFile wave(path, wavefile::ChunkWalk::kAny);
     loaded_ = TakeRecording(wave);
 }
@@ -88,18 +111,6 @@ constexpr std::uint32_t kHighestSourceRate = 192000;
 constexpr const char* kSizeLimitText = "指定されたファイルサイズの制限を越えています。";
 constexpr const char* kBuildFailedText = "makemldを保存できませんでした。";
 
-// "<name>" can not be converted: <why>.
-void ShowRecordingRefusal(const std::string& path, const std::string& why) {
-    std::string name;
-    ExtractFileName(name, path);
-    std::string text = "\"";
-    text += name;
-    text += "\" can not be converted: ";
-    text += why;
-    text += '.';
-    ShowInfoBox(text);
-}
-
 const char* RateFlagText(int rate) {
     switch (rate) {
     case 4000: return "samplerate_f04:";
@@ -122,8 +133,10 @@ std::vector<std::int16_t> DecodeSamples(const std::vector<std::uint8_t>& bytes) 
 
 int WavToMldConverter::Convert(int format, int rate, int level, const char* outputPath) {
     if (!ConvertToMemory(format, rate, level, outputPath)) return 0;
-    if (!platform::ReplaceFileContents(outputPath_, image_.data(), image_.size())) {
-        ShowInfoBox("ファイルが書き込めませんでした。");
+    int error = 0;
+    if (!platform::ReplaceFileContents(outputPath_, image_.data(), image_.size(), &error)) {
+        ShowInfoBox(std::string("ファイルが書き込めませんでした。\n") +
+                    platform::FileErrorText(outputPath_, error));
         return 0;
     }
     return 1;

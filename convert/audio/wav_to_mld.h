@@ -15,8 +15,16 @@ constexpr std::size_t kRingVoiceSizeLimit = 100000;
 // Largest sample block the maker builds while converting; beyond it the
 // conversion stops with "no memory".
 constexpr std::uint64_t kMaxWorkingPcmBytes = std::uint64_t(64) << 20;
+// Largest recording file the maker reads: the samples of one working block
+// and room for the chunks around them. A larger file is refused by its size
+// before a byte of it is read.
+constexpr std::uint64_t kMaxRecordingFileBytes = kMaxWorkingPcmBytes + (std::uint64_t(1) << 20);
 
 class WaveFile;
+
+// A recording file larger than kMaxRecordingFileBytes is refused by its size,
+// unread, in one box naming it: true then.
+bool RefuseLargeRecording(const std::string& path);
 
 // Selects the constructor that takes over another converter's samples.
 struct FromSource {};
@@ -26,7 +34,8 @@ class WavToMldConverter {
 public:
     // Reads the WAV file with the WAV reader, passing over every chunk but
     // "fmt " and "data" by its size; a failure shows its message and leaves
-    // the object without samples.
+    // the object without samples. A file over kMaxRecordingFileBytes is
+    // refused unread, in one box naming it.
     explicit WavToMldConverter(const std::string& path);
     // Reads a file image already in memory; path names it (output name).
     WavToMldConverter(std::span<const std::uint8_t> bytes, const std::string& path);

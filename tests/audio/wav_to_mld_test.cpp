@@ -252,6 +252,17 @@ TEST(WavToMld, OnlyRecordingsWithSamplesAtARealRateAreWritten) {
     }
     // Extensible PCM is the voice of the same plain PCM.
     EXPECT_EQ(Convert(w(Extensible(1)), 4, 8000), Convert(rate(8000), 4, 8000));
+    // A recording larger than the maker takes is refused by its size, unread.
+    const std::string huge = testing_support::ScratchDir() + "/huge.wav";
+    testing_support::WriteFileText(huge, "");
+    std::filesystem::resize_file(huge, kMaxRecordingFileBytes);
+    EXPECT_FALSE(RefuseLargeRecording(huge));
+    std::filesystem::resize_file(huge, kMaxRecordingFileBytes + 1);
+    Sink().Clear();
+    EXPECT_FALSE(WavToMldConverter(huge).HasSamples());
+    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{
+                                  "\"huge.wav\" can not be converted: it is 66 MB; recordings "
+                                  "up to 65 MB are taken."});
 }
 
 // The chunks of a recording are walked by their sizes: a comment holding the
@@ -305,7 +316,8 @@ TEST(WavToMld, FailedWriteIsAFailureAndLeavesNoFile) {
     WavToMldConverter converter(kFromSource, source);
     const std::string target = dir + "/missing/v.mld";
     EXPECT_EQ(converter.Convert(4, 8000, 100, target.c_str()), 0);
-    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{"ファイルが書き込めませんでした。"});
+    EXPECT_EQ(Sink().Texts(), std::vector<std::string>{"ファイルが書き込めませんでした。\n" + target +
+                                                        ": No such file or directory"});
     EXPECT_EQ(testing_support::FolderNames(dir), std::vector<std::string>{});
 }
 
