@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <type_traits>
 
 #include "core/reporters.h"
@@ -250,6 +251,23 @@ bool TextOrDefault(char (&field)[N], const char (&fallback)[N]) {
     return true;
 }
 
+// A folder field is kept when it is empty (the default) or names a folder:
+// terminated, a full path without control characters, and, but for the work
+// folder, one that exists. A missing work folder is asked for at start.
+bool FolderFieldUsable(const char* field, FolderKind kind) {
+    const std::size_t length = strnlen(field, kFolderFieldSize);
+    if (length == 0) return true;
+    if (length == kFolderFieldSize) return false;
+    const std::string_view text(field, length);
+    const bool readable = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (!readable || !platform::IsFullPath(std::string(text))) return false;
+    std::error_code error;
+    return kind == FolderKind::Work || std::filesystem::is_directory(text, error);
+}
+
 bool SelectionValid(const std::int32_t* table) {
     return std::all_of(table, table + kStyleSelectionCount,
                        [](std::int32_t v) { return v == 0 || v == 1; });
@@ -261,8 +279,9 @@ int SanitizeSettings(AppSettingsRecord& s) {
     AppSettingsRecord defaults{};
     FillDefaultValues(defaults);
     int changed = 0;
-    for (char* folder : {s.StyleFolder, s.OutputFolder, s.WorkFolder}) {
-        if (std::memchr(folder, '\0', kFolderFieldSize) != nullptr) continue;
+    for (FolderKind kind : kFolderKinds) {
+        char* folder = FolderField(s, kind);
+        if (FolderFieldUsable(folder, kind)) continue;
         std::memset(folder, 0, kFolderFieldSize);
         ++changed;
     }

@@ -200,8 +200,9 @@ SettingsLoadResult LoadSettingsFile(int* resetFields = nullptr);
 SettingsLoadResult LoadSettingsFileFrom(const std::string& path, int* resetFields = nullptr);
 
 // Puts each unterminated text and each number outside its range back to its
-// default; an unterminated folder is emptied (the loader gives it its
-// default). Returns the number of fields it changed.
+// default; a folder that is unterminated, no full path, holds control
+// characters or (but for the work folder) does not exist is emptied (the
+// loader gives it its default). Returns the number of fields it changed.
 int SanitizeSettings(AppSettingsRecord& settings);
 
 // Range of the tune length kept in SettingsDialogValue.
