@@ -45,18 +45,19 @@ struct SongPreparation {
     int division;           // ticks per quarter
     int lengthPercent;      // note lengths scaled
     bool foldExpression;    // expression folded into volume
+    int longestGate;        // the longest note written whole, in ticks at division; 0 none
 };
 
 enum class Driver { Mfi, MultiMfi, Ma1, Smaf, SmafMa3, Mfm, Count };
 
 // One row per driver, in the order of Driver.
 constexpr SongPreparation kPreparations[static_cast<int>(Driver::Count)] = {
-    {false, true, true, true, 96, 80, false},     // MFi
-    {false, true, false, true, 96, 80, false},    // multi-track MFi (see PrepareMultiTrackSong)
-    {false, false, false, false, 96, 80, false},  // MA-1
-    {false, false, true, false, 96, 80, false},   // SMAF
-    {true, true, false, true, 96, 80, false},     // SMAF MA-3
-    {false, true, false, true, 48, 80, true},     // MFM
+    {false, true, true, true, 96, 80, false, 0},     // MFi
+    {false, true, false, true, 96, 80, false, 0},    // multi-track MFi (see PrepareMultiTrackSong)
+    {false, false, false, false, 96, 80, false, 0},  // MA-1
+    {false, false, true, false, 96, 80, false, 0},   // SMAF
+    {true, true, false, true, 96, 80, false, 0},     // SMAF MA-3
+    {false, true, false, true, 48, 80, true, 255},   // MFM: a longer gate is struck again
 };
 
 const SongPreparation& PreparationOf(Driver driver) {
@@ -169,9 +170,17 @@ void ApplyMarkers(MidiF0Data& song) {
     song.EnsureInitialTempo(kInitialTempo);
 }
 
-// Runs the preparation on the loaded song; the loader then holds it as a
-// format-1 song. false when a step found no song.
-bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p) {
+// The notes the type sounds at once, which the sustain pedal may not take
+// past: its voices, else its ceiling, else its rows; 0 for no limit.
+int PedalVoices(const OutputFormat& format) {
+    if (format.voices > 0) return format.voices;
+    return format.voiceCeiling > 0 ? format.voiceCeiling : format.channelRows;
+}
+
+// Runs the preparation on the loaded song for a type of the given voices;
+// the loader then holds it as a format-1 song. false when a step found no
+// song.
+bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p, int voices) {
     MidiF1Data* tracks = loader.Tune1();
     if (!tracks) return false;
     if (p.foldFineTune) tracks->FoldFineTuneIntoPitchBend();
@@ -181,7 +190,13 @@ bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p) {
     }
     if (!loader.ToFormat0() || !loader.Tune0()) return false;
     MidiF0Data& song = *loader.Tune0();
-    song.ApplySustainPedal();
+    // The pedal makes no note longer than the format writes whole, after the
+    // lengths are scaled and the resolution set (a tick or two spare).
+    const long long longest =
+        p.longestGate > 0 ? static_cast<long long>(p.longestGate - 2) * 100 * song.division /
+                                (static_cast<long long>(p.lengthPercent) * p.division)
+                          : 0;
+    song.ApplySustainPedal(voices, longest);
     if (p.simplifyDrums && AppSettings.PackDrum == 1) song.SimplifyDrumNotes();
     if (p.removeLeadTempos) song.RemoveLeadingTempos();
     song.SetResolution(p.division);
@@ -305,7 +320,10 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     // two never name different channels.
     const bool findMelody = job.adjustVoice == 1 && job.format.drumless && TheMelodyChannelFinder;
     const int melody = findMelody && loader.Tune1() ? TheMelodyChannelFinder(*loader.Tune1()) : -1;
-    if (!PrepareSong(loader, PreparationOf(job.driver))) return 0;
+    // Sixteen voices are fifteen melodic parts and the drums' channel (see
+    // KeepFirstSlots): the pedal holds notes within the fifteen.
+    const int voices = std::min(PedalVoices(job.format), MobileData::kTuneChannels - 1);
+    if (!PrepareSong(loader, PreparationOf(job.driver), voices)) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     MobileData model(*loader.Tune1(), kMobileModelCapacity);
     const bool mfiFamily = job.driver != Driver::Ma1;  // MFi and SMAF
@@ -380,9 +398,10 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
     MidiFileLoader loader;
     InputSizeNotice notice;
     if (!LoadSong(loader, path, song, notice)) return 0;
+    const int voices = PedalVoices(job.format);
     const bool prepared = job.driver == Driver::MultiMfi
-                              ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId)
-                              : PrepareSong(loader, PreparationOf(job.driver));
+                              ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId, voices)
+                              : PrepareSong(loader, PreparationOf(job.driver), voices);
     if (!prepared) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     // The sixteen-voice type plays no more notes at once: the later
@@ -427,7 +446,7 @@ void ReportMissingVoiceCount(const OutputFormat& format) {
 
 }  // namespace
 
-bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId) {
+bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId, int voices) {
     SongPreparation p = PreparationOf(Driver::MultiMfi);
     const MfiKind& kind = MfiKindOf(multiType);
     p.foldFineTune = kind.foldFineTune;
@@ -435,7 +454,7 @@ bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId
         terminalId == 2 || terminalId == 13 || (terminalId >= 21 && terminalId <= 24);
     p.division = coarse ? 48 : 96;
     p.lengthPercent = kind.lengthPercent;
-    return PrepareSong(loader, p);
+    return PrepareSong(loader, p, voices);
 }
 
 void SetMelodyChannelFinder(MelodyChannelFinder finder) {

@@ -67,4 +67,6 @@ void SetMelodyChannelFinder(MelodyChannelFinder finder);
 // The multi-track MFi preparation of a loaded song: the loader holds the
 // prepared format-1 song afterwards. false when there is none. The driver
 // thins the sixteen-voice type's song to sixteen notes at once afterwards.
-bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId);
+// With voices, the sustain pedal holds no more notes than they allow.
+bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId,
+                           int voices = 0);

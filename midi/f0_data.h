@@ -145,7 +145,11 @@ public:
     int TruncateAtStop(int keepMarker);
     int TrimToStart(int reportOnly);
     long long RemoveLeadingEmptyMeasures();
-    void ApplySustainPedal();
+    // Lengthens the notes the sustain pedal holds, and clears the pedal. With
+    // a voice count, a channel never sounds more notes at once than the song
+    // itself plays there and its share of the voices the song leaves free;
+    // with longest (in ticks), the pedal makes no note longer than that.
+    void ApplySustainPedal(int voices = 0, long long longest = 0);
 
     // ---- Playing (on a play thread, through TheMusicPlayer) ----
     // Plays a private copy at 96 ticks per quarter note, in note-on/off form

@@ -1,6 +1,12 @@
 // The preparation steps of a format-0 tune before it is converted: START and
 // STOP markers, leading empty measures and the sustain pedal.
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <queue>
 #include <vector>
 
 #include "midi/f0_data.h"
@@ -62,6 +68,132 @@ bool PedalPassChangesNothing(const MidiTrackData& tr) {
     return n + notes <= tr.MaxEvents();
 }
 
+// A note's natural end, waiting in time order (and in track order at one
+// time) to be passed.
+struct PendingEnd {
+    long long time;
+    int order;
+    long long start;
+    MidiEvent* note;
+    bool operator>(const PendingEnd& o) const {
+        return time != o.time ? time > o.time : order > o.order;
+    }
+};
+using EndQueue = std::priority_queue<PendingEnd, std::vector<PendingEnd>, std::greater<>>;
+
+bool IsPedal(const MidiEvent& e) {
+    return e.kind == event_kind::kControlChange && e.subtype == 64 && e.channel >= 0 &&
+           e.channel < 16;
+}
+
+bool IsChannelNote(const MidiEvent& e) {
+    return e.IsNoteWithLength() && e.channel >= 0 && e.channel < 16;
+}
+
+// The notes each channel may sound at once once its pedal holds notes. A
+// channel keeps at least the most it sounds without the pedal (the drum
+// channel: its keys, which sound apart), so that the pedal never leaves out
+// a note the song plays; the voices the song leaves free are shared evenly
+// among the channels that press the pedal. No voice count: no limit.
+std::array<int, 16> PedalBudgets(const MidiTrackData& tr, int voices) {
+    constexpr std::size_t kDrums = 9;
+    std::array<int, 16> own{};
+    std::array<bool, 16> pedal{};
+    std::array<std::bitset<128>, 16> keys;
+    // The ends of each channel's sounding notes, earliest first.
+    std::array<std::priority_queue<long long, std::vector<long long>, std::greater<>>, 16> ends;
+    long long t = 0;
+    for (int i = 0; i < tr.EventCount(); ++i) {
+        const MidiEvent& e = *tr.Event(i);
+        t += e.delta;
+        if (IsPedal(e) && e.value != 0) pedal[static_cast<std::size_t>(e.channel)] = true;
+        if (!IsChannelNote(e)) continue;
+        const auto ch = static_cast<std::size_t>(e.channel);
+        while (!ends[ch].empty() && ends[ch].top() <= t)
+            ends[ch].pop();
+        ends[ch].push(t + std::max(e.length, 0));
+        own[ch] = std::max(own[ch], static_cast<int>(ends[ch].size()));
+        keys[ch].set(static_cast<std::size_t>(e.note & 0x7F));
+    }
+    own[kDrums] = static_cast<int>(keys[kDrums].count());
+    std::array<int, 16> budget;
+    budget.fill(std::numeric_limits<int>::max());
+    if (voices <= 0) return budget;
+    int sum = 0, pedalled = 0;
+    for (std::size_t ch = 0; ch < 16; ++ch) {
+        sum += own[ch];
+        pedalled += pedal[ch] ? 1 : 0;
+    }
+    const int share = pedalled > 0 ? std::max(voices - sum, 0) / pedalled : 0;
+    for (std::size_t ch = 0; ch < 16; ++ch)
+        budget[ch] = own[ch] + (pedal[ch] ? share : 0);
+    return budget;
+}
+
+// One channel's pedal: whether it is down, and the notes it holds past
+// their release, the longest held first.
+struct PedalState {
+    bool down = false;
+    int sounding = 0;  // notes still held by their keys
+    std::deque<std::pair<long long, MidiEvent*>> held;  // (start, note)
+    long long longest = std::numeric_limits<long long>::max();  // a held note's longest length
+    // Ends the held note at i at time t.
+    void End(std::size_t i, long long t) {
+        auto [start, note] = held[i];
+        note->length = static_cast<int>(std::max<long long>(std::min(t - start, longest), note->length));
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+};
+
+// Lengthens each note released while its channel's pedal is down to the
+// pedal's release, the next strike of its key, or the track's end. Where a
+// new note would make the channel sound more than its budget, the note the
+// pedal has held longest ends there, as a synthesizer steals a voice. The
+// pedal events are cleared. A held note is never made longer than longest
+// (when above 0).
+void HoldNotesUnderPedal(MidiTrackData& tr, const std::array<int, 16>& budget, long long longest) {
+    std::array<PedalState, 16> state;
+    for (PedalState& ch : state)
+        if (longest > 0) ch.longest = longest;
+    EndQueue ends;
+    long long t = 0;
+    int order = 0;
+    const auto passEnds = [&](long long until) {
+        for (; !ends.empty() && ends.top().time <= until; ends.pop()) {
+            MidiEvent* note = ends.top().note;
+            PedalState& ch = state[static_cast<std::size_t>(note->channel)];
+            --ch.sounding;
+            if (ch.down) ch.held.emplace_back(ends.top().start, note);
+        }
+    };
+    for (int i = 0; i < tr.EventCount(); ++i) {
+        MidiEvent& e = *tr.Event(i);
+        t += e.delta;
+        passEnds(t);
+        if (IsPedal(e)) {
+            PedalState& ch = state[static_cast<std::size_t>(e.channel)];
+            ch.down = e.value != 0;
+            while (!ch.down && !ch.held.empty())
+                ch.End(0, t);
+            e.Clear();
+        } else if (IsChannelNote(e)) {
+            PedalState& ch = state[static_cast<std::size_t>(e.channel)];
+            // A held key struck again ends where it is struck.
+            for (std::size_t k = ch.held.size(); k-- > 0;)
+                if (ch.held[k].second->note == e.note) ch.End(k, t);
+            while (!ch.held.empty() && ch.sounding + static_cast<int>(ch.held.size()) + 1 >
+                                           budget[static_cast<std::size_t>(e.channel)])
+                ch.End(0, t);
+            ++ch.sounding;
+            ends.push({t + std::max(e.length, 0), order++, t, &e});
+        }
+    }
+    passEnds(std::numeric_limits<long long>::max());
+    for (PedalState& ch : state)
+        while (!ch.held.empty())
+            ch.End(0, t);
+}
+
 }  // namespace
 
 int MidiF0Data::TruncateAtStop(int keepMarker) {
@@ -111,59 +243,15 @@ long long MidiF0Data::RemoveLeadingEmptyMeasures() {
     return ticks;
 }
 
-void MidiF0Data::ApplySustainPedal() {
+void MidiF0Data::ApplySustainPedal(int voices, long long longest) {
     if (noteMode != note_mode::kLength || !track_) {
         ShowError(m0dt::kInternal);
         return;
     }
     if (PedalPassChangesNothing(*track_)) return;
-    ConvertToNoteOnOff();
-    MidiTrackData& tr = *track_;
-    for (int ch = 0; ch < 16; ++ch) {
-        bool down = false;
-        std::vector<int> held;  // keys whose note-off waits for the pedal
-        auto isHeld = [&](int key) {
-            for (int k : held)
-                if (k == key) return true;
-            return false;
-        };
-        for (int i = 0; i < tr.EventCount(); ++i) {
-            MidiEvent* e = tr.Event(i);
-            if (e->channel != ch) continue;
-            if (e->kind == event_kind::kControlChange && e->subtype == 64) {
-                down = e->value != 0;
-                e->Clear();
-                if (down) continue;
-                for (int key : held) {
-                    auto off = std::make_unique<MidiEvent>(0);
-                    off->SetNoteOff(ch, key);
-                    if (tr.InsertEvent(i, 1, std::move(off)) >= 0) ++i;
-                }
-                held.clear();
-                continue;
-            }
-            if (!down) continue;
-            if (e->IsNoteOff()) {
-                if (!isHeld(e->note)) held.push_back(e->note);
-                e->Clear();
-            } else if (e->IsNoteOn() && isHeld(e->note)) {
-                // The held note ends where it is struck again.
-                auto again = std::make_unique<MidiEvent>(*e);
-                again->delta = 0;
-                int key = e->note;
-                e->SetNoteOff(ch, key);
-                e->velocity = 0;
-                if (tr.InsertEvent(i, 1, std::move(again)) >= 0) ++i;
-                std::erase(held, key);
-            }
-        }
-        for (int key : held) {
-            auto off = std::make_unique<MidiEvent>(0);
-            off->SetNoteOff(ch, key);
-            // Before the End of Track, which stays last.
-            tr.InsertEventAtTime(-1, std::move(off), 1);
-        }
-    }
-    tr.RemoveClearedEvents();
-    ConvertToNoteLength();
+    // The round trip through note-ons and note-offs pairs what the track
+    // holds as plain note events; the pedal then works on the lengths.
+    if (!ConvertToNoteOnOff() || !ConvertToNoteLength()) return;
+    HoldNotesUnderPedal(*track_, PedalBudgets(*track_, voices), longest);
+    track_->RemoveClearedEvents();
 }

@@ -60,6 +60,22 @@ Parts PartsOf(const std::string& path) {
     return parts;
 }
 
+// The most notes the file (read with lengths) sounds at once.
+int MostAtOnce(const std::string& path) {
+    MidiFileLoader loader;
+    loader.Load(path);
+    std::map<long long, int> change;  // time → the notes starting less those ending
+    for (int t = 0; loader.Tune1() && t < loader.Tune1()->TrackCount(); ++t) {
+        long long time = 0;
+        for (const MidiEvent* e : loader.Tune1()->Track(t)->Events())
+            if (time += e->delta; e->IsNoteWithLength()) ++change[time], --change[time + e->length];
+    }
+    int now = 0, most = 0;
+    for (const auto& [time, step] : change)
+        most = std::max(most, now += step);
+    return most;
+}
+
 void WaitForListenEnd() {
     const auto until = std::chrono::steady_clock::now() + 20s;
     while ((!TheMusicPlayer.idle.load() || TheComposeWorker.playingActive.load() != 0) &&
@@ -197,8 +213,10 @@ std::vector<int> SortedKeysOn(const real_music::Tune& tune, int channel) {
 
 }  // namespace
 
-// Chords, drums struck together, a sparse melody under busier parts and ten
-// drum keys beside three melodic parts, through every type that reads back,
+// Chords, drums struck together, a sparse melody under busier parts, ten
+// drum keys beside three melodic parts, and two piano hands under a pedal held
+// throughout or changed each bar (never sounding more notes at once than the
+// type keeps), through every type that reads back,
 // with the drums packed and not: the multi-track types give every channel
 // back as it was; the other sixteen-voice types every melodic and every drum
 // note, none of them moved between the two; the four-voice types the melody
@@ -216,7 +234,8 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
     for (const real_music::Tune& tune :
          {real_music::ChordWithDrums(), real_music::SparseMelodyUnderBusyParts(),
           real_music::SparseMelodyOverABusyLine(), real_music::ThreePartsWithTenDrums(),
-          real_music::FifteenChannelsWith(true)}) {
+          real_music::FifteenChannelsWith(true), real_music::PianoUnderThePedal(false),
+          real_music::PianoUnderThePedal(true)}) {
         const std::string in = folder_ + "in.mid";
         const auto bytes = real_music::File(tune);
         testing_support::WriteFileText(in, std::string(bytes.begin(), bytes.end()));
@@ -237,6 +256,8 @@ TEST_F(RingtoneRoundTrip, RealMusicKeepsItsNotesInEveryType) {
                         ADD_FAILURE() << what << ": " << box;
                 const auto backKeys = KeysByKind(back);
                 const auto sentKeys = KeysByKind(sent);
+                const int voices = FormatOf(row.type).voices ? FormatOf(row.type).voices : 24;
+                EXPECT_TRUE(tune.pedals.empty() || MostAtOnce(readBack_) <= voices) << what;
                 if (row.keeps == Keeps::Channels) {
                     EXPECT_EQ(back, sent) << what;
                 } else if (row.keeps == Keeps::Notes) {

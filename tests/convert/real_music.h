@@ -38,6 +38,9 @@ struct Tune {
     // (eighths of a beat, µs a beat) in time order; none: 500,000 from the start.
     std::vector<std::pair<int, int>> tempos = {};
     std::map<int, std::string> trackNames = {};  // channel → its track's name, as bytes
+    // channel → eighths between the sustain pedal's release and its press
+    // again; 0: pressed at the start and never released.
+    std::map<int, int> pedals = {};
 };
 
 // Where the tune's last note ends, in eighths of a beat.
@@ -97,6 +100,13 @@ inline Bytes File(const Tune& tune) {
             evs.push_back({k * EndOf(tune) * tick / tune.bends, 0,
                            static_cast<std::uint8_t>(0xE0 | channel), 0,
                            static_cast<std::uint8_t>(std::abs(k % 16 - 8) * 8)});
+        const auto pedal = tune.pedals.find(channel);
+        for (int at = 0; pedal != tune.pedals.end() && at < EndOf(tune);
+             at = pedal->second ? at + pedal->second : EndOf(tune)) {
+            for (int value : {0, 127})
+                evs.push_back({at * tick, 0, static_cast<std::uint8_t>(0xB0 | channel), 64,
+                               static_cast<std::uint8_t>(value)});
+        }
         for (const Placed& n : notes) {
             evs.push_back({n.at * tick, 1, static_cast<std::uint8_t>(0x90 | channel),
                            static_cast<std::uint8_t>(n.key), 100});
@@ -356,6 +366,22 @@ inline Tune DrumBreak() {
     Tune tune{"drum break", {}, {}, 96, -1};
     for (int beat = 0; beat < 16; ++beat)
         tune.notes.push_back({9, 8 * beat, 36 + beat % 3 * 2, 2});
+    return tune;
+}
+
+// Two piano hands under the sustain pedal (down from the start, never
+// released or changed each bar), at 480 ticks a beat: a tune in detached
+// eighths on channel 1, on channel 2 a chord each beat, a new one each bar.
+inline Tune PianoUnderThePedal(bool changedEachBar) {
+    Tune tune{changedEachBar ? "pedal changed each bar" : "pedal held throughout",
+              {}, {{0, 0}, {1, 0}}, 480, 0};
+    const int steps[8] = {0, 4, 7, 12, 11, 7, 4, 2};
+    for (int n = 0; n < 64; ++n)
+        tune.notes.push_back({0, 4 * n, 72 + steps[n % 8] + (n / 8) % 3, 3});
+    for (int beat = 0; beat < 32; ++beat)
+        for (int tone : {0, 4, 7})
+            tune.notes.push_back({1, 8 * beat, 43 + (beat / 4 * 7) % 12 + tone, 6});
+    tune.pedals = {{0, changedEachBar ? 32 : 0}, {1, changedEachBar ? 32 : 0}};
     return tune;
 }
 

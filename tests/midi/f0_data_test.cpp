@@ -223,6 +223,22 @@ TEST(F0Data, TemposMarkersAndPedal) {
     tr.AppendEndOfTrack();
     pedal.ApplySustainPedal();
     EXPECT_EQ(Describe(tr), "0:N0/60/20 20:N0/60/40 60:EOT");
+
+    // Two voices (one the song's, one spare): the note held longest ends where
+    // a third would sound; a longest length of 30 caps what the pedal adds.
+    for (auto [voices, longest, held] : {std::tuple{2, 0, "0:N0/60/40 20:N0/62/40 40:N0/64/20"},
+                                        std::tuple{0, 30, "0:N0/60/30 20:N0/62/30 40:N0/64/20"}}) {
+        MidiF0Data steal(note_mode::kLength, 96);
+        steal.Track()->AddControlChange(0, 64, 127);
+        for (int key : {60, 62, 64})
+            steal.Track()->AddNote(0, key == 60 ? 0 : 20, key, 100, 10);
+        auto release = std::make_unique<MidiEvent>(20);
+        release->SetControlChange(0, 64, 0);
+        steal.Track()->AppendEvent(std::move(release));
+        steal.Track()->AppendEndOfTrack();
+        steal.ApplySustainPedal(voices, longest);
+        EXPECT_EQ(Describe(*steal.Track()), std::string(held) + " 60:EOT") << voices;
+    }
 }
 
 TEST(F0Data, StatusSnapshot) {
