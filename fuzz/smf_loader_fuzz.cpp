@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loader.LoadImage(data, size);
     if (!loader.Tune1()) return 0;
     if (loader.ConvertToFormat0(1)) {
+        // The sustain pedal as the ringtone drivers hold it, within 0 to 16
+        // voices (by the input's first byte) and a longest length.
+        loader.Tune0()->ApplySustainPedal(size > 0 ? data[0] % 17 : 0, 200);
         loader.Tune0()->ConvertToNoteOnOff();
         loader.Tune0()->WriteSmf();
     }
