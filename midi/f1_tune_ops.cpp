@@ -603,7 +603,9 @@ void MidiF1Data::MergeTracks(int count, const int* indices, int fix) {
 void MidiF1Data::ThinVoices(int limit) {
     std::string names[17];
     TakeTrackNames(names);
-    MidiF0Data song(kMusicDataCapacity);
+    // The merge holds what the tune holds: a loaded tune's room, not a
+    // ringtone's, so that no note-off of a large song is cut.
+    MidiF0Data song(std::max(capacity_, kMusicDataCapacity));
     MergeTracksInto(song);
     song.ConvertToNoteOnOff();
     song.Track()->ThinVoices(limit);
