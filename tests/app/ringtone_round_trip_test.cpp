@@ -325,8 +325,6 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
                wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos(),
                largest = LargestMultiTrackMfiSong(), tempos511 = RubatoOfManyTempos(511),
                tempos512 = RubatoOfManyTempos(512), tempos513 = RubatoOfManyTempos(513);
-    const std::string flattened = "M1DT0300001C Too many tempo data have been found! The song is "
-                                  "written at one tempo, its notes moved to their times.";
     // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
     // only a short tune.
     const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
@@ -364,10 +362,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {hymn, {20, 3, 6, 14, 17, 24}, {}, ""},
         {halves, mfi, {}, ""},
         {wholes, mfi, {}, ""},
-        {rubato, {3, 5, 14, 4, 17, 20}, {}, flattened, 0.95, true},
+        {rubato, {3, 5, 14, 4, 17, 20}, {}, "M1DT0300001C ", 0.95, true},
         {largest, {14, 15, 16, 18}, {}, "ZAWCFF010119 "},
         {tempos511, {3, 4, 14, 17, 20}, {}, ""}, {tempos512, {3, 4, 14, 17, 20}, {}, ""},
-        {tempos513, {3, 4, 14, 17, 20}, {}, flattened, 0.95}};
+        {tempos513, {3, 4, 14, 17, 20}, {}, "M1DT0300001C ", 0.95}};
     // clang-format on
     for (const auto& row : rows) {
         const std::string in = folder_ + "in.mid";

@@ -268,9 +268,8 @@ inline Tune AlternatingTempos(int fast, int slow) {
     return tune;
 }
 
-// A rubato written as a tempo on every second beat, 1,500 of them (or as
-// many as asked), swaying between about 70 and 130 beats a minute, under a
-// melody note each beat.
+// A rubato written as a tempo on every second beat, 1,500 of them, swaying
+// between about 70 and 130 beats a minute, under a melody note each beat.
 inline Tune RubatoOfManyTempos(int tempos = 1500) {
     Tune tune{"rubato of " + std::to_string(tempos) + " tempos", {}, {{0, 0}}, 480, 0};
     for (int beat = 0; beat < 2 * tempos; ++beat) {
@@ -280,8 +279,7 @@ inline Tune RubatoOfManyTempos(int tempos = 1500) {
     return tune;
 }
 
-// The largest song a multi-track MFi file holds, 393,205 bytes: 98,196
-// sixteenths in three parts and a kick.
+// The largest song a multi-track MFi file holds: 98,196 notes, 393,205 bytes.
 inline Tune LargestMultiTrackMfiSong() {
     Tune tune{"largest multi-track MFi song", {}, {}, 96, 0};
     for (int i = 0; i < 24549 * 4; ++i)
