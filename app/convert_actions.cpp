@@ -287,7 +287,7 @@ std::optional<InputYield> ReadRingtoneBack(const UserFile& file, std::string& pa
         return std::nullopt;
     }
     log.ShowAll();
-    MidiF1Data song(model->division, kMobileModelCapacity);
+    MidiF1Data song(model->division, kReadBackCapacity);
     model->ToMidiF1Data(song);
     song.ConvertToNoteOnOff();
     const std::string temp = WorkingFolder() + kReadBackFile;

@@ -17,6 +17,7 @@
 
 #include "convert/mobile_data.h"
 #include "core/read_log.h"
+#include "midi/file_loader.h"
 #include "midi/music_data.h"
 
 // What the Convert action gets from an input file.
@@ -47,6 +48,14 @@ constexpr std::size_t kInputTypeCount = 5;
 // The most of a file that is read: one byte past the largest ringtone
 // image, so that a longer file is known as such.
 constexpr std::size_t kInputReadLimit = static_cast<std::size_t>(kMusicDataCapacity) + 1;
+
+// The most bytes of the MIDI file a ringtone is read back into: the most a
+// tune file may hold, so that the file read back loads again. A ringtone
+// image of kMusicDataCapacity bytes holds at most a quarter as many notes
+// (a multi-track MFi note takes four bytes), and each note comes back as a
+// note-on and a note-off of four or five bytes.
+constexpr int kReadBackCapacity = MidiFileLoader::kTuneCapacity;
+static_assert(kReadBackCapacity >= kMusicDataCapacity / 4 * 2 * 5);
 
 // The row of a file with these first bytes and this lower-case extension.
 const InputType& FindInputType(std::span<const std::uint8_t> head, std::string_view extension);

@@ -387,7 +387,9 @@ void MobileData::ToMidiF1Data(MidiF1Data& song) const {
             ShowError(mbdt::kTooManySlots);
             break;
         }
-        MidiF1TrackData* track = song.AddEmptyTrack(capacity_ > 0 ? capacity_ : kMusicDataCapacity);
+        // Each track may hold what the tune holds: a slot's notes, once
+        // note-ons and note-offs, take twice the events.
+        MidiF1TrackData* track = song.AddEmptyTrack(song.Capacity());
         if (!track) break;
         long long carry = 0;
         for (int k = 0; slot && k < slot->Count(); ++k) {

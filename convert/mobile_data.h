@@ -168,6 +168,10 @@ protected:
     std::vector<const MobileChanelData*> SlotsToPlay(bool multiTrack) const;
     // Plays the track as the new playback song.
     int PlayTrack(const MobileTrackData& track, PlayEndCallback callback);
+    // The room of the one track the slots merge into, to count or play
+    // them: twice a slot's, as every note there becomes a note-on and a
+    // note-off, so that no note of a file the model holds is cut.
+    int MergedCapacity() const { return 2 * capacity_; }
     int PlaySlots(const std::vector<std::unique_ptr<MobileChanelData>>& slots, bool multiTrack,
                   PlayEndCallback callback);
     // Ends a play of the playback song that is still running.

@@ -58,7 +58,7 @@ int MobileData::PlaySlots(const std::vector<std::unique_ptr<MobileChanelData>>& 
     std::vector<const MobileChanelData*> pointers;
     for (const auto& slot : slots)
         pointers.push_back(slot.get());
-    MobileTrackData track(pointers.data(), static_cast<int>(pointers.size()), capacity_,
+    MobileTrackData track(pointers.data(), static_cast<int>(pointers.size()), MergedCapacity(),
                           multiTrack);
     return PlayTrack(track, callback);
 }
@@ -69,7 +69,7 @@ int MobileData::Play(PlayEndCallback callback) {
         ShowError(mbdt::kTooManyToPlay);
         return 0;
     }
-    MobileTrackData track(slots.data(), static_cast<int>(slots.size()), capacity_, false);
+    MobileTrackData track(slots.data(), static_cast<int>(slots.size()), MergedCapacity(), false);
     return PlayTrack(track, callback);
 }
 

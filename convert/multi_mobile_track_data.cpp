@@ -182,7 +182,7 @@ bool MultiMobileTrackData::EnabledSlots(std::vector<const MobileChanelData*>& ou
 int MultiMobileTrackData::GetVoiceCount() const {
     std::vector<const MobileChanelData*> slots;
     if (!EnabledSlots(slots)) return 0;
-    MobileTrackData track(slots.data(), static_cast<int>(slots.size()), Capacity(), true);
+    MobileTrackData track(slots.data(), static_cast<int>(slots.size()), MergedCapacity(), true);
     MidiF0Data song(note_mode::kLength, kVoiceDivision);
     track.ToMidiF0Data(song, division > 0 ? division : kVoiceDivision, timeSignature,
                        tempo > 0 ? tempo : kDefaultTempo);
@@ -192,7 +192,7 @@ int MultiMobileTrackData::GetVoiceCount() const {
 int MultiMobileTrackData::Play(PlayEndCallback callback) {
     std::vector<const MobileChanelData*> slots;
     if (!EnabledSlots(slots)) return 0;
-    MobileTrackData track(slots.data(), static_cast<int>(slots.size()), Capacity(), true);
+    MobileTrackData track(slots.data(), static_cast<int>(slots.size()), MergedCapacity(), true);
     return PlayTrack(track, callback);
 }
 

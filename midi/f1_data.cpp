@@ -33,6 +33,9 @@ const CodeText kErrorTable[] = {
     {0x03000019, "Data is too large!"},
     {0x0300001A, "The Number of channels is invalid!"},
     {0x0300001B, "Begin point is invalid!"},
+    {0x0300001C,
+     "Too many tempo data have been found! The song is written at one tempo, its notes moved to "
+     "their times."},
     {0x0300001D, "System exclusive is invalid!"},
     {0x0300001E, "Channel is invalid!"},
     {0x03000020, "Program change is invalid!"},

@@ -36,6 +36,7 @@ constexpr std::uint32_t kNoMasterVolume = 0x03000016;
 constexpr std::uint32_t kDataTooLarge = 0x03000019;
 constexpr std::uint32_t kChannelCount = 0x0300001A;
 constexpr std::uint32_t kBeginInvalid = 0x0300001B;
+constexpr std::uint32_t kTemposFlattened = 0x0300001C;
 }  // namespace m1dt
 
 class MidiF1Data : public MidiData {
@@ -123,11 +124,13 @@ public:
     int GetMasterVolume() const;
     void SetMasterVolume(int volume);
     void EnsureMasterVolume(int warn);
-    // (absolute time, tempo) pairs, at most kMaxTempos; their number.
+    // (absolute time, tempo) pairs, at most kMaxTempos; their number. A
+    // song of more tells that the ones past the limit are left out.
     int CollectTempos(std::vector<std::pair<long long, int>>& pairs) const;
     // A song of more tempos than kMaxTempos keeps its timing under one
-    // tempo, its mean: every event moves to the tick nearest its time, and
-    // the tempos go. false (nothing changed) for kMaxTempos or fewer.
+    // tempo, its mean: every event moves to the tick nearest its time, the
+    // tempos go, and the user is told so. false (nothing changed, nothing
+    // said) for kMaxTempos or fewer.
     bool FlattenTempos();
     int IsDrumTrack(int index) const;
     void InsertMetaTextAtTime(long long time, int type, std::string_view text);

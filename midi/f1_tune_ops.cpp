@@ -156,11 +156,12 @@ int MidiF1Data::CollectTempos(std::vector<std::pair<long long, int>>& pairs) con
             const MidiEvent* e = t->Event(i);
             time += e->delta;
             if (!e->IsMeta(meta_type::kTempo)) continue;
-            pairs.emplace_back(time, e->value);
+            // A tempo past the limit is lost: said once, when there is one.
             if (static_cast<int>(pairs.size()) >= kMaxTempos) {
                 ShowError(m1dt::kTooManyTempos);
                 return static_cast<int>(pairs.size());
             }
+            pairs.emplace_back(time, e->value);
         }
     }
     return static_cast<int>(pairs.size());
@@ -234,6 +235,7 @@ bool MidiF1Data::FlattenTempos() {
         t->RemoveClearedEvents();
     }
     tracks_.front()->InsertTempo(0, tempo);
+    ShowError(m1dt::kTemposFlattened);
     return true;
 }
 
@@ -601,7 +603,9 @@ void MidiF1Data::MergeTracks(int count, const int* indices, int fix) {
 void MidiF1Data::ThinVoices(int limit) {
     std::string names[17];
     TakeTrackNames(names);
-    MidiF0Data song(kMusicDataCapacity);
+    // The merge holds what the tune holds: a loaded tune's room, not a
+    // ringtone's, so that no note-off of a large song is cut.
+    MidiF0Data song(std::max(capacity_, kMusicDataCapacity));
     MergeTracksInto(song);
     song.ConvertToNoteOnOff();
     song.Track()->ThinVoices(limit);

@@ -343,7 +343,9 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
                sixteen = FifteenChannelsWith(false), bends = ThousandsOfBends(),
                hymn = HymnWithFermatas(), chords = OneChannelOfFullChords(), drums = DrumBreak(),
                halves = AlternatingTempos(648649, 1438849),
-               wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos();
+               wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos(),
+               largest = LargestMultiTrackMfiSong(), tempos511 = RubatoOfManyTempos(511),
+               tempos512 = RubatoOfManyTempos(512), tempos513 = RubatoOfManyTempos(513);
     // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
     // only a short tune.
     const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
@@ -360,6 +362,7 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         std::vector<std::pair<int, int>> lost;
         std::string box;
         double onTime = 1;  // the share of notes within 30 ms of their times
+        bool largeInput = false;  // the large input's notice follows the box
     } rows[] = {
         {low, {9, 11}, {}, raised},
         {low, {3, 7, 14}, {}, ""},
@@ -380,7 +383,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {hymn, {20, 3, 6, 14, 17, 24}, {}, ""},
         {halves, mfi, {}, ""},
         {wholes, mfi, {}, ""},
-        {rubato, {3, 5, 14, 4, 17, 20}, {}, "ZAWCFF010119 ", 0.95}};
+        {rubato, {3, 5, 14, 4, 17, 20}, {}, "M1DT0300001C ", 0.95, true},
+        {largest, {14, 15, 16, 18}, {}, "ZAWCFF010119 "},
+        {tempos511, {3, 4, 14, 17, 20}, {}, ""}, {tempos512, {3, 4, 14, 17, 20}, {}, ""},
+        {tempos513, {3, 4, 14, 17, 20}, {}, "M1DT0300001C ", 0.95}};
     // clang-format on
     for (const auto& row : rows) {
         const std::string in = folder_ + "in.mid";
@@ -406,9 +412,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
             Parts back;
             const bool writes = row.box != tooLarge && !row.box.ends_with(nothingLeft);
             const auto boxes = RoundTrip(in, type, &back, writes);
-            EXPECT_EQ(boxes.size(), row.box.empty() ? 0u : 1u) << what << (boxes.empty() ? "" : ": " + boxes.back());
+            EXPECT_EQ(boxes.size(), (row.box.empty() ? 0u : 1u) + row.largeInput) << what << (boxes.empty() ? "" : ": " + boxes.back());
             if (!boxes.empty()) {
                 EXPECT_TRUE(boxes[0].starts_with(row.box)) << what << ": " << boxes[0];
+                EXPECT_TRUE(!row.largeInput || boxes.back().starts_with("ZAWCFF010119 ")) << what;
             }
             if (!writes) continue;
             // The single-track types spread a chord over channels.
@@ -514,4 +521,3 @@ TEST_F(RingtoneRoundTrip, EveryTypeListensByItsOwnRoad) {
         ASSERT_EQ(i < got.size() ? got[i] : "", i < want.size() ? want[i] : "")
             << "line " << i + 1 << " of data/listen_roads.txt";
 }
-

@@ -280,12 +280,20 @@ inline Tune AlternatingTempos(int fast, int slow) {
 
 // A rubato written as a tempo on every second beat, 1,500 of them, swaying
 // between about 70 and 130 beats a minute, under a melody note each beat.
-inline Tune RubatoOfManyTempos() {
-    Tune tune{"rubato of many tempos", {}, {{0, 0}}, 480, 0};
-    for (int beat = 0; beat < 3000; ++beat) {
+inline Tune RubatoOfManyTempos(int tempos = 1500) {
+    Tune tune{"rubato of " + std::to_string(tempos) + " tempos", {}, {{0, 0}}, 480, 0};
+    for (int beat = 0; beat < 2 * tempos; ++beat) {
         if (beat % 2 == 0) tune.tempos.push_back({8 * beat, 460000 + (beat * 7919) % 400000});
         tune.notes.push_back({0, 8 * beat, 60 + beat % 12, 6});
     }
+    return tune;
+}
+
+// The largest song a multi-track MFi file holds: 98,196 notes, 393,205 bytes.
+inline Tune LargestMultiTrackMfiSong() {
+    Tune tune{"largest multi-track MFi song", {}, {}, 96, 0};
+    for (int i = 0; i < 24549 * 4; ++i)
+        tune.notes.push_back({i % 4 == 3 ? 9 : i % 4, i / 2, (i % 4 == 3 ? 36 : 48 + 12 * (i % 4)) + i / 4 % 7, 1});
     return tune;
 }
 
