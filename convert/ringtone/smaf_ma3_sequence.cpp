@@ -242,8 +242,11 @@ int ControllerSubtype(int controller) {
         case 74: return mobile_code::kFormat60;
         // Registered-parameter selects (101, 100) and their data entry (6,
         // 38) hold nothing the model keeps: read as empty events, quietly.
-        case 6: case 38: case 100: case 101: case 120: case 121: case 123: case 126: return 0;
-        default: return -1;
+        case 6: case 38: case 100: case 101: return 0;
+        default:
+            // So are the channel-mode messages (120 to 127: sounds and
+            // notes off, reset, local control, omni and poly modes).
+            return controller >= 120 && controller <= 127 ? 0 : -1;
     }
 }
 
