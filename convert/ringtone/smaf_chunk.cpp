@@ -85,16 +85,17 @@ void ShowSmafChunkError(std::uint32_t code) {
 
 const ReporterWords kSmafChunkFindings = ClassReporterWords<kChunkReporter>();
 
-void ShowSmafScoreTrackError(std::uint32_t code) {
+bool ShowSmafScoreTrackError(std::uint32_t code) {
     if (code == smcd::kAverageRate || code == smcd::kPeakRate) {
         ScoreTrackOnce& once = Once();
         {
             std::lock_guard lock(once.mutex);
-            if (once.shown) return;
+            if (once.shown) return false;
             once.shown = true;
         }
     }
     kScoreTrackReporter.Show(code);
+    return true;
 }
 
 void ResetSmafScoreTrackWarnings() {

@@ -51,7 +51,8 @@ void ShowSmafChunkError(std::uint32_t code);
 extern const ReporterWords kSmafChunkFindings;
 // The flavour-A score track's box: the rate codes show their once-only text
 // until ResetSmafScoreTrackWarnings, every other code the general text.
-void ShowSmafScoreTrackError(std::uint32_t code);
+// True when a box was shown.
+bool ShowSmafScoreTrackError(std::uint32_t code);
 void ResetSmafScoreTrackWarnings();
 
 // The longest contents a chunk the writers make holds; a chunk read is

@@ -200,14 +200,19 @@ void ThinSmafEvents(std::vector<SmafEvent>& events, int limit) {
 SmafSequenceBytes WriteSmafSequenceA(std::vector<SmafEvent> events, int timeBase) {
     const int window = SmafRateWindow(timeBase);
     SmafRates rates;
+    // The thinning's box says the rate is too high: a rate thinning leaves
+    // too high is not told again in other words.
+    bool told = false;
     for (int limit = kFirstNoteLimit; limit >= kLastNoteLimit; --limit) {
         SmafSequenceBytes pass = EncodeSmafSequenceA(events, window, &rates);
-        if (rates.average > kAverageLimit) ShowSmafScoreTrackError(smcd::kAverageRate);
-        if (rates.peak > kPeakLimit || rates.peak > kPeakGoal) ShowSmafScoreTrackError(smcd::kPeakRate);
+        if (rates.average > kAverageLimit) told = ShowSmafScoreTrackError(smcd::kAverageRate) || told;
+        if (rates.peak > kPeakLimit || rates.peak > kPeakGoal)
+            told = ShowSmafScoreTrackError(smcd::kPeakRate) || told;
         if (rates.peak <= kPeakGoal && rates.average <= kAverageLimit) return pass;
         ThinSmafEvents(events, limit);
     }
     SmafSequenceBytes last = EncodeSmafSequenceA(events, window, &rates);
+    if (told) return last;
     if (rates.average > kAverageLimit) ShowSmafChunkError(smcd::kAverageRate);
     if (rates.peak > kPeakLimit) ShowSmafChunkError(smcd::kPeakRate);
     return last;
