@@ -144,6 +144,13 @@ private:
     bool empty_ = false;
 };
 
+// What the preparation found is told once a file is written: a song that
+// gives no file is told only why.
+int TellIfWritten(ReadLog& held, int written) {
+    if (written == 1) held.ShowAll();
+    return written;
+}
+
 // Takes the song read (from song when the caller read it, else from the
 // file) and notes a large input; false when nothing loaded.
 bool LoadSong(MidiFileLoader& loader, const std::string& path, MidiFileLoader* song,
@@ -170,8 +177,9 @@ void ApplyMarkers(MidiF0Data& song) {
 }
 
 // Runs the preparation on the loaded song; the loader then holds it as a
-// format-1 song. false when a step found no song.
-bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p) {
+// format-1 song. false when a step found no song. What limiting the drum
+// keys finds waits in held: it is told only with a file written.
+bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p, ReadLog& held) {
     MidiF1Data* tracks = loader.Tune1();
     if (!tracks) return false;
     if (p.foldFineTune) tracks->FoldFineTuneIntoPitchBend();
@@ -192,7 +200,7 @@ bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p) {
     // tempo and ticks moved to time, not lost with the tempos past the limit.
     result.FlattenTempos();
     result.ScaleNoteLengths(p.lengthPercent);
-    result.LimitDrumRange(1);
+    result.LimitDrumRange(held);
     if (p.foldExpression) result.FoldExpressionIntoVolume();
     return true;
 }
@@ -305,7 +313,8 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     // two never name different channels.
     const bool findMelody = job.adjustVoice == 1 && job.format.drumless && TheMelodyChannelFinder;
     const int melody = findMelody && loader.Tune1() ? TheMelodyChannelFinder(*loader.Tune1()) : -1;
-    if (!PrepareSong(loader, PreparationOf(job.driver))) return 0;
+    ReadLog held;
+    if (!PrepareSong(loader, PreparationOf(job.driver), held)) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     MobileData model(*loader.Tune1(), kMobileModelCapacity);
     const bool mfiFamily = job.driver != Driver::Ma1;  // MFi and SMAF
@@ -340,7 +349,7 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
         return 0;
     }
     if (mfiFamily && !AskCopyrightIfSet(part)) return 0;
-    return leftOut.TellIfWritten(WriteSingle(job, part, notice));
+    return leftOut.TellIfWritten(TellIfWritten(held, WriteSingle(job, part, notice)));
 }
 
 // ---- Multi-track drivers (multi-track MFi, SMAF MA-3, MFM) ----
@@ -380,9 +389,10 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
     MidiFileLoader loader;
     InputSizeNotice notice;
     if (!LoadSong(loader, path, song, notice)) return 0;
+    ReadLog held;
     const bool prepared = job.driver == Driver::MultiMfi
-                              ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId)
-                              : PrepareSong(loader, PreparationOf(job.driver));
+                              ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId, held)
+                              : PrepareSong(loader, PreparationOf(job.driver), held);
     if (!prepared) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     // The sixteen-voice type plays no more notes at once: the later
@@ -414,7 +424,7 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
         return 0;
     }
     if (!AskCopyrightIfSet(part)) return 0;
-    return leftOut.TellIfWritten(WriteMulti(job, part, notice));
+    return leftOut.TellIfWritten(TellIfWritten(held, WriteMulti(job, part, notice)));
 }
 
 // MFM files and melody mails carry no voice count: their writers take the
@@ -427,7 +437,7 @@ void ReportMissingVoiceCount(const OutputFormat& format) {
 
 }  // namespace
 
-bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId) {
+bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId, ReadLog& held) {
     SongPreparation p = PreparationOf(Driver::MultiMfi);
     const MfiKind& kind = MfiKindOf(multiType);
     p.foldFineTune = kind.foldFineTune;
@@ -435,7 +445,7 @@ bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId
         terminalId == 2 || terminalId == 13 || (terminalId >= 21 && terminalId <= 24);
     p.division = coarse ? 48 : 96;
     p.lengthPercent = kind.lengthPercent;
-    return PrepareSong(loader, p);
+    return PrepareSong(loader, p, held);
 }
 
 void SetMelodyChannelFinder(MelodyChannelFinder finder) {
