@@ -234,30 +234,42 @@ bool ChooseOutputFile(const std::string& input, std::string& path, int& type) {
 
 namespace {
 
-// The one message of a ringtone input that gives no notes: its name and
-// what reading it said (each text once), or, when reading said nothing, the
-// path alone.
-void ShowRingtoneRefusal(const std::string& path, const ReadLog& log) {
-    log.LogOffsets();
+// Each text of what reading a ringtone said, once, in the order said.
+std::vector<std::string> RingtoneTexts(const ReadLog& log) {
     std::vector<std::string> texts;
     for (const ReadFinding& f : log.Findings()) {
         std::string said = FindingText(f);
         if (std::find(texts.begin(), texts.end(), said) == texts.end())
             texts.push_back(std::move(said));
     }
-    if (texts.empty()) {
-        ShowErrorBox(kRingtoneWithoutNotesText + path);
-        return;
-    }
+    return texts;
+}
+
+// The one message of a ringtone input: its quoted name, the lead, and what
+// reading it said.
+void ShowRingtoneBox(const std::string& path, const ReadLog& log, const std::string& lead) {
+    log.LogOffsets();
     std::string text = "\"";
     text += std::filesystem::path(path).filename().string();
-    text += "\" ";
-    text += kRingtoneRefusedText;
+    text += "\"";
+    text += lead;
+    const std::vector<std::string> texts = RingtoneTexts(log);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) text += ' ';
         text += texts[i];
     }
     ShowErrorBox(text);
+}
+
+// The one message of a ringtone input that gives no notes: its name and
+// what reading it said, or, when reading said nothing, the path alone.
+void ShowRingtoneRefusal(const std::string& path, const ReadLog& log) {
+    if (log.Empty()) {
+        log.LogOffsets();
+        ShowErrorBox(kRingtoneWithoutNotesText + path);
+        return;
+    }
+    ShowRingtoneBox(path, log, std::string(" ") + kRingtoneRefusedText);
 }
 
 }  // namespace
@@ -280,13 +292,20 @@ std::optional<InputYield> ReadRingtoneBack(const UserFile& file, std::string& pa
     }
     // What reading found waits until it is known whether the file gives
     // notes: if not, it is told in the one message that names the file.
+    // A ringtone whose sounds are the handset's own is told so in one box
+    // naming it, whether or not it holds notes besides.
     ReadLog log;
     const std::unique_ptr<MobileData> model = type.read(read, log);
-    if (!model || !HoldsNotes(*model)) {
+    const bool notes = model && HoldsNotes(*model);
+    if (TellsHandsetSounds(log)) {
+        ShowRingtoneBox(path, log, kRingtoneHandsetText);
+        if (!notes) return std::nullopt;
+    } else if (!notes) {
         ShowRingtoneRefusal(path, log);
         return std::nullopt;
+    } else {
+        log.ShowAll();
     }
-    log.ShowAll();
     MidiF1Data song(model->division, kReadBackCapacity);
     model->ToMidiF1Data(song);
     song.ConvertToNoteOnOff();

@@ -48,6 +48,9 @@ inline constexpr const char* kRingtoneWithoutNotesText =
 // Shown after the quoted file name, followed by what reading it said, for a
 // ringtone input that gives no notes.
 inline constexpr const char* kRingtoneRefusedText = "can not be read: ";
+// Shown after the quoted file name, followed by what reading it said, for a
+// ringtone whose sounds are the handset's own.
+inline constexpr const char* kRingtoneHandsetText = ": ";
 
 // ---- The save dialog's rows ----
 

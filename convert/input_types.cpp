@@ -4,7 +4,9 @@
 
 #include "convert/ringtone/mfi_data.h"
 #include "convert/ringtone/mfm_data.h"
+#include "convert/ringtone/smaf_chunk.h"
 #include "convert/ringtone/smaf_data.h"
+#include "convert/ringtone/smaf_sequence.h"
 #include "core/byte_cursor.h"
 #include "core/reporters.h"
 #include "core/utilities.h"
@@ -99,4 +101,8 @@ const InputType& FindInputType(std::span<const std::uint8_t> head, std::string_v
         for (const char* named : type.extensions)
             if (named && extension == named) return type;
     return kOtherInput;
+}
+
+bool TellsHandsetSounds(const ReadLog& log) {
+    return log.Has(ssqd::kDeviceSound) || log.Has(smcd::kHandsetSoundsAndAudio);
 }

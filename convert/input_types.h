@@ -60,3 +60,8 @@ static_assert(kReadBackCapacity >= kMusicDataCapacity / 4 * 2 * 5);
 // The row of a file with these first bytes and this lower-case extension.
 const InputType& FindInputType(std::span<const std::uint8_t> head, std::string_view extension);
 
+// Whether a ringtone reader found that the ringtone's sounds are the
+// handset's own (with or without audio that stays behind too): none of
+// them reaches the MIDI file.
+bool TellsHandsetSounds(const ReadLog& log);
+

@@ -145,6 +145,13 @@ private:
     bool empty_ = false;
 };
 
+// What the preparation found is told once a file is written: a song that
+// gives no file is told only why.
+int TellIfWritten(ReadLog& held, int written) {
+    if (written == 1) held.ShowAll();
+    return written;
+}
+
 // Takes the song read (from song when the caller read it, else from the
 // file) and notes a large input; false when nothing loaded.
 bool LoadSong(MidiFileLoader& loader, const std::string& path, MidiFileLoader* song,
@@ -179,8 +186,9 @@ int PedalVoices(const OutputFormat& format) {
 
 // Runs the preparation on the loaded song for a type of the given voices;
 // the loader then holds it as a format-1 song. false when a step found no
-// song.
-bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p, int voices) {
+// song. What limiting the drum keys finds waits in held: it is told only
+// with a file written.
+bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p, int voices, ReadLog& held) {
     MidiF1Data* tracks = loader.Tune1();
     if (!tracks) return false;
     if (p.foldFineTune) tracks->FoldFineTuneIntoPitchBend();
@@ -207,7 +215,7 @@ bool PrepareSong(MidiFileLoader& loader, const SongPreparation& p, int voices) {
     // tempo and ticks moved to time, not lost with the tempos past the limit.
     result.FlattenTempos();
     result.ScaleNoteLengths(p.lengthPercent);
-    result.LimitDrumRange(1);
+    result.LimitDrumRange(held);
     if (p.foldExpression) result.FoldExpressionIntoVolume();
     return true;
 }
@@ -323,7 +331,8 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
     // Sixteen voices are fifteen melodic parts and the drums' channel (see
     // KeepFirstSlots): the pedal holds notes within the fifteen.
     const int voices = std::min(PedalVoices(job.format), MobileData::kTuneChannels - 1);
-    if (!PrepareSong(loader, PreparationOf(job.driver), voices)) return 0;
+    ReadLog held;
+    if (!PrepareSong(loader, PreparationOf(job.driver), voices, held)) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     MobileData model(*loader.Tune1(), kMobileModelCapacity);
     const bool mfiFamily = job.driver != Driver::Ma1;  // MFi and SMAF
@@ -358,7 +367,7 @@ int RunSingle(const SingleJob& job, const std::string& path, MidiFileLoader* son
         return 0;
     }
     if (mfiFamily && !AskCopyrightIfSet(part)) return 0;
-    return leftOut.TellIfWritten(WriteSingle(job, part, notice));
+    return leftOut.TellIfWritten(TellIfWritten(held, WriteSingle(job, part, notice)));
 }
 
 // ---- Multi-track drivers (multi-track MFi, SMAF MA-3, MFM) ----
@@ -399,9 +408,11 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
     InputSizeNotice notice;
     if (!LoadSong(loader, path, song, notice)) return 0;
     const int voices = PedalVoices(job.format);
-    const bool prepared = job.driver == Driver::MultiMfi
-                              ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId, voices)
-                              : PrepareSong(loader, PreparationOf(job.driver), voices);
+    ReadLog held;
+    const bool prepared =
+        job.driver == Driver::MultiMfi
+            ? PrepareMultiTrackSong(loader, job.Type(), job.terminalId, held, voices)
+            : PrepareSong(loader, PreparationOf(job.driver), voices, held);
     if (!prepared) return 0;
     LeftOutNotice leftOut(*loader.Tune1());
     // The sixteen-voice type plays no more notes at once: the later
@@ -433,7 +444,7 @@ int RunMulti(const MultiJob& job, const std::string& path, MidiFileLoader* song)
         return 0;
     }
     if (!AskCopyrightIfSet(part)) return 0;
-    return leftOut.TellIfWritten(WriteMulti(job, part, notice));
+    return leftOut.TellIfWritten(TellIfWritten(held, WriteMulti(job, part, notice)));
 }
 
 // MFM files and melody mails carry no voice count: their writers take the
@@ -446,7 +457,8 @@ void ReportMissingVoiceCount(const OutputFormat& format) {
 
 }  // namespace
 
-bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId, int voices) {
+bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId, ReadLog& held,
+                           int voices) {
     SongPreparation p = PreparationOf(Driver::MultiMfi);
     const MfiKind& kind = MfiKindOf(multiType);
     p.foldFineTune = kind.foldFineTune;
@@ -454,7 +466,7 @@ bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId
         terminalId == 2 || terminalId == 13 || (terminalId >= 21 && terminalId <= 24);
     p.division = coarse ? 48 : 96;
     p.lengthPercent = kind.lengthPercent;
-    return PrepareSong(loader, p, voices);
+    return PrepareSong(loader, p, voices, held);
 }
 
 void SetMelodyChannelFinder(MelodyChannelFinder finder) {

@@ -12,6 +12,7 @@
 
 #include "core/conversion_services.h"
 #include "core/output_formats.h"
+#include "core/read_log.h"
 
 class MobileData;
 class MultiMobileTrackData;
@@ -67,6 +68,8 @@ void SetMelodyChannelFinder(MelodyChannelFinder finder);
 // The multi-track MFi preparation of a loaded song: the loader holds the
 // prepared format-1 song afterwards. false when there is none. The driver
 // thins the sixteen-voice type's song to sixteen notes at once afterwards.
-// With voices, the sustain pedal holds no more notes than they allow.
-bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId,
+// What limiting the drum keys finds is left in held, to be told with the
+// file written. With voices, the sustain pedal holds no more notes than they
+// allow.
+bool PrepareMultiTrackSong(MidiFileLoader& loader, int multiType, int terminalId, ReadLog& held,
                            int voices = 0);

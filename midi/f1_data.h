@@ -144,6 +144,10 @@ public:
     void MoveGmSystemOnFirst();
     int DeleteMetaEvents(int type, int all);
     void LimitDrumRange(int warn);
+    // The same, what it finds (keys moved, a drum program) logged once per
+    // kind rather than shown: for a caller that tells it only if its
+    // result is kept.
+    void LimitDrumRange(ReadLog& found);
 
     // ---- Splitting and merging ----
     void SplitFromF0(const MidiF0Data& song);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "midi/f1_data.h"
+#include "core/read_log.h"
 #include "midi/sysex.h"
 
 // ---- Operations on every track ----
@@ -554,6 +555,21 @@ void MidiF1Data::LimitDrumRange(int warn) {
                     ShowError(m1dt::kDrumProgram);
                     break;
                 }
+            }
+        }
+    }
+}
+
+void MidiF1Data::LimitDrumRange(ReadLog& found) {
+    if (noteMode != note_mode::kLength) return ShowError(m1dt::kInternal);
+    for (int i = 0; i < TrackCount(); ++i) {
+        if (!IsDrumTrack(i)) continue;
+        if (Track(i)->LimitDrumRange(0)) found.AddOnce(kTrackReadErrorWords, mdtk::kDrumRange);
+        for (int k = 0; k < Track(i)->EventCount(); ++k) {
+            const MidiEvent* e = Track(i)->Event(k);
+            if (e->kind == event_kind::kProgramChange && e->value != 0) {
+                found.AddOnce(kTuneReadErrorWords, m1dt::kDrumProgram);
+                break;
             }
         }
     }

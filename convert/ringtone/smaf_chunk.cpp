@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "convert/ringtone/mfi_voice_tables.h"
+#include "convert/ringtone/smaf_sequence.h"
 #include "core/byte_cursor.h"
 #include "core/reporters.h"
 
@@ -43,6 +44,9 @@ const CodeText kChunkTable[] = {
     {smcd::kAudioLeftOut, "The audio of the SMAF file is not carried into the MIDI file."},
     {smcd::kCompressed, "Compressed SMAF score tracks are not read!"},
     {smcd::kFormat3, "SMAF score tracks of format 3 are not read!"},
+    {smcd::kHandsetSoundsAndAudio,
+     "The sounds of the SMAF file are the handset's own and are not carried into the MIDI file, "
+     "nor is its audio."},
 };
 constexpr ClassReporter kChunkReporter("SMCD", kChunkTable, "Error occured in SmafChunkData!");
 
@@ -85,16 +89,17 @@ void ShowSmafChunkError(std::uint32_t code) {
 
 const ReporterWords kSmafChunkFindings = ClassReporterWords<kChunkReporter>();
 
-void ShowSmafScoreTrackError(std::uint32_t code) {
+bool ShowSmafScoreTrackError(std::uint32_t code) {
     if (code == smcd::kAverageRate || code == smcd::kPeakRate) {
         ScoreTrackOnce& once = Once();
         {
             std::lock_guard lock(once.mutex);
-            if (once.shown) return;
+            if (once.shown) return false;
             once.shown = true;
         }
     }
     kScoreTrackReporter.Show(code);
+    return true;
 }
 
 void ResetSmafScoreTrackWarnings() {
@@ -152,9 +157,14 @@ std::uint32_t SmafUnreadFormatCode(std::span<const std::uint8_t> trackContents) 
 }
 
 void TidySmafFindings(ReadLog& log, bool refused) {
+    const bool both = log.Has(ssqd::kDeviceSound) && log.Has(smcd::kAudioLeftOut);
     ReadLog kept;
     for (const ReadFinding& f : log.Findings()) {
         if (refused && !kept.Empty()) break;
+        if (both && (f.code == ssqd::kDeviceSound || f.code == smcd::kAudioLeftOut)) {
+            kept.AddOnce(kSmafChunkFindings, smcd::kHandsetSoundsAndAudio, f.offset);
+            continue;
+        }
         kept.AddOnce(f);
     }
     log = std::move(kept);

@@ -44,6 +44,9 @@ constexpr std::uint32_t kAudioLeftOut = 0x1A00001B;
 // Score tracks of format 1 (compressed) and 3: refused by what they are.
 constexpr std::uint32_t kCompressed = 0x1A00001C;
 constexpr std::uint32_t kFormat3 = 0x1A00001D;
+// The sounds are the handset's own and the audio stays behind: the two
+// told as one.
+constexpr std::uint32_t kHandsetSoundsAndAudio = 0x1A00001E;
 }  // namespace smcd
 
 void ShowSmafChunkError(std::uint32_t code);
@@ -51,7 +54,8 @@ void ShowSmafChunkError(std::uint32_t code);
 extern const ReporterWords kSmafChunkFindings;
 // The flavour-A score track's box: the rate codes show their once-only text
 // until ResetSmafScoreTrackWarnings, every other code the general text.
-void ShowSmafScoreTrackError(std::uint32_t code);
+// True when a box was shown.
+bool ShowSmafScoreTrackError(std::uint32_t code);
 void ResetSmafScoreTrackWarnings();
 
 // The longest contents a chunk the writers make holds; a chunk read is
@@ -91,8 +95,9 @@ bool SmafHoldsAudio(const std::vector<SmafChunk>& chunks);
 std::uint32_t SmafUnreadFormatCode(std::span<const std::uint8_t> trackContents);
 
 // The findings of one read as the user is to see them: each code once, in
-// the order first found. A refused read keeps only its first finding, the
-// cause: what else failed came of it.
+// the order first found, the handset's own sounds and the audio left out
+// told as one. A refused read keeps only its first finding, the cause: what
+// else failed came of it.
 void TidySmafFindings(ReadLog& log, bool refused);
 
 // Appends id, the 4-byte length and the contents; false (nothing appended)

@@ -459,6 +459,10 @@ void SmafData::ReadChunks() {
         }
     }
     // Told only of a file that reads: a refusal keeps its one cause.
+    std::vector<const MobileTrackData*> events;
+    for (const auto& t : tracks_)
+        events.push_back(t->events.get());
+    if (SmafSoundsAreTheHandsets(events)) readLog_.Add(kSmafSequenceFindings, ssqd::kDeviceSound);
     if (audio) readLog_.Add(kSmafChunkFindings, smcd::kAudioLeftOut);
 }
 

@@ -185,6 +185,8 @@ void SmafMa3Data::ReadScore(const SmafChunk& chunk) {
     if (setup) track->setup.assign(setup->contents.begin(), setup->contents.end());
     track->sequence.assign(sequence->contents.begin(), sequence->contents.end());
     track->events = DecodeSmafSequenceA(track->sequence, kMusicDataCapacity, readLog_);
+    if (SmafSoundsAreTheHandsets({track->events.get()}))
+        readLog_.Add(kSmafSequenceFindings, ssqd::kDeviceSound);
     score_ = std::move(track);
 }
 

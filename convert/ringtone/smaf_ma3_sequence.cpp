@@ -200,14 +200,19 @@ void ThinSmafEvents(std::vector<SmafEvent>& events, int limit) {
 SmafSequenceBytes WriteSmafSequenceA(std::vector<SmafEvent> events, int timeBase) {
     const int window = SmafRateWindow(timeBase);
     SmafRates rates;
+    // The thinning's box says the rate is too high: a rate thinning leaves
+    // too high is not told again in other words.
+    bool told = false;
     for (int limit = kFirstNoteLimit; limit >= kLastNoteLimit; --limit) {
         SmafSequenceBytes pass = EncodeSmafSequenceA(events, window, &rates);
-        if (rates.average > kAverageLimit) ShowSmafScoreTrackError(smcd::kAverageRate);
-        if (rates.peak > kPeakLimit || rates.peak > kPeakGoal) ShowSmafScoreTrackError(smcd::kPeakRate);
+        if (rates.average > kAverageLimit) told = ShowSmafScoreTrackError(smcd::kAverageRate) || told;
+        if (rates.peak > kPeakLimit || rates.peak > kPeakGoal)
+            told = ShowSmafScoreTrackError(smcd::kPeakRate) || told;
         if (rates.peak <= kPeakGoal && rates.average <= kAverageLimit) return pass;
         ThinSmafEvents(events, limit);
     }
     SmafSequenceBytes last = EncodeSmafSequenceA(events, window, &rates);
+    if (told) return last;
     if (rates.average > kAverageLimit) ShowSmafChunkError(smcd::kAverageRate);
     if (rates.peak > kPeakLimit) ShowSmafChunkError(smcd::kPeakRate);
     return last;
@@ -242,8 +247,11 @@ int ControllerSubtype(int controller) {
         case 74: return mobile_code::kFormat60;
         // Registered-parameter selects (101, 100) and their data entry (6,
         // 38) hold nothing the model keeps: read as empty events, quietly.
-        case 6: case 38: case 100: case 101: case 120: case 121: case 123: case 126: return 0;
-        default: return -1;
+        case 6: case 38: case 100: case 101: return 0;
+        default:
+            // So are the channel-mode messages (120 to 127: sounds and
+            // notes off, reset, local control, omni and poly modes).
+            return controller >= 120 && controller <= 127 ? 0 : -1;
     }
 }
 

@@ -680,3 +680,44 @@ std::unique_ptr<MobileTrackData> DecodeSmafSequenceB(std::span<const std::uint8_
                                                      ReadLog& log) {
     return StreamReaderB(bytes, capacity, log).Run();
 }
+
+// ---- Both flavours ----
+
+namespace {
+
+// The sound module's setup messages the flavour-A writers put first (after
+// F0 and the length); universal messages (7E, 7F) set no sound either.
+constexpr std::uint8_t kModuleSetups[][6] = {
+    {0x43, 0x79, 0x06, 0x7F, 0x00, 0x7F},
+    {0x43, 0x79, 0x06, 0x7F, 0x7F, 0xF7},
+};
+constexpr std::uint8_t kUniversalNonRealTime = 0x7E;
+constexpr std::uint8_t kUniversalRealTime = 0x7F;
+
+bool StartsHandsetSound(const MidiEvent& e) {
+    if (e.kind != mobile_kind::kControl || e.subtype != smaf_code::kExclusive) return false;
+    const std::span<const std::uint8_t> data(e.GetData(), static_cast<std::size_t>(std::max(e.DataLength(), 0)));
+    // Flavour B keeps FF F0 and the length before the message, flavour A F0
+    // and the length.
+    const std::size_t head = !data.empty() && data[0] == 0xFF ? 3 : 2;
+    if (data.size() <= head) return false;
+    const auto message = data.subspan(head);
+    if (message[0] == kUniversalNonRealTime || message[0] == kUniversalRealTime) return false;
+    for (const auto& setup : kModuleSetups)
+        if (message.size() >= std::size(setup) && std::equal(std::begin(setup), std::end(setup), message.begin()))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool SmafSoundsAreTheHandsets(const std::vector<const MobileTrackData*>& tracks) {
+    bool started = false;
+    for (const MobileTrackData* t : tracks)
+        for (int i = 0; t && i < t->Count(); ++i) {
+            const MidiEvent& e = *t->Event(i);
+            if (e.kind == mobile_kind::kNote) return false;
+            started = started || StartsHandsetSound(e);
+        }
+    return started;
+}

@@ -165,3 +165,11 @@ bool IsSparedChannel(int channel);
 // is wrong in the stream is logged (SMCD codes, at their offset in bytes).
 std::unique_ptr<MobileTrackData> DecodeSmafSequenceA(std::span<const std::uint8_t> bytes, int capacity,
                                                      ReadLog& log);
+
+// ---- Both flavours ----
+
+// Whether the tracks' sounds are the handset's own: they hold no note, and
+// an exclusive message (either flavour's) that is neither a universal one
+// nor the sound module's setup, which can only start a sound of the
+// handset.
+bool SmafSoundsAreTheHandsets(const std::vector<const MobileTrackData*>& tracks);

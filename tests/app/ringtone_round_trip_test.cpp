@@ -346,6 +346,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
                wholes = AlternatingTempos(652174, 1428571), rubato = RubatoOfManyTempos(),
                largest = LargestMultiTrackMfiSong(), tempos511 = RubatoOfManyTempos(511),
                tempos512 = RubatoOfManyTempos(512), tempos513 = RubatoOfManyTempos(513);
+    // The drum break with a key above the drum range: moved into it, but no
+    // file is written to say so in.
+    Tune wideDrums = drums;
+    for (Placed& n : wideDrums.notes) n.key = n.key == 40 ? 82 : n.key;
     // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
     // only a short tune.
     const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
@@ -378,6 +382,7 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {chords, {14, 15, 16}, keysFrom(80), leftOut + " 1: 48 notes are left out.]"},
         {chords, {17, 18}, {}, ""},
         {drums, {7, 9, 11}, {}, leftOut + " 10: 16 notes are left out.]" + nothingLeft},
+        {wideDrums, {7, 8, 9, 11, 12}, {}, leftOut + " 10: 16 notes are left out.]" + nothingLeft},
         {bends, {4, 6, 7}, all, tooLarge},
         {bends, {17}, {}, "ZAWCFF010119 "},  // a large input
         {hymn, {20, 3, 6, 14, 17, 24}, {}, ""},

@@ -19,6 +19,7 @@
 #include "convert/ringtone/mfi_data.h"
 #include "convert/ringtone/mfm_data.h"
 #include "convert/ringtone/multi_mfi_data.h"
+#include "convert/ringtone/smaf_chunk.h"
 #include "convert/ringtone/smaf_data.h"
 #include "convert/terminal_table.h"
 #include "core/app_utilities.h"
@@ -575,6 +576,23 @@ TEST_F(RingtoneDrivers, TooManyVoicesAreRefusedOrWarnedByFormat) {
                   driver_rows::Request(driver_rows::Row(Converter::SmafMa3, 32, 17), in, Out(), 0)),
               1);
     EXPECT_EQ(Count(Sink().Texts(), "Voice over!"), 1);
+    // A song too dense for the transfer rate of MA-3: sixteen channels of
+    // four-note chords on every sixteenth.
+    std::vector<Note> dense;
+    for (int c = 0; c < 16; ++c)
+        for (long long at = 0; at < 96 * 16; at += 24)
+            for (int k = 0; k < 4; ++k)
+                dense.push_back({c, at, 48 + c + 5 * k, 20});
+    const std::string denseIn = Input(HandSong(dense));
+    ResetSmafScoreTrackWarnings();
+    Sink().Clear();
+    EXPECT_EQ(ConvertToSmafMa3(
+                  driver_rows::Request(driver_rows::Row(Converter::SmafMa3, 32, 17), denseIn, Out(), 0)),
+              1);
+    // The rate too high for the handset is told once: thinned, not told
+    // again when thinning leaves it too high.
+    EXPECT_EQ(Count(Sink().Texts(), "S3SC1A00000B ") + Count(Sink().Texts(), "SMCD1A00000B "), 1)
+        << ::testing::PrintToString(Sink().Texts());
 }
 
 TEST_F(RingtoneDrivers, ATypeWithoutVoiceCountKeepsItsSlots) {

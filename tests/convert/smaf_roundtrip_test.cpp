@@ -302,7 +302,7 @@ TEST(SmafFaults, CutAndCorruptImagesAreReadSafely) {
 }
 
 TEST(SmafReporters, EveryCodeHasItsText) {
-    for (std::uint32_t code = 0x1A000001; code <= 0x1A00001D; ++code)
+    for (std::uint32_t code = 0x1A000001; code <= 0x1A00001E; ++code)
         ShowSmafChunkError(code);
     for (std::uint32_t code : {1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u, 0x10u, 0x11u, 0x12u, 0x13u, 0x14u})
         ShowSmafSequenceError(0x1B000000 + code);
@@ -312,7 +312,7 @@ TEST(SmafReporters, EveryCodeHasItsText) {
     ShowSmafLoaderError(smld::kFileType);
     for (const std::string& text : Sink().Texts())
         EXPECT_EQ(text.find("Error occured in"), std::string::npos) << text;
-    EXPECT_EQ(Sink().Texts().size(), 29u + 13u + 4u + 2u);
+    EXPECT_EQ(Sink().Texts().size(), 30u + 13u + 4u + 2u);
 }
 
 TEST(SmafTimeBase, RescaledTracksKeepTheirTime) {

@@ -384,6 +384,8 @@ TEST(SmafReadBack, FilesOfOtherToolsGiveAllTheirNotes) {
         {"MA-3 graphics first", WithGraphicsFirst(WithByte(WriteMa3(*two, 32), 19, 0xF8)), 3, 0},
         {"MA-3 controllers", WithOtherControllers(WriteMa3(*controlled, 32)), 45, 45},
         {"MA-3 RPN and data entry", WithOtherControllers(WriteMa3(*controlled, 32), {101, 100, 6, 38}), 45, 45},
+        {"MA-3 channel-mode controllers",
+         WithOtherControllers(WriteMa3(*controlled, 32), {120, 121, 122, 123, 124, 125, 126, 127}), 45, 45},
         {"MA-2 without seek", WithoutSubChunk(WriteCompact(*two, 16), "MspI"), 3, 0},
         {"MA-2 without setup", WithoutSubChunk(WriteCompact(*two, 16), "Mtsu"), 3, 0},
         {"MA-2 graphics first", WithGraphicsFirst(WriteCompact(*two, 16)), 3, 0},
