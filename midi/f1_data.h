@@ -143,10 +143,9 @@ public:
     void KeepSingleTrackName();
     void MoveGmSystemOnFirst();
     int DeleteMetaEvents(int type, int all);
-    void LimitDrumRange(int warn);
-    // The same, what it finds (keys moved, a drum program) logged once per
-    // kind rather than shown: for a caller that tells it only if its
-    // result is kept.
+    // Moves the drum tracks' keys into the drum range; what it finds (keys
+    // moved, a drum program) is logged once per kind rather than shown, for
+    // a caller that tells it only if its result is kept.
     void LimitDrumRange(ReadLog& found);
 
     // ---- Splitting and merging ----

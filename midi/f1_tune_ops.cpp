@@ -543,23 +543,6 @@ int MidiF1Data::DeleteMetaEvents(int type, int all) {
     return 0;
 }
 
-void MidiF1Data::LimitDrumRange(int warn) {
-    if (noteMode != note_mode::kLength) return ShowError(m1dt::kInternal);
-    for (int i = 0; i < TrackCount(); ++i) {
-        if (!IsDrumTrack(i)) continue;
-        Track(i)->LimitDrumRange(warn);
-        if (warn == 1) {
-            for (int k = 0; k < Track(i)->EventCount(); ++k) {
-                const MidiEvent* e = Track(i)->Event(k);
-                if (e->kind == event_kind::kProgramChange && e->value != 0) {
-                    ShowError(m1dt::kDrumProgram);
-                    break;
-                }
-            }
-        }
-    }
-}
-
 void MidiF1Data::LimitDrumRange(ReadLog& found) {
     if (noteMode != note_mode::kLength) return ShowError(m1dt::kInternal);
     for (int i = 0; i < TrackCount(); ++i) {
