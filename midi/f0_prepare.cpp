@@ -136,9 +136,9 @@ struct PedalState {
     bool down = false;
     int sounding = 0;  // notes still held by their keys
     std::deque<std::pair<long long, MidiEvent*>> held;  // (start, note)
-    long long longest = std::numeric_limits<long long>::max();  // a held note's longest length
-    // Ends the held note at i at time t.
-    void End(std::size_t i, long long t) {
+    // Ends the held note at i at time t, at most longest after its start
+    // but never before its own release.
+    void End(std::size_t i, long long t, long long longest) {
         auto [start, note] = held[i];
         note->length = static_cast<int>(std::max<long long>(std::min(t - start, longest), note->length));
         held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
@@ -153,8 +153,7 @@ struct PedalState {
 // (when above 0).
 void HoldNotesUnderPedal(MidiTrackData& tr, const std::array<int, 16>& budget, long long longest) {
     std::array<PedalState, 16> state;
-    for (PedalState& ch : state)
-        if (longest > 0) ch.longest = longest;
+    if (longest <= 0) longest = std::numeric_limits<long long>::max();
     EndQueue ends;
     long long t = 0;
     int order = 0;
@@ -174,16 +173,16 @@ void HoldNotesUnderPedal(MidiTrackData& tr, const std::array<int, 16>& budget, l
             PedalState& ch = state[static_cast<std::size_t>(e.channel)];
             ch.down = e.value != 0;
             while (!ch.down && !ch.held.empty())
-                ch.End(0, t);
+                ch.End(0, t, longest);
             e.Clear();
         } else if (IsChannelNote(e)) {
             PedalState& ch = state[static_cast<std::size_t>(e.channel)];
             // A held key struck again ends where it is struck.
             for (std::size_t k = ch.held.size(); k-- > 0;)
-                if (ch.held[k].second->note == e.note) ch.End(k, t);
+                if (ch.held[k].second->note == e.note) ch.End(k, t, longest);
             while (!ch.held.empty() && ch.sounding + static_cast<int>(ch.held.size()) + 1 >
                                            budget[static_cast<std::size_t>(e.channel)])
-                ch.End(0, t);
+                ch.End(0, t, longest);
             ++ch.sounding;
             ends.push({t + std::max(e.length, 0), order++, t, &e});
         }
@@ -191,7 +190,7 @@ void HoldNotesUnderPedal(MidiTrackData& tr, const std::array<int, 16>& budget, l
     passEnds(std::numeric_limits<long long>::max());
     for (PedalState& ch : state)
         while (!ch.held.empty())
-            ch.End(0, t);
+            ch.End(0, t, longest);
 }
 
 }  // namespace

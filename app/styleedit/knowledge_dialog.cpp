@@ -192,8 +192,8 @@ bool ZaKnowledge::SaveFiles() {
         p.write = false;
     }
     for (const Pending& p : pending) {
-        int error = 0;
         if (!p.write) continue;
+        int error = 0;
         if (ErrorCode code = WriteKnowledgeBytes(p.side.path, p.save.bytes, p.failure, &error))
             ShowErrorMessage(code, platform::FileErrorText(p.side.path, error));
     }
