@@ -194,6 +194,8 @@ int PlaySmfFile(const std::string& path) {
     options.capacity = capacity;
     options.maxBytes = WorkBufferSize;
     SmfReading reading = ReadSmfFile(path, options);
+    // The result played is the program's own file.
+    ForgetSongFindings(reading);
     if (!TellSmfReading(path, reading)) {
         ProgressDotsText.Clear();
         return 0;

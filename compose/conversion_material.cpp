@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "compose/melody_stages.h"
 #include "core/app_utilities.h"
 #include "core/output_formats.h"
+#include "core/reporters.h"
 #include "core/service_slot.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
@@ -114,13 +116,27 @@ int SelectMidiMaterialFile(int slot, std::string& path) {
     return ChooseMidiFile(path);
 }
 
-int CheckMaterialChannels(const TuneStructure& structure) {
+namespace {
+
+// The words of a song that gives no note to compose from.
+std::string NoNotesToConvertText() {
+    return FormatClassMessage("ZAWC", kNoNotesToConvert, ErrorCodeText(kNoNotesToConvert));
+}
+
+}  // namespace
+
+int CheckMaterialChannels(const TuneStructure& structure, const std::string& path) {
     for (int c = 0; c < TuneStructure::kChannels; ++c) {
         if (structure.used[static_cast<std::size_t>(c)] != 0 &&
             structure.role[static_cast<std::size_t>(c)] != tune_role::kDrums)
             return 1;
     }
-    ShowErrorMessage(kNoNotesToConvert);
+    if (path.empty()) {
+        ShowErrorMessage(kNoNotesToConvert);
+    } else {
+        ShowErrorBox("\"" + std::filesystem::path(path).filename().string() +
+                     "\" holds only drums.\n" + NoNotesToConvertText());
+    }
     return 0;
 }
 
@@ -157,8 +173,10 @@ int MaterialFromReading(ConversionMaterialState& material, std::unique_ptr<MidiF
 int ReadMaterialFile(ConversionMaterialState& material, std::unique_ptr<MidiF0Data>& song,
                      const UserFile& file) {
     SmfReading reading = ReadSmf(file, MaterialReadOptions());
-    return TellSmfReading(file.path, reading) && MaterialFromReading(material, song, reading) ? 1
-                                                                                              : 0;
+    return TellSmfReading(file.path, reading, NoNotesToConvertText()) &&
+                   MaterialFromReading(material, song, reading)
+               ? 1
+               : 0;
 }
 
 std::unique_ptr<MidiF0Data> MaterialSong(ConversionMaterialState& material,
@@ -174,13 +192,13 @@ std::unique_ptr<MidiF0Data> MaterialSong(ConversionMaterialState& material,
 }
 
 int RunChannelRoleDialog(Composition& composition, MidiF0Data& song, MaterialRange& range,
-                         platform::ui::Window* owner) {
+                         platform::ui::Window* owner, const std::string& path) {
     if (!composition.tuneStructure) composition.tuneStructure = std::make_unique<TuneStructure>();
     std::shared_ptr<ShellServices> shell = GetShellServices();
     shell->SetWaitCursor(true);
     composition.tuneStructure->AnalyzeMidiData(song, song.division);
     shell->SetWaitCursor(false);
-    if (!CheckMaterialChannels(*composition.tuneStructure)) return 0;
+    if (!CheckMaterialChannels(*composition.tuneStructure, path)) return 0;
     return GetChannelRoleDialog()->RunOver(owner, song, *composition.tuneStructure, range,
                                            composition.composer.outputType) == 1
                ? 1
@@ -207,7 +225,7 @@ int LoadMidiMaterial(Composition& composition, const UserFile& file, int slot,
     std::unique_ptr<MidiF0Data> song;
     if (!ReadMaterialFile(composition.conversionMaterial, song, file)) return 0;
     MaterialRange range;
-    if (!RunChannelRoleDialog(composition, *song, range, owner)) return 0;
+    if (!RunChannelRoleDialog(composition, *song, range, owner, path)) return 0;
     // Only a material that was accepted replaces what the slot held.
     ConversionInputSlot& s = ConversionInputSlots[slot];
     std::memset(s.Path, 0, sizeof s.Path);

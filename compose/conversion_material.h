@@ -164,11 +164,12 @@ std::unique_ptr<MidiF0Data> MaterialSong(ConversionMaterialState& material,
                                          const std::string& path);
 // Analyses the song into the composition's tune structure, checks it and
 // runs the dialog. 1 when the dialog ended with OK; range receives its
-// choice.
+// choice. path names the song in the box of one that gives nothing.
 int RunChannelRoleDialog(Composition& composition, MidiF0Data& song, MaterialRange& range,
-                         platform::ui::Window* owner = nullptr);
-// 1 when a used channel has a role other than Drums, else the box and 0.
-int CheckMaterialChannels(const TuneStructure& structure);
+                         platform::ui::Window* owner = nullptr, const std::string& path = {});
+// 1 when a used channel has a role other than Drums, else the box (naming
+// the file at path, when given) and 0.
+int CheckMaterialChannels(const TuneStructure& structure, const std::string& path = {});
 
 // ---- Building a tune from it ----
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes through the reader of a user's MIDI file: a refused file
 // keeps no track and is told in exactly one box; a file read is told in at
-// most one notice of its own, with every note's key and length in range; the
+// most one notice of its own and no other box, with every note's key and length in range; the
 // header check refuses only what the whole reading refuses, for the same
 // cause; and the program's own file of the tune reads back without a finding
 // of damage, to the same notes once written twice.
@@ -39,6 +39,7 @@ int CountNotes(const MidiF1Data& tune) {
     return notes;
 }
 
+// A finding of damage to the bytes: the reader's own mends.
 bool HasMends(const SmfReading& reading) {
     for (const ReadFinding& f : reading.log.Findings())
         if (f.reporter == &kSmfReaderWords) return true;
@@ -58,14 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reading.Refused() && !reading.tracks.empty()) std::abort();
 
     SmfReading told = ReadSmf(bytes);
-    const bool mended = HasMends(told);
+    const bool found = !told.log.Empty();
     auto sink = std::make_shared<CountingSink>();
     const auto previous = platform::SetMessageSink(sink);
     const bool read = TellSmfReading("/any/in.mid", told);
     platform::SetMessageSink(previous);
     if (read == reading.Refused()) std::abort();
     if (reading.Refused() && (sink->boxes != 1 || sink->named != 1)) std::abort();
-    if (!reading.Refused() && sink->named != (mended ? 1 : 0)) std::abort();
+    // Whatever was found is in the one notice, and no other box comes.
+    if (!reading.Refused() && (sink->boxes != sink->named || sink->named != (found ? 1 : 0)))
+        std::abort();
 
     // The program's own file of the tune reads back without a finding of
     // damage, and to the same notes from the second writing on (the first

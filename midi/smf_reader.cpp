@@ -117,6 +117,57 @@ std::string Times(const ReadFinding& f) {
     return f.count > 1 ? " (" + std::to_string(f.count) + " times)" : std::string();
 }
 
+std::string DescribeTrackFinding(const ReadFinding& f, const SmfReading& reading);
+
+// The findings of the track and tune readers in the reader's words.
+std::string DescribeTrackFinding(const ReadFinding& f, const SmfReading& reading) {
+    const std::string track = "track " + std::to_string(f.track);
+    if (f.reporter == &kTuneReadErrorWords && f.code == kSmfTooManyTracks)
+        return "the header announces " + std::to_string(reading.announcedTracks) +
+               " tracks, more than a tune holds; the first " +
+               std::to_string(kSmfTracksOfTooMany) + " were read";
+    if (f.reporter == &kMusicEventWords && f.code == muev::kDataTooLarge)
+        return track + " holds events of more than 256 bytes (kept as they are)" + Times(f);
+    if (f.reporter != &kTrackReadErrorWords && f.reporter != &kTrackReadWarningWords)
+        return FindingText(f);
+    switch (f.code) {
+        case mdtk::kLargeEvent:
+            return track + " holds events of 256 bytes or more (kept as they are)" + Times(f);
+        case mdtk::kWrongProgram:
+            return track + " holds program numbers of 128 or more (read as program 0)" + Times(f);
+        case mdtk::kWrongTempo:
+            return track + " holds a tempo of 0 (read as 120 beats a minute)" + Times(f);
+        case mdtk::kTimeSignError:
+            return track + " holds a time signature of 0 (read as 4/4)" + Times(f);
+        case mdtk::kLargeData:
+            return track + " holds more than a track can keep (the events after that are left out)";
+        case mdtk::kNotMidiFile:
+            return track + " is no track chunk (left out)";
+        case mdtk::kNoteRepaired:
+            return track + " holds keys above 127 (read as key 0)" + Times(f);
+        default:
+            return FindingText(f);
+    }
+}
+
+// True when a track read holds a note that sounds.
+bool HoldsNote(const SmfReading& reading) {
+    for (const SmfTrack& track : reading.tracks)
+        for (int i = 0; i < track.count; ++i) {
+            const MidiEvent& e = *track.events[i];
+            if (e.IsNoteStart())
+                return true;
+        }
+    return false;
+}
+
+// The large events a track holds are found twice, by their size and by what
+// an event keeps; the notice tells them once.
+bool ToldElsewhere(const ReadFinding& f, const ReadLog& log) {
+    return f.reporter == &kMusicEventWords && f.code == muev::kDataTooLarge &&
+           log.Has(mdtk::kLargeEvent);
+}
+
 }  // namespace
 
 const ReporterWords kSmfReaderWords = {
@@ -247,11 +298,18 @@ std::string DescribeSmfFinding(const ReadFinding& f, const SmfReading& reading) 
             return "its format (" + std::to_string(reading.headerFormat) +
                    ") is unknown; it was read as format " + std::to_string(reading.format);
         default:
-            return FindingText(f);
+            return DescribeTrackFinding(f, reading);
     }
 }
 
-bool TellSmfReading(const std::string& path, SmfReading& reading) {
+void ForgetSongFindings(SmfReading& reading) {
+    ReadLog damage;
+    for (const ReadFinding& f : reading.log.Findings())
+        if (f.reporter == &kSmfReaderWords) damage.Add(f);
+    reading.log = std::move(damage);
+}
+
+bool TellSmfReading(const std::string& path, SmfReading& reading, const std::string& noNote) {
     std::string name = std::filesystem::path(path).filename().string();
     name.insert(name.begin(), '"');
     name.push_back('"');
@@ -265,19 +323,23 @@ bool TellSmfReading(const std::string& path, SmfReading& reading) {
         reading.log = ReadLog();
         return false;
     }
+    // Every finding of the read, the track reader's and the tune's with the
+    // reader's own, in the one notice: one a line, so that the box stays
+    // narrow however many.
     std::string mends;
-    ReadLog others;
     for (const ReadFinding& f : reading.log.Findings()) {
-        if (f.reporter != &kSmfReaderWords) {
-            others.Add(f);
-            continue;
-        }
-        // One mend a line, so that the box stays narrow however many.
+        if (ToldElsewhere(f, reading.log)) continue;
         mends += (mends.empty() ? "\n" : ";\n") + DescribeSmfFinding(f, reading);
     }
     reading.log = ReadLog();
+    if (!noNote.empty() && !HoldsNote(reading)) {
+        // A file read whole or in part that gives the road nothing: the one
+        // box says so, after what was mended.
+        if (!mends.empty()) mends = "; it is damaged:" + mends;
+        ShowErrorBox(name + " holds no note" + mends + ".\n" + noNote);
+        return false;
+    }
     if (!mends.empty())
         ShowInfoBox(name + " is damaged; it was read as far as its bytes allow:" + mends + ".");
-    others.ShowAll();
     return true;
 }

@@ -164,8 +164,16 @@ SmfReading ReadSmfFile(const std::string& path, const SmfReadOptions& options = 
 // of the file").
 std::string DescribeSmfFinding(const ReadFinding& finding, const SmfReading& reading);
 
+// Forgets the findings about what the song holds (large events, repaired
+// values), keeping the damage to the file's bytes: for a file the program
+// wrote itself, whose song's findings were told when it was first read.
+void ForgetSongFindings(SmfReading& reading);
+
 // Tells what reading the file at path found: a refusal in one error box that
-// names the file and the cause; otherwise the mends in one notice that names
-// the file, and the track reader's findings each in its own box. False when
-// the file was refused. The findings are told once: the log is emptied.
-bool TellSmfReading(const std::string& path, SmfReading& reading);
+// names the file and the cause; otherwise every finding (the reader's mends,
+// the track and tune readers' findings) in one notice that names the file.
+// A road that needs notes gives noNote, its words for a file without one:
+// such a file is then refused in one error box with them. False when the
+// file was refused. The findings are told once: the log is emptied.
+bool TellSmfReading(const std::string& path, SmfReading& reading,
+                    const std::string& noNote = {});

@@ -161,32 +161,11 @@ MidiTrackData::MidiTrackData(const MidiTrackData& source, int capacity) : MidiTr
     PutEvents(CopyEventsOf(source));
 }
 
-namespace {
-
-bool IsLargeEvent(const MidiEvent& e) {
-    return e.subtype != sysex_class::kExempt && e.DataLength() >= MusicEvent::kLargeData;
-}
-
-}  // namespace
-
-void ReportLargeEventsFreed(std::span<MidiEvent* const> events) {
-    for (const MidiEvent* e : events) {
-        if (IsLargeEvent(*e)) {
-            ShowOnce(kErrorReporter, mdtk::kCannotAdd);
-            return;
-        }
-    }
-}
-
+// Large events are freed quietly: the reader told them once when the file
+// was read, and freeing a track fails in nothing.
 MidiTrackEvents::~MidiTrackEvents() {
-    bool large = false;
-    for (int i = 0; i < eventCount_; ++i) {
-        if (IsLargeEvent(*events_[i])) large = true;
+    for (int i = 0; i < eventCount_; ++i)
         TakeAt(i);
-    }
-    // One report however many large events there are and however many copies
-    // of the track are freed (until the once-flags are cleared).
-    if (large) ShowOnce(kErrorReporter, mdtk::kCannotAdd);
 }
 
 // ---- Helpers ----

@@ -68,11 +68,6 @@ struct SoundingTable {
     }
 };
 
-// Reports once that events too large to be kept were freed (until the
-// track's once-flags are cleared), when events holds any: what a track does
-// as it is freed, for events freed before they became a track's.
-void ReportLargeEventsFreed(std::span<MidiEvent* const> events);
-
 class MidiTrackData : public MidiTrackEvents {
 public:
     // Room for capacity / 3 events; the array grows as needed up to that.

@@ -388,13 +388,13 @@ private:
         const std::size_t start = explicitStatus ? 1 : 0;
         const auto message = cursor_.Take(start + 2);
         if (message.empty()) return false;
-        int key = message[start];
-        const int velocity = DataByte(message[start + 1]);
+        const int key = DataByte(message[start]);
+        const int velocity = Velocity(kind, message[start + 1]);
         if (explicitStatus) state_->runningStatus = status;
         now_ += delta;
         lastWasEnd_ = false;
         ++eventsRead_;
-        if (kind == event_kind::kNoteOn && velocity != 0 && key < 128) {
+        if (kind == event_kind::kNoteOn && velocity != 0) {
             auto event = std::make_unique<MidiEvent>(static_cast<int>(delta));
             event->kind = event_kind::kNoteOn;
             event->channel = status & 0x0F;
@@ -406,10 +406,6 @@ private:
             event->SetData(bytes, 3);
             pairing_->Take(track, std::move(event), now_);
             return true;
-        }
-        if (key >= 128) {
-            Warn(mdtk::kNoteRepaired);
-            key = 0;
         }
         pairing_->Close(track, status & 0x0F, key, now_);
         return true;
@@ -443,13 +439,11 @@ private:
         const std::size_t start = running ? 0 : 1;
         if (!cursor_.Has(start + static_cast<std::size_t>(count))) return Truncated();
         // The message takes its count of data bytes whatever they hold; a
-        // note's key and a program keep their own repairs.
+        // program keeps its own repair.
         std::uint8_t first = cursor_.Peek(start).value_or(0);
-        if (kind != event_kind::kNoteOn && kind != event_kind::kNoteOff &&
-            kind != event_kind::kProgramChange) {
-            first = DataByte(first);
-        }
-        const std::uint8_t second = count > 1 ? DataByte(cursor_.Peek(start + 1).value_or(0)) : 0;
+        if (kind != event_kind::kProgramChange) first = DataByte(first);
+        const std::uint8_t second =
+            count > 1 ? Velocity(kind, cursor_.Peek(start + 1).value_or(0)) : 0;
         cursor_.Skip(start + static_cast<std::size_t>(count));
         event.kind = kind;
         event.channel = status & 0x0F;
@@ -467,17 +461,20 @@ private:
         return static_cast<std::uint8_t>(byte & 0x7F);
     }
 
+    // The second data byte, read as DataByte reads it; but a note-on's
+    // velocity byte of 0x80 was no note-off: it sounds at 127, the loudest,
+    // as the 128 it holds was meant.
+    std::uint8_t Velocity(int kind, std::uint8_t byte) {
+        const std::uint8_t value = DataByte(byte);
+        return kind == event_kind::kNoteOn && byte != 0 && value == 0 ? 127 : value;
+    }
+
     void SetChannelFields(MidiEvent& event, int kind, int first, int second) {
         switch (kind) {
             case event_kind::kNoteOff:
             case event_kind::kNoteOn:
                 event.note = first;
                 event.velocity = second;
-                if (event.note >= 128) {
-                    Warn(mdtk::kNoteRepaired);
-                    event.note = 0;
-                    event.velocity = 0;
-                }
                 if (kind == event_kind::kNoteOn && event.velocity == 0) {
                     event.kind = event_kind::kNoteOff;
                 }
@@ -798,11 +795,9 @@ void SmfTrack::FreeSlots::operator()(MidiEvent** p) const {
 
 namespace {
 
-// Frees the events a plain track still holds, reporting those too large to
-// be kept once, as a track does as it is freed.
+// Frees the events a plain track still holds, quietly as a track does.
 void FreeEvents(SmfTrack& track) {
     if (!track.events) return;
-    ReportLargeEventsFreed({track.events.get(), static_cast<std::size_t>(track.count)});
     for (int i = 0; i < track.count; ++i)
         delete std::exchange(track.events[i], nullptr);
     track.count = 0;
@@ -903,10 +898,6 @@ int MidiTrackData::EncodeEvent(MidiEvent* event, std::uint8_t* buffer) {
     if (n == 0) {
         ShowError(mdtk::kUndefinedEvent);
         return 0;
-    }
-    if (event->kind == event_kind::kMeta && event->subtype != meta_type::kSequencerSpecific &&
-        event->DataLength() > 128) {
-        ShowWarningOnce(mdtk::kLargeEvent);
     }
     return n;
 }

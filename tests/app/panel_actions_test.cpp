@@ -572,6 +572,15 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
     const Bytes zero = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
                         0, 0, 0, 31, 0, 0x90, 60, 90, 0, 0x80, 60, 0, 0, 0x90, 64, 90, 0, 64, 0,
                         0, 67, 90, 0, 67, 0, 0, 72, 90, 0x60, 72, 0, 0, 0xFF, 0x2F, 0};
+    // Key bytes of 0xFF, a velocity byte of 0x80, a program byte of 0x85 and
+    // an oversized text, the note-on after it by running status: two notes.
+    Bytes high = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 1, 0x47,
+                  0, 0xC0, 0x85, 0, 0x90, 0xFF, 0x4D, 0x60, 0x80, 0xFF, 0x40, 0, 0x90, 0x4A, 0x80,
+                  0, 0xFF, 0x01, 0x82, 0x2C};
+    high.insert(high.end(), 300, 'a');
+    high.insert(high.end(), {0x60, 0x4A, 0, 0, 0xFF, 0x2F, 0});
+    const Bytes textOnly = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
+                            0, 0, 0, 11, 0, 0xFF, 0x01, 3, 'a', 'b', 'c', 0, 0xFF, 0x2F, 0};
     enum Road { kFormat = 1, kStyle = 2, kEdit = 4 };
     const struct {
         const char* name;
@@ -590,6 +599,10 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
         {"large.mid", large, " can not be read: the file is too large", true, kFormat | kStyle | kEdit},
         {"big.mid", big, " can not be read: the file is too large (500000 bytes", true, kStyle | kEdit},
         {"zero.mid", zero, "", false, kEdit, 4},
+        {"high.mid", high, " is damaged; it was read as far as its bytes allow:\ntrack 1 holds program numbers",
+         false, kFormat | kEdit, 2},
+        {"text.mid", textOnly, " holds no note.\nZAWCFF010129 There are no notes for style convert.", false,
+         kStyle},
     };
     for (const int road : {kFormat, kStyle, kEdit}) {
         for (const auto& c : kCases) {
@@ -626,11 +639,11 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
             // The file is read once for the whole action.
             EXPECT_EQ(opens.Opens(), 1);
             const std::vector<std::string> boxes = testing_support::Sink().Texts();
-            ASSERT_EQ(boxes.size(), *c.told ? 1u : 0u);
+            ASSERT_EQ(boxes.size(), *c.told ? 1u : 0u) << testing::PrintToString(boxes);
             if (*c.told) {
                 EXPECT_EQ(boxes[0].rfind(std::string("\"") + c.name + "\"" + c.told, 0), 0u) << boxes[0];
             }
-            if (c.notes >= 0) {
+            if (c.notes >= 0 && road == kEdit) {
                 SmfReading copy = ReadSmfFile(folder_ + "/edit_temp.mid");
                 const auto tune = MidiF1Data::FromReading(copy, kMusicDataCapacity);
                 int notes = 0;

@@ -98,13 +98,8 @@ TEST(SmfForeign, SysExIsFramedByItsCountAndWrittenBackAsHeld) {
     loader.Tune0()->ConvertToNoteOnOff();
     ASSERT_EQ(loader.Tune0()->WriteSmf(), 1);
     EXPECT_EQ(ImageOf(*loader.Tune0()), f0);
-    // The only messages are those about the 15 KB event.
-    EXPECT_GT(Sink().Count(), 0u);
-    for (const std::string& text : Sink().Texts()) {
-        EXPECT_TRUE(text.rfind("MUEV06000001", 0) == 0 || text.rfind("MDTK0D00000B", 0) == 0 ||
-                    text.rfind("MDTK0D00001A", 0) == 0)
-            << text;
-    }
+    // The 15 KB event is kept quietly: the read that told it is the user's.
+    EXPECT_EQ(Sink().Count(), 0u);
 }
 
 TEST(SmfForeign, WrittenCountAlwaysMatchesTheBytesWritten) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -60,10 +61,11 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         const char* name;
         Bytes file;
         std::uint32_t refusal;          // 0: read
-        std::set<std::uint32_t> mends;  // the reader's own findings
+        std::set<std::uint32_t> mends;  // what the read found, but events over 256 bytes
         int notes;                      // counted from the bytes above
         std::size_t tracks;
         std::size_t large = 0;          // events over 256 bytes: one MUEV finding, their count
+        std::pair<int, int> first = {-1, -1};  // the first note's key and velocity, where given
     };
     // clang-format off
     const Bytes sysEx = Join({{0x00, 0xF0, 0x82, 0x2C}, Bytes(299, 0x10), {0xF7}});  // 300 counted
@@ -108,7 +110,20 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
          0x10, 0x40, 0, 0, 0x90, 60, 100, 0x60, 60, 0, 0, 62, 100, 0x60, 62, 0, 0, 0xFF, 0x2F, 0})}), 0,
          {smfr::kHighDataByte}, 2, 1},
         {"three large system exclusives", Join({Header(1, 1, 96), Chunk(Join({sysEx, sysEx, sysEx, Notes(2)}))}),
-         0, {}, 2, 1, 3},
+         0, {mdtk::kLargeEvent}, 2, 1, 3},
+        {"an oversized text among notes, running status going on", Join({Header(1, 1, 96), Chunk(Join({
+         {0, 0x90, 60, 100, 0, 0xFF, 0x01, 0x82, 0x2C}, Bytes(300, 'a'), {0x60, 60, 0}, kEnd}))}), 0,
+         {mdtk::kLargeEvent}, 1, 1, 1, {60, 100}},
+        {"key bytes of 0x80 and more", Join({Header(0, 1, 96), Chunk({0, 0x90, 0xFF, 0x4D, 0x60, 0x80, 0xFF,
+         0x40, 0, 0x90, 0xBC, 0x40, 0x60, 0x80, 0xBC, 0x40, 0, 0xFF, 0x2F, 0})}), 0, {smfr::kHighDataByte},
+         2, 1, 0, {0x7F, 0x4D}},
+        {"a velocity byte of 0x80 is no note-off", Join({Header(0, 1, 96), Chunk({0, 0x90, 0x4A, 0x80, 0x60,
+         0x80, 0x4A, 0x40, 0, 0x90, 62, 0x80, 0x60, 62, 0, 0, 0xFF, 0x2F, 0})}), 0, {smfr::kHighDataByte}, 2,
+         1, 0, {0x4A, 127}},
+        {"program bytes of 0x80 and more", Join({Header(1, 1, 96), Chunk(Join({{0, 0xC0, 0x85, 0, 0xC1, 0xFF},
+         Notes(1)}))}), 0, {mdtk::kWrongProgram}, 1, 1},
+        {"64 tracks announced", [&] { Bytes f = Header(1, 64, 96); for (int i = 0; i < 64; ++i) f = Join({f, two});
+         return f; }(), 0, {kSmfTooManyTracks}, 64, kSmfTracksOfTooMany},
         {"odd format, two tracks", Join({Header(29697, 2, 96), two, two}), 0, {smfr::kOddFormat}, 4, 2},
         {"odd format, no track", Header(27905, 1, 96), smfr::kUnknownFormat, {}, 0, 0},
         {"no MThd", Bytes(40, 'x'), smfr::kNotMidiFile, {}, 0, 0},
@@ -126,7 +141,7 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         EXPECT_EQ(reading.refusal, c.refusal);
         std::set<std::uint32_t> mends;
         for (const ReadFinding& f : reading.log.Findings())
-            if (f.reporter == &kSmfReaderWords && !IsSmfRefusal(f.code)) mends.insert(f.code);
+            if (f.reporter != &kMusicEventWords && !IsSmfRefusal(f.code)) mends.insert(f.code);
         EXPECT_EQ(mends, c.mends);
         std::vector<std::size_t> large;
         for (const ReadFinding& f : reading.log.Findings())
@@ -139,15 +154,25 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         EXPECT_EQ(TellSmfReading("/songs/case.mid", reading), c.refusal == 0);
         const std::vector<std::string> texts = Sink().Texts();
         const bool notice = c.refusal || !c.mends.empty();
-        ASSERT_EQ(texts.size(), (notice ? 1u : 0u) + (c.large ? 2u : 0u));  // MUEV and MDTK boxes
+        ASSERT_EQ(texts.size(), notice ? 1u : 0u);
         const std::string told = notice ? texts[0] : "";
         EXPECT_TRUE(told.empty() ||
                     told.starts_with(c.refusal ? "\"case.mid\" can not be read: "
                                                : "\"case.mid\" is damaged; it was read"))
             << told;
+        // Every finding in the reader's words, none in a reporter's code.
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.refusal ? 0 : std::ssize(c.mends)) << told;
+        EXPECT_EQ(told.find("0D0"), std::string::npos) << told;
         const std::unique_ptr<MidiF1Data> tune =
             MidiF1Data::FromReading(reading, kMusicDataCapacity);
         EXPECT_EQ(tune ? CountNotes(*tune) : 0, c.notes);
+        if (c.first.first < 0) continue;
+        const MidiEvent* note = nullptr;
+        for (int t = 0; tune && t < tune->TrackCount() && !note; ++t)
+            for (const MidiEvent* e : tune->Track(t)->Events())
+                if (e->IsNoteWithLength() && !note) note = e;
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(std::make_pair(note->note, note->velocity), c.first);
     }
 }
 

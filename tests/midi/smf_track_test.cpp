@@ -100,7 +100,8 @@ TEST(SmfTrack, RunningStatusRepairsAndFixedMetas) {
     EXPECT_EQ(Describe(*fresh), "0:EOT");
     EXPECT_EQ(Codes(log), std::vector<std::uint32_t>{smfr::kStrayBytes});
 
-    // Zero tempo, broken meter, key 128 and program 128 are repaired.
+    // Zero tempo, broken meter and program 128 are repaired; a key byte of
+    // 0x80 is read without its top bit and the note still sounds.
     log = ReadLog();
     auto repaired = Read(Chunk({0x00, 0xFF, 0x51, 0x03, 0, 0, 0,      //
                                 0x00, 0xFF, 0x58, 0x04, 0, 2, 24, 8,  //
@@ -111,10 +112,10 @@ TEST(SmfTrack, RunningStatusRepairsAndFixedMetas) {
     EXPECT_EQ(repaired->Event(0)->value, 500000);
     EXPECT_EQ(repaired->Event(1)->value, 1028);
     EXPECT_EQ(repaired->Event(2)->note, 0);
-    EXPECT_EQ(repaired->Event(2)->kind, event_kind::kNoteOff);  // velocity became 0
+    EXPECT_EQ(repaired->Event(2)->kind, event_kind::kNoteOn);
     EXPECT_EQ(repaired->Event(3)->value, 0);
     EXPECT_EQ(Codes(log), (std::vector<std::uint32_t>{mdtk::kWrongTempo, mdtk::kTimeSignError,
-                                                      mdtk::kNoteRepaired, mdtk::kWrongProgram}));
+                                                      smfr::kHighDataByte, mdtk::kWrongProgram}));
     EXPECT_EQ(Sink().Count(), 0u);
 
     // A zero-length fixed meta keeps the parser in step; SMPTE reads as zeros.

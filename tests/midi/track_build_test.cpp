@@ -74,7 +74,7 @@ TEST(TrackBuildAndCopy, ConstructionCopiesAndRangeCopies) {
     EXPECT_EQ(Describe(cut), "5:On2/64 45:Off2/64 45:EOT");
 }
 
-TEST(TrackBuildAndCopy, DestructorReportsLargeEventsOnce) {
+TEST(TrackBuildAndCopy, LargeEventsAreFreedQuietly) {
     MidiTrackData::ShowWarningOnce(0);
     std::vector<std::uint8_t> big(300, 0x41);
     {
@@ -91,9 +91,8 @@ TEST(TrackBuildAndCopy, DestructorReportsLargeEventsOnce) {
         MidiTrackData copy2(track, 0x6000);
         Sink().Clear();
     }
-    // Three tracks with two large events each: one report.
-    ASSERT_EQ(Sink().Count(), 1u);
-    EXPECT_EQ(Sink().Texts()[0], "MDTK0D00001A Can not add data!");
+    // Three tracks with two large events each: freeing them fails in nothing.
+    EXPECT_EQ(Sink().Count(), 0u);
     {
         MidiTrackData exemptOnly;
         auto* e = new MidiEvent(0);
