@@ -680,7 +680,9 @@ int EncodeCounted(const MidiEvent& e, std::uint8_t* out) {
 
 // Writes (out non-null) or counts the bytes of an event as written; 0 for an
 // event that is not written.
-int Encode(const MidiEvent& e, std::uint8_t* out) {
+// Inlined where it is called, so that the count and the write of an event each
+// get their own specialised copy.
+[[gnu::always_inline]] inline int Encode(const MidiEvent& e, std::uint8_t* out) {
     std::uint8_t scratch[8];
     std::uint8_t* b = out ? out : scratch;
     auto data = [](int v) { return static_cast<std::uint8_t>(v & 0x7F); };
@@ -928,7 +930,7 @@ int MidiTrackData::WriteTrackChunk(const char* id) {
     for (int i = 0; i < eventCount_; ++i) {
         MidiEvent* e = events_[i];
         const long long delta = std::max(e->delta, 0) + carried;
-        const int size = EncodedSize(*e);
+        const int size = Encode(*e, nullptr);
         if (size == 0) {
             EncodeEvent(e, nullptr);  // reports why the event is not written
             carried = delta;
