@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <ctime>
@@ -77,6 +78,7 @@ struct Ledger {
 };
 
 Ledger g_ledger;
+std::atomic<LedgerCheckedHook> g_ledgerChecked{nullptr};
 
 std::string FullPath(const std::string& path) {
     if (IsFullPath(path)) return path;
@@ -315,6 +317,7 @@ int SweepLedger(const std::string& folder, const std::string& name) {
     // no ledger of ours: it is left as it is.
     struct stat st {};
     if (::lstat(ledger.c_str(), &st) != 0 || !IsOwnRegularFile(st)) return 0;
+    if (const LedgerCheckedHook hook = g_ledgerChecked.load()) hook(ledger);
     int removed = 0;
     for (const auto& [path, noted] : ReadLedger(ledger))
         removed += RemoveIfSame(path, noted) ? 1 : 0;
@@ -382,6 +385,10 @@ void NoteTempFile(const std::string& path) {
     if (noted.mark == mark && !noted.change) return;
     noted = Noted{mark, std::nullopt};
     AppendLine(NoteLine(full, *mark));
+}
+
+void SetLedgerCheckedHook(LedgerCheckedHook hook) {
+    g_ledgerChecked.store(hook);
 }
 
 void ForgetTempFile(const std::string& path) {

@@ -32,4 +32,10 @@ void NoteTempFile(const std::string& path);
 // The file is gone or has its final name.
 void ForgetTempFile(const std::string& path);
 
+// Called by the start's sweep between its look at a ledger of a run that
+// is gone and its opening of it, with the ledger's path: the moment another
+// program may put something else in its place. For tests; nullptr for none.
+using LedgerCheckedHook = void (*)(const std::string& ledger);
+void SetLedgerCheckedHook(LedgerCheckedHook hook);
+
 }  // namespace platform

@@ -127,8 +127,9 @@ private:
     int idleWaits_ = 0;
     Nanoseconds idleSince_{0};
     // How long a wait with no limit (kWaitForever) sleeps before it counts
-    // as an idle turn.
-    static constexpr int kIdleSliceMs = 20;
+    // as an idle turn: an idle modal run wakes four times a second, often
+    // enough to find one that nothing can end, and no more.
+    static constexpr int kIdleSliceMs = 250;
     RealClock starvationClock_;
     int starvations_ = 0;
     int beeps_ = 0;

@@ -299,16 +299,19 @@ std::vector<double> StartSeconds(std::map<long long, int> tempos, std::vector<lo
     std::sort(out.begin(), out.end());
     return out;
 }
-std::vector<double> StartSeconds(const real_music::Tune& tune) {
+// With tempos, the times of the tempo events instead of the notes'.
+std::vector<double> StartSeconds(const real_music::Tune& tune, bool tempoTimes = false) {
     std::map<long long, int> tempos{{0, 500000}};
-    for (const auto& [at, t] : tune.tempos)
-        tempos[at] = t;
     std::vector<long long> starts;
+    for (const auto& [at, t] : tune.tempos) {
+        tempos[at] = t;
+        if (tempoTimes) starts.push_back(at);
+    }
     for (const real_music::Placed& n : tune.notes)
-        starts.push_back(n.at);
+        if (!tempoTimes) starts.push_back(n.at);
     return StartSeconds(tempos, starts, 8);
 }
-std::vector<double> StartSeconds(const std::string& path) {
+std::vector<double> StartSeconds(const std::string& path, bool tempoTimes = false) {
     MidiFileLoader loader;
     loader.Load(path);
     std::map<long long, int> tempos{{0, 500000}};
@@ -319,9 +322,13 @@ std::vector<double> StartSeconds(const std::string& path) {
         for (const MidiEvent* e : tune->Track(t)->Events()) {
             time += e->delta;
             if (e->IsMeta(meta_type::kTempo)) tempos[time] = e->value;
-            if (e->IsNoteStart()) starts.push_back(time);
+            if (tempoTimes ? e->IsMeta(meta_type::kTempo) : e->IsNoteStart())
+                starts.push_back(time);
         }
     }
+    // A tempo every track repeats is one change.
+    std::sort(starts.begin(), starts.end());
+    if (tempoTimes) starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     return StartSeconds(tempos, starts, tune ? tune->division : 1);
 }
 
@@ -350,6 +357,15 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
     // file is written to say so in.
     Tune wideDrums = drums;
     for (Placed& n : wideDrums.notes) n.key = n.key == 40 ? 82 : n.key;
+    // 500,001 µs a beat, then 80 beats a minute from bar 4; five notes at
+    // once and twenty, a bar each.
+    Tune change{"a tempo change at bar 4", {}, {{0, 73}}, 96, 0, -1, -1, 0, {{0, 500001}, {96, 750000}}};
+    AddScaleTune(change, 0, 72);
+    Tune five{"five notes at once", {}, {{0, 0}}, 96, 0}, twenty{"twenty notes at once", {}, {{0, 0}}, 96, 0};
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int key : {60, 64, 67, 70, 72}) five.notes.push_back({0, 32 * bar, key, 32});
+        for (int key = 50; key < 70; ++key) twenty.notes.push_back({0, 32 * bar, key, 32});
+    }
     // 92.5 and 41.7, then 92 and 42 beats a minute; the melody mails hold
     // only a short tune.
     const std::vector<int> mfi = {3, 5, 9, 11, 13, 14, 15, 16, 18, 24};
@@ -367,6 +383,9 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         std::string box;
         double onTime = 1;  // the share of notes within 30 ms of their times
         bool largeInput = false;  // the large input's notice follows the box
+        double within = 0.03;     // seconds a note may start off its time
+        bool tempos = false;      // the tempo changes are kept, each as near its time
+        int most = 0;             // the most notes sounding at once, where given
     } rows[] = {
         {low, {9, 11}, {}, raised},
         {low, {3, 7, 14}, {}, ""},
@@ -391,7 +410,10 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
         {rubato, {3, 5, 14, 4, 17, 20}, {}, "M1DT0300001C ", 0.95, true},
         {largest, {14, 15, 16, 18}, {}, "ZAWCFF010119 "},
         {tempos511, {3, 4, 14, 17, 20}, {}, ""}, {tempos512, {3, 4, 14, 17, 20}, {}, ""},
-        {tempos513, {3, 4, 14, 17, 20}, {}, "M1DT0300001C ", 0.95}};
+        {tempos513, {3, 4, 14, 17, 20}, {}, "M1DT0300001C ", 0.95},
+        {change, {3, 13, 20}, {}, "", 1, false, 0.0104, true},  // a 48th of a beat
+        {five, {7, 9, 11}, {{0, 72}}, leftOut + " 1: 4 notes are left out.]", 1, false, 0.03, false, 4},
+        {twenty, {20}, {}, "", 1, false, 0.03, false, 20}};
     // clang-format on
     for (const auto& row : rows) {
         const std::string in = folder_ + "in.mid";
@@ -424,16 +446,23 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
             }
             if (!writes) continue;
             // The single-track types spread a chord over channels.
-            if (FormatOf(type).voiceCeiling == 0 && (FormatOf(type).voices == 16 || &row.tune == &chords))
+            if (FormatOf(type).voiceCeiling == 0 && (FormatOf(type).voices == 16 || &row.tune == &chords || &row.tune == &five))
                 EXPECT_EQ(KeysByKind(back), KeysByKind(want)) << what;
             else
                 EXPECT_EQ(back, want) << what;
+            if (row.most) EXPECT_LE(MostAtOnce(readBack_), row.most) << what;
+            if (row.tempos) {
+                const auto want = StartSeconds(row.tune, true), kept = StartSeconds(readBack_, true);
+                ASSERT_EQ(kept.size(), want.size()) << what;
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    EXPECT_NEAR(kept[i], want[i], row.within) << what;
+            }
             if (!row.lost.empty()) continue;
             const auto starts = StartSeconds(row.tune), got = StartSeconds(readBack_);
             ASSERT_EQ(got.size(), starts.size()) << what;
             std::size_t near = 0;
             for (std::size_t i = 0; i < starts.size(); ++i)
-                near += std::abs(got[i] - starts[i]) <= 0.03;
+                near += std::abs(got[i] - starts[i]) <= row.within;
             EXPECT_GE(near, row.onTime * static_cast<double>(starts.size())) << what;
         }
     }

@@ -193,8 +193,13 @@ TEST_F(ZawDialogTest, TabWalksControlsAndButtonsInReadingOrderAndReturnPresses) 
     GridDialog dialog;
     Window& window = dialog.GetWindow();
     Control& edit = window.AddControl(ControlKind::Edit, Rect::FromSize(160, 80, 100, 20));
+    window.AddControl(ControlKind::Edit, Rect::FromSize(270, 80, 30, 20)).Enable(false);
     window.Show();
-    // By top, then left: T1, button 5 (x 100), T2 (y 36), the edit, T3, T4, OK.
+    // With nothing focused, Shift+Tab goes to the last stop, OK.
+    backend_->Key(Key::ShiftTab);
+    EXPECT_EQ(dialog.FocusedButton(), 0);
+    // By top, then left: T1, button 5 (x 100), T2 (y 36), the edit (the
+    // disabled one passed over), T3, T4, OK.
     for (int expected : {1, 5, 2, -1, 3, 4, 0, 1}) {
         backend_->Key(Key::Tab);
         EXPECT_EQ(dialog.FocusedButton(), expected);

@@ -69,6 +69,16 @@ TEST(ChordRecognition, CellWeightExamples) {
     std::array<ChordNameEntry, 1> names{};
     cell.RecogniseCell(0, names, kMajorScale);
     EXPECT_EQ(ChordNameText(names[0]), "Gm(11)");
+    // G-B-D with an eighth of F in C major: a passing tone, no seventh.
+    cell.Clear();
+    for (int pc : {7, 11, 2})
+        cell.AddWeight(2, pc, kCell);
+    cell.AddWeight(1, 7, kCell);
+    cell.AddWeight(2, 5, kCell / 4);
+    cell.RecogniseCell(0, names, kMajorScale);
+    EXPECT_EQ(ChordNameText(names[0]), "G");
+    // A root and its ninth alone name no tension.
+    EXPECT_EQ(Recognise({{0, kCell}}, {0, 2}).find('('), std::string::npos);
     // Nothing sounding at all.
     EXPECT_EQ(Recognise({}, {}), "UnKnown");
 }

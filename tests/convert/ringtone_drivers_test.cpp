@@ -385,9 +385,11 @@ std::pair<std::multiset<int>, std::multiset<int>> PitchesByKind(const MobileData
 
 // The four-channel tune through every single-track MFi type: each keeps
 // every melodic note, the four-voice types leave the drums out, and the
-// others read their drums back as drums.
+// others read their drums back as drums, and the melodic parts in their
+// channels' order, though the melody is on channel 3.
 TEST_F(RingtoneDrivers, AFourChannelTuneKeepsItsPartsInSingleTrackMfi) {
     AppSettings.RingtoneSizeLimit = 1 << 30;
+    SetMelodyChannelFinder([](const MidiF1Data&) { return 2; });
     const auto tune = FourChannelTune();
     const std::string in = Input(HandSong(tune));
     std::pair<std::multiset<int>, std::multiset<int>> sent;
@@ -421,7 +423,14 @@ TEST_F(RingtoneDrivers, AFourChannelTuneKeepsItsPartsInSingleTrackMfi) {
         const auto read = PitchesByKind(MobileData(song, static_cast<int>(WorkBufferSize)));
         EXPECT_EQ(read.first, sent.first) << r.mfiType;
         EXPECT_EQ(read.second, r.drums ? sent.second : std::multiset<int>{}) << r.mfiType;
+        std::vector<int> firstKeys;
+        for (int i = 0; i < model.Count(); ++i)
+            if (const auto notes = mobile_test::SlotNotes(*model.Slot(i));
+                !notes.empty() && model.Slot(i)->kind != MobileChanelData::kKindDrum)
+                firstKeys.push_back(notes.front().pitch);
+        if (r.drums) EXPECT_EQ(firstKeys, (std::vector<int>{72, 48, 60})) << r.mfiType;
     }
+    SetMelodyChannelFinder(nullptr);
 }
 
 // A tune as the composer writes one: a melody, a bass the composer's own

@@ -11,6 +11,7 @@
 
 #include "midi/f1_data.h"
 #include "smf_test_util.h"
+#include "track_test_util.h"
 #include "tests/support/test_support.h"
 
 using smf_test::Bytes;
@@ -66,6 +67,8 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         std::size_t tracks;
         std::size_t large = 0;          // events over 256 bytes: one MUEV finding, their count
         std::pair<int, int> first = {-1, -1};  // the first note's key and velocity, where given
+        const char* events = nullptr;   // the first track as read (track_test::Describe), where given
+        Bytes written = {};             // its events as written back, where given
     };
     // clang-format off
     const Bytes sysEx = Join({{0x00, 0xF0, 0x82, 0x2C}, Bytes(299, 0x10), {0xF7}});  // 300 counted
@@ -120,6 +123,16 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
         {"a velocity byte of 0x80 is no note-off", Join({Header(0, 1, 96), Chunk({0, 0x90, 0x4A, 0x80, 0x60,
          0x80, 0x4A, 0x40, 0, 0x90, 62, 0x80, 0x60, 62, 0, 0, 0xFF, 0x2F, 0})}), 0, {smfr::kHighDataByte}, 2,
          1, 0, {0x4A, 127}},
+        {"a key byte of 0xBC", Join({Header(1, 1, 96), Chunk(Join({{0, 0x90, 0xBC, 0x40, 0x60, 0x80, 0x3C, 0x40},
+         kEnd}))}), 0, {smfr::kHighDataByte}, 1, 1, 0, {0x3C, 0x40}, "0:N0/60/96 96:EOT"},
+        {"a bend of E0 E7 2D holds 0x2D * 128 + 0x67", Join({Header(1, 1, 96), Chunk(Join({{0, 0xE0, 0xE7, 0x2D},
+         Note(60), kEnd}))}), 0, {smfr::kHighDataByte}, 1, 1, 0, {60, 100}, "0:PB0=5863 0:N0/60/96 96:EOT"},
+        {"note-on and note-off on one tick", Join({Header(1, 1, 96), Chunk({0, 0x90, 60, 100, 0, 0x80, 60, 0x40,
+         0x60, 0xFF, 0x2F, 0})}), 0, {}, 1, 1, 0, {60, 100}, "0:N0/60/1 96:EOT",
+         {0, 0x90, 60, 100, 1, 0x80, 60, 0x40, 0x5F, 0xFF, 0x2F, 0}},
+        {"two note-ons of a key, no note-off", Join({Header(1, 1, 480), Chunk({0, 0x90, 60, 100, 0x83, 0x60, 0x90,
+         60, 90, 0x83, 0x60, 0xFF, 0x2F, 0})}), 0, {smfr::kNoNoteOff}, 2, 1, 0, {60, 100},
+         "0:N0/60/480 480:N0/60/480 960:EOT"},
         {"program bytes of 0x80 and more", Join({Header(1, 1, 96), Chunk(Join({{0, 0xC0, 0x85, 0, 0xC1, 0xFF},
          Notes(1)}))}), 0, {mdtk::kWrongProgram}, 1, 1},
         {"64 tracks announced", [&] { Bytes f = Header(1, 64, 96); for (int i = 0; i < 64; ++i) f = Join({f, two});
@@ -173,6 +186,11 @@ TEST(SmfReader, DamagedFilesAreReadAsFarAsTheirBytesAllow) {
                 if (e->IsNoteWithLength() && !note) note = e;
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(std::make_pair(note->note, note->velocity), c.first);
+        if (!c.events) continue;
+        EXPECT_EQ(track_test::Describe(*tune->Track(0)), c.events);
+        if (c.written.empty()) continue;
+        ASSERT_TRUE(tune->ConvertToNoteOnOff() && tune->WriteSmf());
+        EXPECT_EQ(smf_test::Body(tune->Data() + 14), c.written);
     }
 }
 

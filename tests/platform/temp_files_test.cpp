@@ -47,6 +47,15 @@ void Rewrite(const std::string& path, bool anew) {
     FAIL() << "the change time stays";
 }
 
+// The ledger line that notes the file as it now is.
+std::string NoteOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return "+2 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_ctim.tv_sec) + " " + std::to_string(st.st_ctim.tv_nsec) + " " +
+           std::to_string(st.st_size) + " " + path + "\n";
+}
+
 pid_t DeadPid() {
     const pid_t pid = fork();
     if (pid == 0) _exit(0);
@@ -69,6 +78,11 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     // signal, so no destructor runs.
     ASSERT_EQ(testing_support::KilledRun([&] {
         platform::OpenTempFileLedger(work);
+        // A file put at this run's ledger path, naming a file of the user's:
+        // the run writes a ledger of its own, not after it.
+        WriteFileText(away + "/planted.mid", "mine");
+        WriteFileText(work + "/zaw-" + std::to_string(::getpid()) + ".tmplist",
+                      NoteOf(away + "/planted.mid"));
         for (const auto& row : rows)
             (new platform::AtomicFileWriter(away + "/" + row.target))->Write("MThd", 4);
         platform::ReplaceFileContents(work + "/temp.mid", "MThd", 4);
@@ -103,6 +117,19 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     ledger("+ " + n(st.st_ino) + user + "\n");
     ledger("+2 " + n(st.st_dev) + n(st.st_ino) + n(st.st_ctim.tv_sec) + n(st.st_ctim.tv_nsec) +
            n(st.st_size) + user + "\n+2 1 99999999999999999999 1 1 1 /x\n");
+    // One of another user's (only root can make it), naming the file truly.
+    const std::string foreign = work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist";
+    if (::geteuid() == 0) {
+        WriteFileText(foreign, NoteOf(user));
+        ASSERT_EQ(::chown(foreign.c_str(), 4242, static_cast<gid_t>(-1)), 0);
+    }
+    // A ledger swapped for a pipe after the start looked at it.
+    static std::string swapped;
+    swapped = work + "/zaw-" + std::to_string(DeadPid()) + ".tmplist";
+    WriteFileText(swapped, NoteOf(user));
+    platform::SetLedgerCheckedHook([](const std::string& ledger) {
+        if (ledger == swapped && fs::remove(ledger)) ::mkfifo(ledger.c_str(), 0600);
+    });
     ledger("+1 0 0 " + n(st.st_ctim.tv_sec - 60) + "0 " + user + "\n+1 0 0 " +
            n(made.st_ctim.tv_sec) + n(made.st_ctim.tv_nsec) + away + "/made.tmp\n");
     // Whatever else is named like a ledger is left as it is, and the start
@@ -114,6 +141,10 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     alarm(20);
     EXPECT_EQ(platform::OpenTempFileLedger(work), 4);
     alarm(0);
+    platform::SetLedgerCheckedHook(nullptr);
+    fs::remove(swapped);
+    fs::remove(foreign);
+    EXPECT_TRUE(fs::exists(away + "/planted.mid"));
     EXPECT_TRUE(LeftOver(away, "cut.mid").empty());
     EXPECT_FALSE(fs::exists(away + "/made.tmp"));
     EXPECT_TRUE(fs::exists(pipe));
@@ -125,6 +156,14 @@ TEST(TempFileLedger, TheNextStartRemovesWhatAKilledRunLeftAndNothingElse) {
     EXPECT_FALSE(fs::exists(work + "/temp.aiff"));
     EXPECT_TRUE(fs::exists(work + "/temp.mid"));
     EXPECT_TRUE(fs::exists(user));
+
+    // A writer's temporary is noted as it is the moment it is opened.
+    {
+        platform::AtomicFileWriter opened(away + "/opened.mid");
+        const std::string noted = testing_support::ReadFileText(
+            work + "/zaw-" + std::to_string(::getpid()) + ".tmplist");
+        EXPECT_NE(noted.find(NoteOf(opened.TemporaryPath())), std::string::npos) << noted;
+    }
 
     // This run's own: a kept intermediate goes at the end, with the ledger.
     ASSERT_TRUE(platform::ReplaceFileContents(work + "/temp.aiff", "FORM", 4));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
+#include "platform/clock.h"
 #include "platform/ui/instance_lock.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
@@ -79,6 +82,31 @@ TEST_F(UiWindowsTest, AModalNothingCanEndEndsItselfInsteadOfHanging) {
     Window window;
     EXPECT_EQ(window.RunModal(), kModalStarved);
     EXPECT_EQ(Driver().ModalStarvations(), 1);
+}
+
+// Left idle for a second, a modal run sleeps: its loop wakes a handful of
+// times, not once per slice of a busy pump.
+TEST_F(UiWindowsTest, AnIdleModalWakesAHandfulOfTimesASecond) {
+    // Counts the waits begun in the first second.
+    struct CountingClock : platform::FakeClock {
+        std::atomic<int> waits{0};
+        bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                       platform::Nanoseconds deadline) override {
+            waits += Now() < std::chrono::seconds(1);
+            return FakeClock::WaitUntil(lock, cv, deadline);
+        }
+    };
+    const auto clock = std::make_shared<CountingClock>();
+    const auto previous = platform::SetClock(clock);
+    Window window;
+    std::thread user([&] {
+        while (clock->Now() < std::chrono::seconds(1)) std::this_thread::yield();
+        PostToUi([&] { window.EndModal(platform::kIdOk); });
+    });
+    EXPECT_EQ(window.RunModal(), platform::kIdOk);
+    user.join();
+    platform::SetClock(previous);
+    EXPECT_LE(clock->waits.load(), 8);
 }
 
 TEST_F(UiWindowsTest, ClicksGoToControlsThatTakeThemElseToTheWindow) {
