@@ -69,7 +69,7 @@ void LoadSettingsTellingResets() {
 std::vector<std::string> ArgumentWords(int argc, const char* const* argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc && static_cast<int>(words.size()) < kMaxArgumentWords; ++i) {
-        words.emplace_back(std::string(argv[i]).substr(0, kMaxArgumentLength));
+        words.emplace_back(argv[i]);
     }
     return words;
 }

@@ -15,10 +15,10 @@ class MainDlg;
 
 constexpr const char* kInstanceLockName = "ZAWInstance";
 constexpr int kMaxArgumentWords = 256;
-constexpr std::size_t kMaxArgumentLength = 259;
 
 // The command-line words as the shell split them (a quoted path with blanks
-// is one word), at most 256 of at most 259 bytes each.
+// is one word), at most 256, each whole: a path is never cut, and one that
+// cannot be opened is refused by the road that opens it, naming it.
 std::vector<std::string> ArgumentWords(int argc, const char* const* argv);
 
 // Keeps the settings' work folder when it exists; otherwise asks for one

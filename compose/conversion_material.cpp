@@ -3,7 +3,6 @@
 #include "compose/conversion_material.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -40,7 +39,7 @@ ServiceSlot<ChannelRoleDialogService, NoChannelRoleDialog>& DialogSlot() {
 constexpr int kSlotInts = 18;
 
 bool SlotUsed(int slot) {
-    return ConversionInputSlots[slot].Path[0] != '\0';
+    return !ConversionInputSlots[slot].Path.empty();
 }
 
 }  // namespace
@@ -215,11 +214,6 @@ int LoadMidiMaterial(Composition& composition, const UserFile& file, int slot,
                      platform::ui::Window* owner) {
     const std::string& path = file.path;
     if (path.empty() || slot < 0 || slot >= kConversionInputSlotCount) return 0;
-    // The slot stores the path with its terminator.
-    if (path.size() >= sizeof ConversionInputSlots[0].Path) {
-        ShowErrorMessage(kMaterialOpenError);
-        return 0;
-    }
     // The file is read once: the song read is kept with the slot for the
     // composer and the extraction.
     std::unique_ptr<MidiF0Data> song;
@@ -228,8 +222,7 @@ int LoadMidiMaterial(Composition& composition, const UserFile& file, int slot,
     if (!RunChannelRoleDialog(composition, *song, range, owner, path)) return 0;
     // Only a material that was accepted replaces what the slot held.
     ConversionInputSlot& s = ConversionInputSlots[slot];
-    std::memset(s.Path, 0, sizeof s.Path);
-    std::memcpy(s.Path, path.data(), path.size());
+    s.Path = path;
     for (int c = 0; c < kSlotInts; ++c) {
         s.ChannelRoles[c] = composition.tuneStructure->role[static_cast<std::size_t>(c)];
         s.ChannelUsed[c] = composition.tuneStructure->used[static_cast<std::size_t>(c)];

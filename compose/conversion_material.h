@@ -37,7 +37,6 @@ constexpr ErrorCode kTuneStructureHeld = 0xFF0101A7u;      // "Error occuerd in 
 constexpr ErrorCode kConversionMemoryError = 0xFF0101B6u;  // "Can not allocate memory for conversion!"
 constexpr ErrorCode kConversionNoteLength = 0xFF0101B7u;   // "The length of note is invalid..."
 constexpr ErrorCode kConversionNoteOctave = 0xFF0101B8u;   // "The octave of note in invalid..."
-constexpr ErrorCode kMaterialOpenError = 0xFF010101u;      // "File Open Error!"
 
 // Ticks of one 4/4 bar at 96 ticks per quarter note: the longest entry a
 // converted note list holds.

@@ -2,7 +2,6 @@
 // slot's file read again, its chords analysed, its melody and obbligato
 // turned into note lists and its chords packed into the working style.
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -245,14 +244,14 @@ bool PickConversionInput(Composition& composition) {
     if (!composition.tuneStructure) return false;
     int firstUsed = -1;
     for (int i = 0; i < kConversionInputSlotCount && firstUsed < 0; ++i) {
-        if (ConversionInputSlots[i].Path[0] != '\0') firstUsed = i;
+        if (!ConversionInputSlots[i].Path.empty()) firstUsed = i;
     }
     if (firstUsed < 0) return false;
     int pick = firstUsed;
     int counted = 0;
     for (int draws = 0; draws < kMaxDraws; ++draws) {
         const int d = RandomInRange(0, kConversionInputSlotCount - 1);
-        if (ConversionInputSlots[d].Path[0] == '\0') continue;
+        if (ConversionInputSlots[d].Path.empty()) continue;
         ++counted;
         if (d == composition.conversionMaterial.lastSlot && counted < kRepeatAfterDraws) continue;
         pick = d;
@@ -260,8 +259,7 @@ bool PickConversionInput(Composition& composition) {
     }
     composition.conversionMaterial.lastSlot = pick;
     const ConversionInputSlot& slot = ConversionInputSlots[pick];
-    composition.conversionMaterial.inputPath.assign(slot.Path,
-                                                    strnlen(slot.Path, sizeof slot.Path));
+    composition.conversionMaterial.inputPath = slot.Path;
     for (int c = 0; c < 18; ++c) {
         composition.tuneStructure->role[static_cast<std::size_t>(c)] = slot.ChannelRoles[c];
         composition.tuneStructure->used[static_cast<std::size_t>(c)] = slot.ChannelUsed[c];

@@ -175,6 +175,11 @@ SharedText ConversionOutputPath;
 
 ConversionInputSlot ConversionInputSlots[kConversionInputSlotCount]{};
 
+void ResetConversionInputSlots() {
+    for (ConversionInputSlot& slot : ConversionInputSlots)
+        slot.Reset();
+}
+
 namespace {
 constexpr CreatedDrumTable AllDrumRests() {
     CreatedDrumTable rows{};

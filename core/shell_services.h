@@ -167,13 +167,17 @@ extern SharedText ConversionOutputPath;
 
 // One input file of a style conversion with its analysis.
 struct ConversionInputSlot {
-    char Path[256];                 // empty = the slot is not used
-    std::int32_t ChannelRoles[18];  // analysis ints: roles per channel
-    std::int32_t ChannelUsed[18];   // analysis ints: used flags per channel
-    std::int32_t Extra[2];          // two further analysis values
+    std::string Path;                 // the whole path; empty = the slot is not used
+    std::int32_t ChannelRoles[18]{};  // analysis ints: roles per channel
+    std::int32_t ChannelUsed[18]{};   // analysis ints: used flags per channel
+    std::int32_t Extra[2]{};          // two further analysis values
+    // An unused slot without analysis.
+    void Reset() { *this = ConversionInputSlot{}; }
 };
 constexpr int kConversionInputSlotCount = 10;
 extern ConversionInputSlot ConversionInputSlots[kConversionInputSlotCount];
+// Every slot unused, as at start-up.
+void ResetConversionInputSlots();
 
 // Drum hit kinds made in the drum-pattern creator: three rows of 32.
 constexpr int kCreatedDrumRows = 3;

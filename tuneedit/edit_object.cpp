@@ -15,8 +15,7 @@ std::unique_ptr<EditObject>& CurrentOwner() {
 
 }  // namespace
 
-EditObject::EditObject(const std::string& path)
-    : image_(WorkBufferSize, 0), path_(path.substr(0, 255)) {
+EditObject::EditObject(const std::string& path) : image_(WorkBufferSize, 0), path_(path) {
     std::size_t count = 0;
     TellWholeFileRead(path, ReadWholeFile(path, image_.data(), &count, image_.size()));
     // A format-0 file is split by channel as it is read, its notes of no
@@ -27,7 +26,7 @@ EditObject::EditObject(const std::string& path)
 
 EditObject::EditObject(const std::string& path, SmfReading& reading)
     : fileLength_(static_cast<int>(reading.fileSize)),
-      path_(path.substr(0, 255)),
+      path_(path),
       tune_(std::make_unique<EditedTune>(reading)) {}
 
 int EditObject::SetClipboardEvents(const std::vector<const MidiEvent*>& events) {

@@ -265,8 +265,9 @@ TEST_F(MainPanelTest, CommandLineWordsAndASecondCopy) {
             d.Click(40, 175);
         },
         {"a.mid", "b.mid"});
-    const char* argv[] = {"zaw", "/music/a tune.mid"};
-    EXPECT_EQ(ArgumentWords(2, argv), std::vector<std::string>{"/music/a tune.mid"});
+    const std::string deep = "/music/" + std::string(300, 'a') + ".mid";  // held whole
+    const char* argv[] = {"zaw", "/music/a tune.mid", deep.c_str()};
+    EXPECT_EQ(ArgumentWords(3, argv), (std::vector<std::string>{"/music/a tune.mid", deep}));
 }
 
 // A file named on the command line is checked as a dropped one and must be

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/application.h"
 #include "app/chord_input_dialog.h"
 #include "app/convert_actions.h"
 #include "app/edit_action.h"
 #include "app/edit_melody_dialog.h"
 #include "app/edit_panel_seams.h"
 #include "app/edit_richness_dialog.h"
+#include "app/main_dlg.h"
 #include "app/ring_voice_selection_dialog.h"
 #include "app/ringtone_listen.h"
 #include "app/shell_seams.h"
@@ -36,12 +38,14 @@
 #include "platform/paths.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
+#include "styleedit/style_operations.h"
 #include "tests/convert/accepting_dialogs.h"
 #include "tests/convert/composed_tunes.h"
 #include "tests/convert/mfi_test_util.h"
 #include "tests/convert/mfm_test_util.h"
 #include "tests/convert/smaf_test_util.h"
 #include "tests/convert/smf_builder.h"
+#include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
 #include "tests/tuneedit/tuneedit_test_util.h"
 #include "tuneedit/edit_object.h"
@@ -153,6 +157,7 @@ protected:
         StopRingtoneListen();
         SetConversionDialogs(nullptr);
         SetConversionServices(nullptr);
+        SetChannelRoleDialog(nullptr);
         SetCurrentEditObject(nullptr);
         TheComposition.info.ClearChords();
         InstallBackend(nullptr);
@@ -581,9 +586,16 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
     high.insert(high.end(), {0x60, 0x4A, 0, 0, 0xFF, 0x2F, 0});
     const Bytes textOnly = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
                             0, 0, 0, 11, 0, 0xFF, 0x01, 3, 'a', 'b', 'c', 0, 0xFF, 0x2F, 0};
-    enum Road { kFormat = 1, kStyle = 2, kEdit = 4 };
+    // Re-composing takes the catalogue's style, its data files, the roles as
+    // found and no structure left held.
+    BuildStyleTable();
+    fs::copy(ZAW_RES_DIR, folder_);
+    SetChannelRoleDialog(std::make_shared<testing_support::ScriptedRoleDialog>());
+    TheComposition.tuneStructure.reset();
+    // The chooser's convert and re-compose, Edit, extraction; the command line's.
+    constexpr int kFormat = 1, kStyle = 2, kEdit = 4, kExtract = 8, kLine = 16;
     const struct {
-        const char* name;
+        std::string name;  // under the scratch folder
         Bytes bytes;
         const char* told;  // what the one box says after the file's name; "": none
         bool byHeader;     // refused by its size or header, before any dialog
@@ -603,21 +615,31 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
          false, kFormat | kEdit, 2},
         {"text.mid", textOnly, " holds no note.\nZAWCFF010129 There are no notes for style convert.", false,
          kStyle},
+        // A path of 300 characters, in folders of at most 255.
+        {std::string(100, 'd') + "/" + std::string(194 - folder_.size(), 'e') + ".mid", good, "",
+         false, kFormat | kStyle | kEdit | kExtract | kLine},
     };
-    for (const int road : {kFormat, kStyle, kEdit}) {
+    for (const int road : {kFormat, kStyle, kEdit, kExtract, kLine | kFormat, kLine | kStyle}) {
         for (const auto& c : kCases) {
-            if ((c.roads & road) == 0) continue;
-            SCOPED_TRACE(std::string(c.name) + " on road " + std::to_string(road));
-            const bool refused = std::string(c.told).find("can not be read") != std::string::npos;
+            if ((c.roads & road) != road) continue;
+            SCOPED_TRACE(c.name + " on road " + std::to_string(road));
+            const std::string told = c.told;
+            const bool refused = told.find("can not be read") != std::string::npos ||
+                                 told.find(" holds no note") != std::string::npos;
             const std::string input = folder_ + "/" + c.name;
+            fs::create_directories(fs::path(input).parent_path());
             const std::string output = folder_ + "/out.mid";
             WriteBytes(input, c.bytes);
             testing_support::FileOpenCounter opens(input);
             testing_support::Sink().Clear();
             ClearConvertStyleSelection();
-            ConvertStyleSelection[road == kStyle ? 8 : 0] = 1;
+            ConvertStyleSelection[road & kStyle ? 8 : 0] = 1;
             const std::size_t asked = testing_support::Chooser().FileRequests().size();
-            if (road == kEdit) {
+            if (road & kLine) {
+                testing_support::Chooser().QueueFile(output, 1);
+                const char* argv[] = {"zaw", input.c_str()};
+                MainDlg(ArgumentWords(2, argv)).OnInitDialog();
+            } else if (road == kEdit) {
                 // The edited tune is not saved: no answer cancels the save.
                 testing_support::Chooser().QueueFile(input, 1);
                 if (!refused) {
@@ -629,19 +651,24 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
                 }
                 PanelMode = kPanelModeEdit;
                 EditTune();
+            } else if (road == kExtract) {
+                testing_support::Chooser().QueueFile(input, 1);
+                EXPECT_TRUE(ExtractWorkingStyle(TheComposition, nullptr));
             } else {
+                testing_support::Chooser().QueueFile(input, 1);
                 testing_support::Chooser().QueueFile(output, 1);
                 PanelMode = kPanelModeConvert;
-                ConvertInput(input);
+                ConvertInput(std::string());
                 // A refusal by the header comes before the save dialog.
-                EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + (c.byHeader ? 0 : 1));
+                EXPECT_EQ(testing_support::Chooser().FileRequests().size(),
+                          asked + (c.byHeader ? 1 : 2));
             }
             // The file is read once for the whole action.
             EXPECT_EQ(opens.Opens(), 1);
             const std::vector<std::string> boxes = testing_support::Sink().Texts();
             ASSERT_EQ(boxes.size(), *c.told ? 1u : 0u) << testing::PrintToString(boxes);
             if (*c.told) {
-                EXPECT_EQ(boxes[0].rfind(std::string("\"") + c.name + "\"" + c.told, 0), 0u) << boxes[0];
+                EXPECT_EQ(boxes[0].rfind("\"" + c.name + "\"" + c.told, 0), 0u) << boxes[0];
             }
             if (c.notes >= 0 && road == kEdit) {
                 SmfReading copy = ReadSmfFile(folder_ + "/edit_temp.mid");
@@ -658,7 +685,7 @@ TEST_F(PanelActionsTest, DamagedMidiFilesAreReadAndUnreadableOnesRefusedByName) 
                 EXPECT_EQ(TheComposeWorker.playingActive.load(), 0);
                 // The answer a refusal left is not for the next case.
                 if (road != kEdit && c.byHeader) testing_support::Chooser().ChooseFile({});
-            } else if (road == kFormat) {
+            } else if (road & (kFormat | kStyle)) {
                 EXPECT_TRUE(fs::exists(output));
             }
             PlayedAndStopped();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -143,14 +142,14 @@ struct ConversionMaterialTest : testing::Test {
     void SetUp() override {
         dialog = std::make_shared<ScriptedRoleDialog>();
         SetChannelRoleDialog(dialog);
-        std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
+        ResetConversionInputSlots();
         TheComposition.conversionMaterial.Reset();
         TheComposition.tuneStructure = std::make_unique<TuneStructure>();
     }
     void TearDown() override {
         SetChannelRoleDialog(nullptr);
         TheComposition.tuneStructure.reset();
-        std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
+        ResetConversionInputSlots();
         TheComposition.conversionMaterial.Reset();
         TheComposition.melodies.convertedMelody.Clear();
         TheComposition.melodies.convertedObbligato.Clear();
@@ -258,7 +257,7 @@ TEST(ChannelRoleChoice, OkChecksAndBarFields) {
 TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
     const std::string good = WriteSmf("good.mid", Smf(1, 480, Song(480, 8)));
     ASSERT_EQ(SelectConversionMaterial(TheComposition, good), 1);
-    EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str());
+    EXPECT_EQ(ConversionInputSlots[0].Path, good);
     EXPECT_EQ(ConversionInputSlots[0].Extra[1], 8);
 
     Bytes format2 = Smf(1, 480, Song(480, 2));
@@ -283,7 +282,7 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
         EXPECT_EQ(SelectConversionMaterial(TheComposition, WriteSmf(r.name, r.bytes)), 0) << r.name;
         ASSERT_GE(Sink().Count(), 1u) << r.name;
         EXPECT_NE(Sink().Texts()[0].find(r.box), std::string::npos) << Sink().Texts()[0];
-        EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str()) << r.name;
+        EXPECT_EQ(ConversionInputSlots[0].Path, good) << r.name;
         EXPECT_EQ(ConversionInputSlots[0].Extra[1], 8);
     }
     // A file cut short is read as far as it goes, told in one notice.
@@ -297,17 +296,17 @@ TEST_F(ConversionMaterialTest, RefusedFilesLeaveTheSlotAsItWas) {
     EXPECT_EQ(
         SelectConversionMaterial(TheComposition, WriteSmf("other.mid", Smf(0, 96, Song(96, 3)))),
         0);
-    EXPECT_STREQ(ConversionInputSlots[0].Path, good.c_str());
+    EXPECT_EQ(ConversionInputSlots[0].Path, good);
 }
 
 TEST_F(ConversionMaterialTest, OneSlotServesEveryTuneTwoAlternate) {
-    std::strcpy(ConversionInputSlots[4].Path, "/nonexistent/a.mid");
+    ConversionInputSlots[4].Path = "/nonexistent/a.mid";
     TheComposition.random.SeedWith(1234);
     for (int tune = 0; tune < 20; ++tune) {
         PickConversionInput(TheComposition);
         EXPECT_EQ(TheComposition.conversionMaterial.lastSlot, 4);
     }
-    std::strcpy(ConversionInputSlots[7].Path, "/nonexistent/b.mid");
+    ConversionInputSlots[7].Path = "/nonexistent/b.mid";
     int repeats = 0, previous = TheComposition.conversionMaterial.lastSlot;
     for (int tune = 0; tune < 6000; ++tune) {
         PickConversionInput(TheComposition);
@@ -324,7 +323,7 @@ TEST_F(ConversionMaterialTest, OneSlotServesEveryTuneTwoAlternate) {
 TEST_F(ConversionMaterialTest, NoTuneWithoutSlotsOrStructure) {
     Sink().Clear();
     EXPECT_FALSE(PickConversionInput(TheComposition));
-    std::strcpy(ConversionInputSlots[2].Path, "/nonexistent/a.mid");
+    ConversionInputSlots[2].Path = "/nonexistent/a.mid";
     TheComposition.tuneStructure.reset();
     EXPECT_FALSE(PickConversionInput(TheComposition));
     EXPECT_EQ(Sink().Count(), 0u);
@@ -435,7 +434,7 @@ TEST_F(ConversionMaterialTest, ComposeInMidiStyleRunsOneTuneAndFreesItsStructure
         ComposeInMidiStyle(TheComposition, WriteSmf("drums.mid", Smf(0, 96, {{0, 96, 9, 36}})), 0),
         0);
     EXPECT_EQ(steps->melodyNotes.size(), 1u);
-    EXPECT_STREQ(ConversionInputSlots[0].Path, path.c_str());
+    EXPECT_EQ(ConversionInputSlots[0].Path, path);
     // A damaged file is read once: its notice comes once, though the tune
     // takes the song again.
     Bytes announced = Smf(0, 480, Song(480, 8));

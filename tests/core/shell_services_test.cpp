@@ -111,7 +111,7 @@ TEST_F(ShellServicesTest, SharedValuesStartAtTheirDefaults) {
             EXPECT_EQ(kind, 6);
     EXPECT_EQ(OutputFileName.Get(), "MYMIDI00.MID");
     for (const ConversionInputSlot& slot : ConversionInputSlots)
-        EXPECT_EQ(slot.Path[0], '\0');
+        EXPECT_TRUE(slot.Path.empty());
 }
 
 TEST_F(ShellServicesTest, CopyFileBytesCopiesAndReportsFailures) {

@@ -502,7 +502,7 @@ struct StyleExtraction : testing::Test {
         dialog->roles = {{0, tune_role::kHarmony}, {1, tune_role::kBass}, {2, tune_role::kMelody},
                          {3, tune_role::kHarmony}, {4, tune_role::kHarmony}, {9, tune_role::kDrums}};
         SetChannelRoleDialog(dialog);
-        std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
+        ResetConversionInputSlots();
         TheComposition.conversionMaterial.Reset();
         TheComposition.tuneStructure.reset();
         Sink().Clear();
@@ -511,7 +511,7 @@ struct StyleExtraction : testing::Test {
         SetChannelRoleDialog(nullptr);
         SetExtractionBufferSource(nullptr);
         TheComposition.tuneStructure.reset();
-        std::memset(ConversionInputSlots, 0, sizeof ConversionInputSlots);
+        ResetConversionInputSlots();
         TheComposition.conversionMaterial.Reset();
         SetWorkingStyle(*saved);
     }
@@ -607,7 +607,7 @@ TEST_F(StyleExtraction, TakesPartsSettingsAndGridsFromTheBusiestBar) {
     EXPECT_EQ((std::array{b.useX[0], b.continueMajor[1], b.continueMajor[3], b.stroke[0]}),
               (std::array{0, 0, 0, 0}));
     // The load took slot 0; the title is the caller's business.
-    EXPECT_STREQ(ConversionInputSlots[0].Path, (testing_support::ScratchDir() + "/song.mid").c_str());
+    EXPECT_EQ(ConversionInputSlots[0].Path, testing_support::ScratchDir() + "/song.mid");
     EXPECT_EQ(FieldText(s->title), "Before");
 }
 
