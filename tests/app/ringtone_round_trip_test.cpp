@@ -446,11 +446,14 @@ TEST_F(RingtoneRoundTrip, WhatATypeCannotKeepIsTold) {
             }
             if (!writes) continue;
             // The single-track types spread a chord over channels.
-            if (FormatOf(type).voiceCeiling == 0 && (FormatOf(type).voices == 16 || &row.tune == &chords || &row.tune == &five))
+            if (FormatOf(type).voiceCeiling == 0 && (FormatOf(type).voices == 16 || &row.tune == &chords || &row.tune == &five)) {
                 EXPECT_EQ(KeysByKind(back), KeysByKind(want)) << what;
-            else
+            } else {
                 EXPECT_EQ(back, want) << what;
-            if (row.most) EXPECT_LE(MostAtOnce(readBack_), row.most) << what;
+            }
+            if (row.most) {
+                EXPECT_LE(MostAtOnce(readBack_), row.most) << what;
+            }
             if (row.tempos) {
                 const auto want = StartSeconds(row.tune, true), kept = StartSeconds(readBack_, true);
                 ASSERT_EQ(kept.size(), want.size()) << what;

@@ -428,7 +428,9 @@ TEST_F(RingtoneDrivers, AFourChannelTuneKeepsItsPartsInSingleTrackMfi) {
             if (const auto notes = mobile_test::SlotNotes(*model.Slot(i));
                 !notes.empty() && model.Slot(i)->kind != MobileChanelData::kKindDrum)
                 firstKeys.push_back(notes.front().pitch);
-        if (r.drums) EXPECT_EQ(firstKeys, (std::vector<int>{72, 48, 60})) << r.mfiType;
+        if (r.drums) {
+            EXPECT_EQ(firstKeys, (std::vector<int>{72, 48, 60})) << r.mfiType;
+        }
     }
     SetMelodyChannelFinder(nullptr);
 }
