@@ -38,7 +38,7 @@ void CheckKeys(const EditedTune& tune) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     const std::string path = WorkFolder() + "/edit_temp.mid";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

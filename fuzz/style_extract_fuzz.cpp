@@ -81,7 +81,7 @@ void CheckStyle(const MusicStyle& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     static const std::string path = "/tmp/zaw_style_extract_fuzz_" + std::to_string(getpid()) + ".mid";
     static const bool ready = [] {
         auto style = std::make_unique<MusicStyle>();
