@@ -2,8 +2,6 @@
 // lists built, beats turned into sections, a chord change applied and the
 // tune saved and read again; every note key stays in 0..127 and the lists
 // never pass their tables.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +20,7 @@ namespace {
 const std::string& WorkFolder() {
     static const std::string folder = [] {
         const auto dir = std::filesystem::temp_directory_path() /
-                         ("zaw_edit_fuzz_" + std::to_string(getpid()));
+                         ("zaw_edit_fuzz_" + fuzz_support::PaddedPid());
         std::filesystem::create_directories(dir);
         return dir.string();
     }();

@@ -4,7 +4,10 @@
 // not that of the inputs run before it.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -37,6 +40,15 @@ constexpr std::int32_t kInputSeed = 1;
 inline void StartInput() {
     QuietPlatform();
     SeedRandomWith(kInputSeed);
+}
+
+// This process's id as ten digits, for the name of a scratch file: two runs
+// at once keep apart, and the name is as long whatever the id, since what
+// reads a path walks every character of it.
+inline std::string PaddedPid() {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%010ld", static_cast<long>(::getpid()));
+    return digits;
 }
 
 }  // namespace fuzz_support
