@@ -19,8 +19,8 @@ namespace {
 
 const std::string& WorkFolder() {
     static const std::string folder = [] {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("zaw_edit_fuzz_" + fuzz_support::PaddedPid());
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("zaw_edit_fuzz_" + fuzz_support::PaddedPid());
         std::filesystem::create_directories(dir);
         return dir.string();
     }();

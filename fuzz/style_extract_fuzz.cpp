@@ -80,7 +80,8 @@ void CheckStyle(const MusicStyle& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::StartInput();
-    static const std::string path = "/tmp/zaw_style_extract_fuzz_" + fuzz_support::PaddedPid() + ".mid";
+    static const std::string path =
+        "/tmp/zaw_style_extract_fuzz_" + fuzz_support::PaddedPid() + ".mid";
     static const bool ready = [] {
         auto style = std::make_unique<MusicStyle>();
         InitMusicStyle(*style);
