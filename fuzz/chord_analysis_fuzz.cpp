@@ -14,7 +14,7 @@
 #include "midi/midi_event.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     MidiFileLoader loader;
     loader.LoadImage(data, size);
     MidiF1Data* song = loader.Tune1();

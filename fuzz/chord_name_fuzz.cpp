@@ -8,7 +8,7 @@
 #include "fuzz/quiet_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     if (size < 6) return 0;
     char code[4];
     char text[2];

@@ -48,7 +48,7 @@ void SetStyle(const std::uint8_t* f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     if (size < kFieldBytes) return 0;
     SeedRandomWith(1);
     SetStyle(data);

@@ -29,7 +29,7 @@ long long ListTicks(const NoteList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     std::unique_ptr<MidiF0Data> song;
     SmfReading reading = ReadSmf(std::span<const std::uint8_t>(data, size), MaterialReadOptions());
     if (!MaterialFromReading(TheComposition.conversionMaterial, song, reading)) return 0;

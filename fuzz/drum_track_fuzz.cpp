@@ -188,7 +188,7 @@ void RunBacking(Bytes& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     Bytes in(data, size);
     InitMusicStyle(WorkingStyle);
     WorkingStyle.rhythmPattern = in.Next() % 41;

@@ -2,8 +2,6 @@
 // lists built, beats turned into sections, a chord change applied and the
 // tune saved and read again; every note key stays in 0..127 and the lists
 // never pass their tables.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +19,8 @@ namespace {
 
 const std::string& WorkFolder() {
     static const std::string folder = [] {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("zaw_edit_fuzz_" + std::to_string(getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("zaw_edit_fuzz_" + fuzz_support::PaddedPid());
         std::filesystem::create_directories(dir);
         return dir.string();
     }();
@@ -38,7 +36,7 @@ void CheckKeys(const EditedTune& tune) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     const std::string path = WorkFolder() + "/edit_temp.mid";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

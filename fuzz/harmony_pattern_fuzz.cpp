@@ -76,7 +76,7 @@ const char* const kCodes[] = {"CMPS", "AmPs", "FMPd", "GMPs", "DmPd", "EmPs", "B
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     Bytes in(data, size);
     InitMusicStyle(WorkingStyle);
     WorkingStyle.basicBeat = in.Next() % 2 ? 3 : 0;

@@ -9,7 +9,7 @@
 #include "fuzz/quiet_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     auto track = ReadMa1Track(std::span(data, size));
     if (!track) return 0;
     MobileData model(*track, 0x60000);

@@ -51,7 +51,7 @@ int Int16(const std::uint8_t* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     static const bool table = [] {
         BuildChordCodeTable(TheKnowledgeBase.chordWeights);
         return true;

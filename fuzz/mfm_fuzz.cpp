@@ -9,7 +9,7 @@
 #include "fuzz/quiet_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     ReadLog log;
     MFMData mfm(data, size, log);
     log.ShowAll();

@@ -9,7 +9,7 @@
 #include "fuzz/quiet_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     ReadLog log;
     MultiMFiData mfi(data, static_cast<int>(size), log);
     log.ShowAll();

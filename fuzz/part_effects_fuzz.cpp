@@ -85,7 +85,7 @@ void SetUpStyle(const std::uint8_t* h, int partKind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     if (size < kHeader) return 0;
     static constexpr int kKinds[] = {kPartKindMelody, kPartKindObbligato, kPartKindSubMelody,
                                      kPartKindSecondMelody};

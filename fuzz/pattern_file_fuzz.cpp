@@ -80,7 +80,7 @@ void Compose() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     const std::span<const std::uint8_t> bytes(data, size);
     for (int slot = 0; slot < kGridParts; ++slot) {
         InitMusicStyle(WorkingStyle);

@@ -11,7 +11,7 @@
 #include "tests/audio/mld_image_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     WavToMldConverter source(std::span<const std::uint8_t>(data, size), "fuzz/in.wav");
     static constexpr int kRates[5] = {0, 4000, 8000, 16000, 32000};
     const int pick = size ? data[size - 1] : 0;

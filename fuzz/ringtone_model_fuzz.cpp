@@ -46,7 +46,7 @@ void ThroughTracks(const MobileData& model, bool multiTrack) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     MidiFileLoader loader;
     loader.LoadImage(data, size);
     const MidiF1Data* tune = loader.Tune1();

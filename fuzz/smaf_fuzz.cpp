@@ -10,7 +10,7 @@
 #include "midi/f1_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     const std::span<const std::uint8_t> bytes(data, size);
     SmafFileLoader loader(bytes);
     SmafData compact(data, static_cast<int>(size));

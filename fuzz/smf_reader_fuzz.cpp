@@ -49,7 +49,7 @@ bool HasMends(const SmfReading& reading) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     const std::span<const std::uint8_t> bytes(data, size);
     SmfReadOptions header;
     header.headerOnly = true;

@@ -2,8 +2,6 @@
 // channel-role dialog that takes the analysed roles (or roles and a bar range
 // from the last bytes). A refused file leaves the working style as it was;
 // an extracted style holds every field it receives within its range.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +79,9 @@ void CheckStyle(const MusicStyle& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
-    static const std::string path = "/tmp/zaw_style_extract_fuzz_" + std::to_string(getpid()) + ".mid";
+    fuzz_support::StartInput();
+    static const std::string path =
+        "/tmp/zaw_style_extract_fuzz_" + fuzz_support::PaddedPid() + ".mid";
     static const bool ready = [] {
         auto style = std::make_unique<MusicStyle>();
         InitMusicStyle(*style);

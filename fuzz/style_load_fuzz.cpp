@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/quiet_platform.h"
 #include "style/music_style.h"
 #include "style/style_check.h"
 #include "style/style_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_support::StartInput();
     auto target = std::make_unique<MusicStyle>();
     InitMusicStyle(*target);
     auto before = std::make_unique<MusicStyle>(*target);

@@ -29,7 +29,7 @@ const MusicStyle& BaseStyle() {
 // The reader shows nothing, but the writer still shows a box for a code it
 // cannot name, so the boxes go nowhere.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_support::QuietPlatform();
+    fuzz_support::StartInput();
     auto style = std::make_unique<MusicStyle>(BaseStyle());
     ReadLog found;
     ReadStyleText(data, size, *style, found);

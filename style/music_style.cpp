@@ -99,8 +99,9 @@ void ResetMelodyTable(MusicStyle& style) {
               style.melodyTableDirection);
 }
 
-void InitMusicStyle(MusicStyle& style) {
-    // A fresh style owes nothing to what the record held before.
+void InitMusicStyleWithoutRiff(MusicStyle& style) {
+    // A fresh style owes nothing to what the record held before; its riff
+    // stays zero.
     std::memset(&style, 0, sizeof(style));
 
     style.displayTitle[0] = 0;
@@ -181,15 +182,18 @@ void InitMusicStyle(MusicStyle& style) {
     style.melody[kPartObbligato] = melody;
     style.melody[kPartSubDrum] = melody;
 
+    for (int part : {kPartMelody, kPartBass, kPartHarmony, kPartObbligato, kPartSubDrum,
+                     kPartSubHarmony, kPartEnvironment, kPartDrum}) {
+        style.density[part] = 100;
+    }
+}
+
+void InitMusicStyle(MusicStyle& style) {
+    InitMusicStyleWithoutRiff(style);
     int riff[kRiffTableSize];
     GenerateRandomRiff(riff, style);
     for (std::size_t i = 0; i < kRiffBytes; ++i) {
         style.riff[i] = static_cast<std::uint8_t>(riff[i] & 0xFF);
-    }
-
-    for (int part : {kPartMelody, kPartBass, kPartHarmony, kPartObbligato, kPartSubDrum,
-                     kPartSubHarmony, kPartEnvironment, kPartDrum}) {
-        style.density[part] = 100;
     }
 }
 

@@ -312,6 +312,11 @@ static_assert(offsetof(MusicStyle, reserved22724) == 22724);
 // included). Every build of a style starts here, so no value of an earlier
 // style survives in the record.
 void InitMusicStyle(MusicStyle& style);
+// The same defaults with an empty riff (all zeros), drawing no random number:
+// for a record whose riff is then read from a file, or that only gives the
+// default values to compare with. Loading a style so leaves the program's
+// random numbers as they were.
+void InitMusicStyleWithoutRiff(MusicStyle& style);
 // The program's melody table: interval chances and directions.
 constexpr std::int32_t kDefaultMelodyTableInterval[8] = {40, 10, 70, 90, 90, 92, 94, 96};
 constexpr std::int32_t kDefaultMelodyTableDirection[8] = {-25, -25, 0, 10, 20, 30, 40, 50};

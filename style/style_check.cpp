@@ -297,7 +297,7 @@ std::string CleanCp932Text(std::string_view text) {
 
 std::vector<std::string> CorrectStyleFields(MusicStyle& style) {
     auto fresh = std::make_unique<MusicStyle>();
-    InitMusicStyle(*fresh);
+    InitMusicStyleWithoutRiff(*fresh);
     std::vector<std::string> changed;
     for (const FieldRule& rule : kFieldRules) {
         CorrectRule(

@@ -220,7 +220,7 @@ std::int32_t RaisedLimit(std::int32_t stored) {
 void LoadOldStyle21724(MusicStyle& style, const std::uint8_t* bytes, std::size_t size,
                        ReadLog& log) {
     OldImage old(bytes, size, kOldStyleSize21724);
-    InitMusicStyle(style);
+    InitMusicStyleWithoutRiff(style);
     std::uint8_t* record = BytesOf(style);
     // Everything up to the header area and from 772 on sits where it sits now;
     // inside the area only the fields that kept their place are taken.
@@ -346,7 +346,7 @@ void ReadOldTail(MusicStyle& style, const OldImage& old, std::size_t start) {
 
 void LoadOldStyle21488(MusicStyle& style, const std::uint8_t* bytes, std::size_t size) {
     OldImage old(bytes, size, kOldStyleSize21488);
-    InitMusicStyle(style);
+    InitMusicStyleWithoutRiff(style);
     ReadOldHeader(style, old, false);
     old.Copy(&style.customHarmony, 972, sizeof style.customHarmony);
     ReadOldTail(style, old, 17276);
@@ -357,7 +357,7 @@ void LoadOldStyle21488(MusicStyle& style, const std::uint8_t* bytes, std::size_t
 // converted: the style keeps the default grids of a fresh record.
 void LoadOldStyle13104(MusicStyle& style, const std::uint8_t* bytes, std::size_t size) {
     OldImage old(bytes, size, kOldStyleSize13104);
-    InitMusicStyle(style);
+    InitMusicStyleWithoutRiff(style);
     ReadOldHeader(style, old, true);
     ReadOldTail(style, old, 8908);
     style.version = StyleFormatVersion;

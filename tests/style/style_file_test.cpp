@@ -388,6 +388,13 @@ TEST(StyleFile, SecondLayout) {
     EXPECT_EQ(shorter->mix[kPartSubHarmony].brightness, 0);
     EXPECT_EQ(shorter->harmonyStructure[0], 0);
     EXPECT_EQ(shorter->chordsInBlock, 1);
+
+    // Loading draws none of the program's random numbers.
+    SeedRandomWith(7);
+    const int next = RandomInRange(0, 1 << 30);
+    SeedRandomWith(7);
+    LoadImage(image);
+    EXPECT_EQ(RandomInRange(0, 1 << 30), next);
 }
 
 TEST(StyleFile, VersionUpgrades) {
