@@ -17,8 +17,12 @@ build-release: deps
 run: build-release
 	./build/release/bin/zaw $(ARGS)
 
+# The seed of the shuffled order each test program runs its tests in.
+TEST_SEED ?= 1
+
 build-test: deps
-	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZAW_SANITIZE=ON
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZAW_SANITIZE=ON \
+	    -DZAW_TEST_SEED=$(TEST_SEED)
 	cmake --build build/test -j $(JOBS)
 
 # The fuzz build needs clang's libFuzzer; without clang it is skipped.
@@ -29,7 +33,11 @@ build-fuzz: deps
 	    cmake --build build/fuzz -j $(JOBS); \
 	else echo "clang++ not found: fuzz targets skipped"; fi
 
+# Each test program runs whole once, its tests shuffled with TEST_SEED; a
+# failure replays with build/test/bin/<program> --gtest_shuffle
+# --gtest_random_seed=<seed>, and `make test TEST_SEED=n` tries another order.
 test: build-test build-fuzz build-release
+	@echo "Test programs run whole, their tests shuffled with seed $(TEST_SEED)"
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 	@if [ -d build/fuzz ]; then ctest --test-dir build/fuzz --output-on-failure -j $(JOBS); fi
 

@@ -44,16 +44,17 @@ struct BaselinePair {
 // baseline's mean, a median row against its median.
 class BaselineRatioReporter : public benchmark::BenchmarkReporter {
 public:
-    // Around the library's display reporter.
+    // Around the library's display reporter. The library keeps that one and
+    // hands the same to every caller, so it is used, never deleted.
     explicit BaselineRatioReporter(std::initializer_list<BaselinePair> pairs)
-        : BaselineRatioReporter(std::unique_ptr<benchmark::BenchmarkReporter>(
-                                    benchmark::CreateDefaultDisplayReporter()),
-                                pairs) {}
+        : BaselineRatioReporter(
+              std::shared_ptr<benchmark::BenchmarkReporter>(
+                  benchmark::CreateDefaultDisplayReporter(), [](benchmark::BenchmarkReporter*) {}),
+              pairs) {}
     BaselineRatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner,
                           std::initializer_list<BaselinePair> pairs)
-        : inner_(std::move(inner)),
-          console_(dynamic_cast<benchmark::ConsoleReporter*>(inner_.get()) != nullptr),
-          pairs_(pairs) {}
+        : BaselineRatioReporter(std::shared_ptr<benchmark::BenchmarkReporter>(std::move(inner)),
+                                pairs) {}
 
     bool ReportContext(const Context& context) override {
         inner_->SetOutputStream(&GetOutputStream());
@@ -109,6 +110,12 @@ public:
 private:
     static constexpr const char* kSpread = "-";
 
+    BaselineRatioReporter(std::shared_ptr<benchmark::BenchmarkReporter> inner,
+                          std::initializer_list<BaselinePair> pairs)
+        : inner_(std::move(inner)),
+          console_(dynamic_cast<benchmark::ConsoleReporter*>(inner_.get()) != nullptr),
+          pairs_(pairs) {}
+
     static std::string NameOf(const Run& run) {
         const std::string& args = run.run_name.args;
         return run.run_name.function_name + (args.empty() ? "" : "/" + args);
@@ -147,7 +154,7 @@ private:
         return false;
     }
 
-    std::unique_ptr<benchmark::BenchmarkReporter> inner_;  // the library's, for the format
+    std::shared_ptr<benchmark::BenchmarkReporter> inner_;  // the library's, for the format
     bool console_;
     std::vector<BaselinePair> pairs_;
     std::map<std::pair<std::string, std::string>, double> times_;  // (name, kind) -> time

@@ -224,6 +224,9 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
     ShowComposingStatus();
     if (LoadKnowledgeBase() != 1) return 0;
     ComposeProgressText.Clear();
+    // The slow dots of the 4/4 fitting steps count from the tune's start, as
+    // its dots do.
+    unsigned slowDotCalls = 0;
 
     MusicStyle& style = WorkingStyle;
     const int target = style.tuneLength;
@@ -241,10 +244,10 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
         else
             GenerateChordProgression(composition);
         composition.keyChanges.mark[0] = composition.keyChanges.mark[1] = 0;
-        const int bars = FitToTuneLength(composition, [](bool common) {
+        const int bars = FitToTuneLength(composition, [&slowDotCalls](bool common) {
             if (StopRequested()) return false;
             if (common)
-                AddProgressDotSlow();
+                AddProgressDotSlow(slowDotCalls);
             else
                 AddProgressDot();
             return true;

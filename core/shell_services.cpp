@@ -27,8 +27,6 @@ std::shared_ptr<ShellServices> Services() {
     return g_services.Get();
 }
 
-std::atomic<unsigned> g_slowDotCalls{0};
-
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -232,9 +230,8 @@ void AddProgressDot() {
     ClearProgressDotsPastLimit();
 }
 
-void AddProgressDotSlow() {
-    unsigned call = g_slowDotCalls.fetch_add(1);
-    if (call % 3 == 0) ComposeProgressText.Append("*");
+void AddProgressDotSlow(unsigned& calls) {
+    if (calls++ % 3 == 0) ComposeProgressText.Append("*");
     ProgressDotsText.Set(ComposeProgressText.Get());
     ClearProgressDotsPastLimit();
     Services()->DrawStatus();

@@ -205,8 +205,8 @@ void ShowSavedTuneStatus();
 // the status, and empties the collected dots once longer than 20 characters.
 void AddProgressDot();
 // As AddProgressDot, but the '*' is added only on every third call (the
-// first, fourth, ...).
-void AddProgressDotSlow();
+// first, fourth, ...), counted in calls, which the caller keeps from 0.
+void AddProgressDotSlow(unsigned& calls);
 // Progress and phase callbacks of the chord analysis: appends '*' to
 // ProgressDotsText (emptied once longer than 20 characters), or sets it to
 // "*", and repaints the panel. Both return 0.

@@ -284,9 +284,12 @@ TEST_F(ComposeTune, AnUnwritableWorkFolderOrOutputIsReportedAsAFailure) {
     EXPECT_EQ(Compose(Acoustic(), 8), 0);
 }
 
+// The parts rendered since the test below set it to 0; the fifth asks for
+// a stop.
+int g_partsRendered = 0;
+
 void StopAfterSomeParts() {
-    static int parts = 0;
-    if (++parts == 5) ComposeStopRequest = 1;
+    if (++g_partsRendered == 5) ComposeStopRequest = 1;
 }
 
 TEST_F(ComposeTune, AStopBeforeTheFileIsWrittenLeavesNothingBehind) {
@@ -301,6 +304,7 @@ TEST_F(ComposeTune, AStopBeforeTheFileIsWrittenLeavesNothingBehind) {
     ASSERT_EQ(Compose(Acoustic(), 9), 1);
     std::remove(Temp().c_str());
     ComposeStopRequest = 0;
+    g_partsRendered = 0;
     std::size_t length = 0;
     EXPECT_EQ(RenderComposedTune(TheComposition, buffer_.data(), &length, Temp(), nullptr, nullptr,
                                  nullptr, StopAfterSomeParts),

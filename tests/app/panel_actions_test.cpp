@@ -45,6 +45,7 @@
 #include "tests/convert/mfm_test_util.h"
 #include "tests/convert/smaf_test_util.h"
 #include "tests/convert/smf_builder.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_role_dialog.h"
 #include "tests/support/test_support.h"
 #include "tests/tuneedit/tuneedit_test_util.h"
@@ -185,6 +186,7 @@ protected:
         }
         std::shared_ptr<platform::Clock> fake;
     };
+    testing_support::FreshProgramState freshState_;
     std::string folder_;
     std::string song_;
     std::shared_ptr<HeadlessBackend> backend_;

@@ -1,5 +1,7 @@
 // The whole application in a fresh program folder of its own, with the
-// headless backend playing the user: the base of the panel tests.
+// headless backend playing the user: the base of the panel tests. The
+// program-wide values start as a fresh start of the program finds them and
+// are put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
 #include "play/midi_player.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_support.h"
 
 class PanelFixture : public ::testing::Test {
@@ -51,6 +54,7 @@ protected:
         return app.InitInstance();
     }
 
+    testing_support::FreshProgramState freshState_;
     std::string folder_;
     std::shared_ptr<platform::ui::HeadlessBackend> backend_;
 };

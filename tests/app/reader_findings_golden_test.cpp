@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 
 #include "app/convert_actions.h"
@@ -222,6 +223,9 @@ TEST_F(ReaderFindingsGolden, AModelPassFindingJoinsTheRefusal) {
 TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
     const auto savedDialogs = SetConversionDialogs(std::make_shared<AcceptingDialogs>());
     const auto savedRoles = SetChannelRoleDialog(std::make_shared<testing_support::ScriptedRoleDialog>());
+    // The material is loaded into a composition of the test's own: the
+    // structure a load leaves is its caller's to free.
+    const auto composition = std::make_unique<Composition>();
     std::string lines;
     for (const char* corpus : {"smf_loader", "conversion_material", "edit_tune", "style_extract"}) {
         for (const fs::path& seed : Seeds(corpus)) {
@@ -233,7 +237,7 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
                     dispatcher.ConvertToOutputFormat(
                         driver_rows::Request(FormatOf(3), path, folder_ + "out.mld", 1));
                 } else {
-                    LoadMidiMaterial(TheComposition, path, 0, nullptr);
+                    LoadMidiMaterial(*composition, path, 0, nullptr);
                 }
                 lines += Line(std::string(corpus) + "/" + seed.filename().string() + " " + road);
             }
@@ -280,6 +284,8 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     const std::string kSound[4] = {"CMPSFMPS120|\r\n", "1|\r\nDmPsGMPs|\r\n", "1|\r\n384384|\r\n",
                                    "1|\r\n768|\r\n"};
     platform::SetProgramDirectory(folder_);
+    // The chord files are read into a composition of the test's own.
+    const auto composition = std::make_unique<Composition>();
     SetFieldText(WorkingStyle.knowledgeBase, kNames[0]);
     SetFieldText(WorkingStyle.resolutionKnowledgeBase, kNames[1]);
     SetFieldText(WorkingKeySetup.timeChart, kNames[2]);
@@ -333,7 +339,7 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     for (const std::string& seed : {std::string("?missing"), std::string("?folder")}) {
         StartAsARun();
         if (seed == "?folder") fs::create_directory(folder_ + kChordFileName);
-        LoadChordFile(TheComposition, folder_);
+        LoadChordFile(*composition, folder_);
         fs::remove_all(folder_ + kChordFileName);
         AppSettings.WatermarkEnabled = 1;
         const std::string path = folder_ + (seed == "?folder" ? "" : "none.bin");
@@ -349,7 +355,7 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
     for (const fs::path& seed : Seeds("edit_tune")) {
         fs::copy_file(seed, folder_ + kChordFileName, fs::copy_options::overwrite_existing);
         StartAsARun();
-        LoadChordFile(TheComposition, folder_);
+        LoadChordFile(*composition, folder_);
         lines += Line("edit_tune/" + seed.filename().string() + " as chord.dat");
     }
     platform::SetProgramDirectory("");

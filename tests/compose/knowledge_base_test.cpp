@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
 #include "compose/composition.h"
@@ -250,21 +253,28 @@ TEST_F(KnowledgeBase, FilesAreFoundInTheProgramFolderOrByTheirFullPath) {
     EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 15);
 
     // Full paths are taken as they stand. The style's name fields need no
-    // NUL: all 128 characters make the name.
+    // NUL: all 128 characters make the name. The folder is named through the
+    // kernel's link to an open descriptor of it, a full path short enough
+    // for the fields however long the temporary folder's path is.
     const std::string other = folder_ + "/other";
     std::filesystem::create_directories(other);
-    std::string name = other + "/";
+    const int otherFd = open(other.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(otherFd, 0);
+    const std::string shortOther = "/proc/self/fd/" + std::to_string(otherFd);
+    std::string name = shortOther + "/";
     name.resize(kKnowledgeBaseNameSize, 'p');
     WriteFileText(name, "CMPSFMPS800|");
     WriteFileText(other + "/MY.RES", "1|CMPS|");
     std::memcpy(WorkingStyle.knowledgeBase, name.data(), kKnowledgeBaseNameSize);
-    SetFieldText(WorkingStyle.resolutionKnowledgeBase, other + "/MY.RES");
+    SetFieldText(WorkingStyle.resolutionKnowledgeBase, shortOther + "/MY.RES");
     // A file is cut after 16384 bytes, not refused.
     std::string big;
     while (big.size() < 20000)
         big += "1|\r\n384|\r\n";
     WriteFileText(folder_ + "/TIMECHT.DB", big);
-    ASSERT_EQ(LoadKnowledgeBase(), 1);
+    const int loaded = LoadKnowledgeBase();
+    close(otherFd);
+    ASSERT_EQ(loaded, 1);
     ExpectTexts("CMPSFMPS800|", "1|CMPS|", big.substr(0, kKnowledgeTextSize).c_str(),
                 kCadenceChart);
     EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 100);

@@ -105,10 +105,12 @@ TEST(UserFile, ReadsUpToTheLimitAndKeepsTheSize) {
 }
 
 TEST(ProgressDots, TheSlowDotsComeOnEveryThirdCall) {
+    ComposeProgressText.Clear();
     std::string added;
+    unsigned calls = 0;
     for (int call = 1; call <= 10; ++call) {
         const std::size_t before = ComposeProgressText.Length();
-        AddProgressDotSlow();
+        AddProgressDotSlow(calls);
         added += ComposeProgressText.Length() > before ? 'x' : '.';
     }
     EXPECT_EQ(added, "x..x..x..x");  // calls 1, 4, 7, 10

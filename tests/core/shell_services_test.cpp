@@ -57,8 +57,9 @@ TEST_F(ShellServicesTest, ProgressDotsWrapAfterTwentyOne) {
     // The slow variant adds one dot per three calls, but redraws every call.
     ComposeProgressText.Clear();
     shell_->Clear();
+    unsigned calls = 0;
     for (int i = 0; i < 9; ++i)
-        AddProgressDotSlow();
+        AddProgressDotSlow(calls);
     EXPECT_EQ(ComposeProgressText.Get(), "***");
     EXPECT_EQ(shell_->Count(Kind::DrawStatus), 9);
 }

@@ -369,11 +369,13 @@ TEST(CallBackPlayer, ReportsEventsStopsAtTheEndPositionAndOnRequest) {
     EXPECT_EQ(g_endCalls.load(), 0);  // the owner calls it, not the timer thread
     EXPECT_EQ(Sink().Count(), 0u);
 
-    // Without an end callback reaching the end position is reported, once.
+    // Without an end callback reaching the end position is reported, once
+    // for the players of one state (the program's is TheMusicPlayer's, which
+    // an earlier test may have used).
+    PlayerState state;
     for (int round = 0; round < 2; ++round) {
-        CallBackPlayer player(TheMusicPlayer.state, song.get(), platform::kMidiMapper, RecordEvent,
-                              0, 0, 96);
-        ASSERT_TRUE(WaitForPlayerEnd());
+        CallBackPlayer player(state, song.get(), platform::kMidiMapper, RecordEvent, 0, 0, 96);
+        ASSERT_TRUE(WaitReal([&] { return state.playing.load() == 0; }));
     }
     EXPECT_EQ(Sink().Texts(), (std::vector<std::string>{"CallBackPlayer Error!"}));
 

@@ -15,6 +15,7 @@
 #include "style/style_table.h"
 #include "tests/style/style_bytes.h"
 #include "tests/style/style_samples.h"
+#include "tests/support/program_state.h"
 #include "tests/support/test_support.h"
 
 using namespace style_bytes;
@@ -489,6 +490,7 @@ TEST(StyleFile, TextLoadReadsOverTheTargetAndIsFinished) {
 }
 
 TEST(StyleFile, SaveFailuresAreReported) {
+    const testing_support::FreshProgramState fresh;
     auto style = style_samples::DefaultStyle();
     std::string bad = ScratchDir() + "/no such folder/style.dat";
     const std::string noFolder = std::string(kCantSave) + " " + bad + ": No such file or directory";
@@ -565,6 +567,8 @@ TEST(StyleFile, OpenDialog) {
 // The built-in styles are covered by BinarySaveThenLoadGivesTheRecord; the
 // generated ones load back unchanged too, without a message.
 TEST(StyleFile, GeneratedStylesLoadBackUnchanged) {
+    // The settings of a fresh start, which save no generated style.
+    const testing_support::FreshProgramState fresh;
     BuildStyleTable();
     const std::string path = ScratchDir() + "/random.dat";
     auto style = std::make_unique<MusicStyle>();

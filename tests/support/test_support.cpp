@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string_view>
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -13,10 +15,37 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 namespace testing_support {
 
 namespace {
+
+// The environment as the test program found it: what a test changes in it
+// (the temporary, runtime and cache folders, HOME, PATH) is put back when the
+// test ends, so the next one finds it as it would alone.
+std::map<std::string, std::string> g_environment;
+
+std::map<std::string, std::string> Environment() {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string_view::npos)
+            variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return variables;
+}
+
+void PutBackEnvironment() {
+    for (const auto& [name, value] : Environment()) {
+        if (!g_environment.contains(name)) unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : g_environment) {
+        const char* now = std::getenv(name.c_str());
+        if (now == nullptr || value != now) setenv(name.c_str(), value.c_str(), 1);
+    }
+}
 
 std::shared_ptr<platform::RecordingMessageSink> g_sink;
 std::shared_ptr<platform::FakeClock> g_clock;
@@ -43,6 +72,7 @@ class InstallFakes : public ::testing::EmptyTestEventListener {
             std::filesystem::remove_all(g_scratch, ec);
             g_scratch.clear();
         }
+        PutBackEnvironment();
     }
 };
 
@@ -128,6 +158,7 @@ void WriteFileText(const std::string& path, const std::string& text) {
 }
 
 void Install() {
+    g_environment = Environment();
     ::testing::UnitTest::GetInstance()->listeners().Append(new InstallFakes);
 }
 
