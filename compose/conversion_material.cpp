@@ -133,8 +133,11 @@ int CheckMaterialChannels(const TuneStructure& structure, const std::string& pat
     if (path.empty()) {
         ShowErrorMessage(kNoNotesToConvert);
     } else {
-        ShowErrorBox("\"" + std::filesystem::path(path).filename().string() +
-                     "\" holds only drums.\n" + NoNotesToConvertText());
+        std::string text = std::filesystem::path(path).filename().string();
+        text.insert(text.begin(), '"');
+        text += "\" holds only drums.\n";
+        text += NoNotesToConvertText();
+        ShowErrorBox(text);
     }
     return 0;
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr ErrorCode kFileOpenError = 0xFF010101u;
-constexpr ErrorCode kFileSizeError = 0xFF010102u;
-
 std::atomic<TerminalIdLookup> g_terminalIdLookup{nullptr};
 
 struct FileCloser {
