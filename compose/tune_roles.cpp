@@ -1,6 +1,7 @@
 // The role passes of TuneStructure, run in order after either analysis. All
-// products are taken in 64-bit arithmetic: the counts of a long tune times
-// the factors below do not fit 32 bits.
+// products of counts are taken in 64-bit arithmetic: the counts of a long
+// tune times the factors below do not fit 32 bits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,20 +18,81 @@ long long At(const Row& row, int c) {
 
 }  // namespace
 
+// The melody is chosen first, as a musician names the tune, and the other
+// roles are given around it: no pass after this one can make the tune the
+// bass or the harmony.
 void TuneStructure::RunRolePasses() {
+    const int tune = FindTheTune();
+    if (tune >= 0) {
+        role[static_cast<std::size_t>(tune)] = tune_role::kMelody;
+        melodyList[0] = tune;
+        melodyCount = 1;
+    }
     AssignFirstRoles();
     if (bassCount == 0) SearchBass();
-    if (melodyCount == 0) FindMelodyFromTotals();
     if (harmonyCount == 0) AssignHarmonyByChordRatio();
-    ChooseOneMelody();
+    MakeOtherCandidatesObbligatos();
     FillHarmony();
     MakeEverythingHarmony();
-    if (melodyCount == 0) FallBackMelody();
-    TakeTheLineThatCarriesTheTune();
+}
+
+// How much a channel's top line sounds like the tune of the song:
+// - its notes, a note under a higher line of another channel (an inner
+//   voice, a tune under a pad) counting a fifth;
+// - times the share of the channel's notes the line holds: a part that
+//   strikes chords weighs little, a legato line whose notes ring a little
+//   into the next keeps them all;
+// - halved for one note a bar (a pad) and less, full from two a bar;
+// - from a quarter to full by how many of its moves are steps: a tune
+//   moves mostly by steps, a broken chord by thirds and more;
+// - halved for a program that plays no tune, quartered in the bass
+//   register.
+double TuneStructure::TuneWeight(int c) const {
+    const auto line = static_cast<double>(At(lineNotes, c));
+    const auto notes = static_cast<double>(At(highNotes, c) + At(lowNotes, c));
+    if (line <= 0 || notes <= 0) return 0;
+    double weight = line - 0.9 * static_cast<double>(At(lineCovered, c));
+    weight *= line / notes;
+    weight *= std::min(1.0, line / static_cast<double>(std::max(At(lineBars, c), 1LL)) / 2);
+    weight *= 0.25 + 0.75 * static_cast<double>(At(lineSteps, c)) / std::max(line - 1, 1.0);
+    if (!IsMelodicProgram(program[static_cast<std::size_t>(c)])) weight *= 0.5;
+    if (2 * At(lowNotes, c) > At(highNotes, c) + At(lowNotes, c)) weight *= 0.25;
+    return weight;
+}
+
+// Whether the channel's top line carries the tune: it sounds in more than
+// half the bars and has at least a note a bar, no handful of notes.
+bool TuneStructure::LineCarriesTheTune(int c) const {
+    const long long notes = At(lineNotes, c);
+    return 2 * At(lineBars, c) > barCount && notes >= barCount && notes > 0;
+}
+
+// The channel of the tune: of the channels whose track name says so and
+// whose line carries the tune, else of every channel with notes, the one
+// whose line weighs most, the lower channel on a tie; -1 with no melodic
+// channel.
+int TuneStructure::FindTheTune() const {
+    for (bool byName : {true, false}) {
+        int best = -1;
+        double bestWeight = 0;
+        for (int c = 0; c < kChannels; ++c) {
+            const auto sc = static_cast<std::size_t>(c);
+            if (used[sc] != 1 || role[sc] == tune_role::kDrums || At(lineNotes, c) <= 0) continue;
+            if (byName && (namedMelody[sc] != 1 || !LineCarriesTheTune(c))) continue;
+            const double weight = TuneWeight(c);
+            if (best < 0 || weight > bestWeight) {
+                best = c;
+                bestWeight = weight;
+            }
+        }
+        if (best >= 0) return best;
+    }
+    return -1;
 }
 
 // A melody candidate joins the list while it has room; once full, it takes
-// each place whose channel it outdoes in short notes and smoothness.
+// each place after the tune's whose channel it outdoes in short notes and
+// smoothness.
 void TuneStructure::OfferMelodyCandidate(int i) {
     const auto si = static_cast<std::size_t>(i);
     if (melodyCount < kMaxMelodies) {
@@ -38,7 +100,7 @@ void TuneStructure::OfferMelodyCandidate(int i) {
         melodyList[static_cast<std::size_t>(melodyCount++)] = i;
         return;
     }
-    for (std::size_t place = 0; place < kMaxMelodies; ++place) {
+    for (std::size_t place = 1; place < kMaxMelodies; ++place) {
         const int r = melodyList[place];
         const long long stepsI = At(steps, i), stepsR = At(steps, r);
         if (2 * At(veryShortNotes, i) < At(shortNotes, r) + At(veryShortNotes, r)) continue;
@@ -67,11 +129,12 @@ bool TuneStructure::QualifiesAsHarmony(int i) const {
            At(singleNotes, i) < 3 * At(chordNotes, i);
 }
 
-// Pass 1: bass, melody candidates and harmony from each channel's figures.
+// Bass, further melody candidates and harmony from the figures of each
+// channel without a role.
 void TuneStructure::AssignFirstRoles() {
     for (int i = 0; i < kChannels; ++i) {
         const auto si = static_cast<std::size_t>(i);
-        if (used[si] != 1 || role[si] == tune_role::kDrums) continue;
+        if (used[si] != 1 || role[si] != tune_role::kUndefined) continue;
         const long long chord = At(chordNotes, i), single = At(singleNotes, i);
         const long long low = At(lowNotes, i), high = At(highNotes, i);
         if (IsBassProgram(program[si]) && 10 * high < low && 10 * chord < single) {
@@ -89,7 +152,8 @@ void TuneStructure::AssignFirstRoles() {
     }
 }
 
-// Pass 2: the lowest, most single-noted free channel becomes the bass.
+// With no bass yet: the lowest, most single-noted free channel becomes the
+// bass.
 void TuneStructure::SearchBass() {
     for (long long n = 10; n >= 1; --n) {
         for (int j = 0; j < kChannels; ++j) {
@@ -112,35 +176,9 @@ void TuneStructure::SearchBass() {
     }
 }
 
-// Pass 3: a melody from channels with enough notes, channel 0 first.
-void TuneStructure::FindMelodyFromTotals() {
-    auto total = [this](int c) { return At(singleNotes, c) + At(chordNotes, c); };
-    auto join = [this](int c) {
-        role[static_cast<std::size_t>(c)] = tune_role::kMelody;
-        melodyList[static_cast<std::size_t>(melodyCount++)] = c;
-    };
-    if (role[0] == tune_role::kUndefined && 2LL * barCount < total(0) &&
-        IsMelodicProgram(program[0]))
-        join(0);
-    if (melodyCount != 0) return;
-    for (int i = 0; i < kChannels && melodyCount < kMaxMelodies; ++i) {
-        const auto si = static_cast<std::size_t>(i);
-        if (!(At(chordNotes, i) < 2 * At(singleNotes, i) && IsMelodicProgram(program[si]) &&
-              2LL * barCount < total(i)))
-            continue;
-        if (role[si] == tune_role::kUndefined) {
-            join(i);
-        } else if (role[si] == tune_role::kHarmony && harmonyCount >= 2 &&
-                   (total(i) < 8LL * barCount || usedChannelCount == 2)) {
-            join(i);
-            --harmonyCount;
-        }
-    }
-}
-
-// Pass 4: chordal free channels become harmony unless another free channel
-// plays more chord notes per single note. A channel without single notes
-// has no ratio to compare and takes the role like the others.
+// With no harmony yet: chordal free channels become harmony unless another
+// free channel plays more chord notes per single note. A channel without
+// single notes has no ratio to compare and takes the role like the others.
 void TuneStructure::AssignHarmonyByChordRatio() {
     for (int i = 0; i < kChannels; ++i) {
         const auto si = static_cast<std::size_t>(i);
@@ -162,50 +200,16 @@ void TuneStructure::AssignHarmonyByChordRatio() {
     }
 }
 
-// Whether a melody channel can carry the tune: it sounds in more than half
-// the bars and has at least a note a bar, no handful of notes.
-bool TuneStructure::CarriesTheTune(int c) const {
-    const long long notes = At(singleNotes, c) + At(chordNotes, c);
-    return 2 * At(soundingBars, c) > barCount && notes >= barCount && notes > 0;
-}
-
-// Pass 5: of the melody channels the line that carries the tune, the one
-// present in the most bars and of those the highest, stays the melody: a
-// doubling that joins later loses to the line that plays it all. When none
-// carries it, the one with the most short notes. The other listed ones
-// become obbligatos.
-void TuneStructure::ChooseOneMelody() {
-    int choice = FindChannelByRole(tune_role::kMelody);
-    if (choice >= kChannels) choice = 0;
-    auto quick = [this](int c) { return At(shortNotes, c) + At(veryShortNotes, c); };
-    // c sounds in more bars than the choice, or in as many and higher in
-    // mean pitch; a bar either way is a note ringing over a barline.
-    auto higher = [this](int c, int than) {
-        if (std::abs(At(soundingBars, c) - At(soundingBars, than)) > 1)
-            return At(soundingBars, c) > At(soundingBars, than);
-        return At(pitchTotal, c) * (At(singleNotes, than) + At(chordNotes, than)) >
-               At(pitchTotal, than) * (At(singleNotes, c) + At(chordNotes, c));
-    };
-    bool carried = false;
-    for (int c = 0; c < kChannels; ++c) {
-        if (role[static_cast<std::size_t>(c)] != tune_role::kMelody) continue;
-        const bool carries = CarriesTheTune(c);
-        if (carries && (!carried || higher(c, choice))) {
-            choice = c;
-            carried = true;
-        } else if (!carried && quick(c) > quick(choice) &&
-                   At(veryShortNotes, c) < 5 * At(shortNotes, c)) {
-            choice = c;
-        }
-    }
-    for (int k = 0; k < melodyCount && k < kMaxMelodies; ++k) {
+// The melody candidates other than the tune play obbligatos.
+void TuneStructure::MakeOtherCandidatesObbligatos() {
+    for (int k = 1; k < melodyCount && k < kMaxMelodies; ++k) {
         const auto listed = static_cast<std::size_t>(melodyList[static_cast<std::size_t>(k)]);
-        if (role[listed] == tune_role::kMelody) role[listed] = tune_role::kObbligato;
+        if (role[listed] == tune_role::kMelody && static_cast<int>(listed) != melodyList[0])
+            role[listed] = tune_role::kObbligato;
     }
-    if (melodyCount > 0) role[static_cast<std::size_t>(choice)] = tune_role::kMelody;
 }
 
-// Pass 6: free chordal channels with more notes than bars play harmony.
+// Free chordal channels with more notes than bars play harmony.
 void TuneStructure::FillHarmony() {
     for (int c = 0; c < kChannels; ++c) {
         const auto sc = static_cast<std::size_t>(c);
@@ -215,7 +219,7 @@ void TuneStructure::FillHarmony() {
     }
 }
 
-// Pass 7: with neither bass nor harmony, every used channel but the melody
+// With neither bass nor harmony, every used channel but the melody
 // becomes harmony.
 void TuneStructure::MakeEverythingHarmony() {
     if (usedChannelCount <= 1) return;
@@ -228,94 +232,4 @@ void TuneStructure::MakeEverythingHarmony() {
         const auto sc = static_cast<std::size_t>(c);
         if (used[sc] == 1 && role[sc] != tune_role::kMelody) role[sc] = tune_role::kHarmony;
     }
-}
-
-// Pass 8: still no melody: the bass, else the most single-noted harmony.
-void TuneStructure::FallBackMelody() {
-    int chosen = FindChannelByRole(tune_role::kBass);
-    if (chosen >= kChannels) {
-        chosen = -1;
-        long long bestSingle = 0, bestTotal = 1;
-        for (int c = 0; c < kChannels; ++c) {
-            if (role[static_cast<std::size_t>(c)] != tune_role::kHarmony) continue;
-            const long long single = At(singleNotes, c);
-            const long long total = single + At(chordNotes, c);
-            if (total == 0) continue;
-            // single / total greater than the best so far.
-            if (chosen < 0 || single * bestTotal > bestSingle * total) {
-                chosen = c;
-                bestSingle = single;
-                bestTotal = total;
-            }
-        }
-    }
-    if (chosen < 0) return;
-    role[static_cast<std::size_t>(chosen)] = tune_role::kMelody;
-    melodyList[0] = chosen;
-    melodyCount = 1;
-}
-
-// Whether the channel's top line carries the tune, as CarriesTheTune asks
-// of a whole channel.
-bool TuneStructure::LineCarriesTheTune(int c) const {
-    const long long notes = At(lineNotes, c);
-    return 2 * At(lineBars, c) > barCount && notes >= barCount && notes > 0;
-}
-
-// A line above the bass: three in four of its notes lie high.
-bool TuneStructure::IsUpperLine(int c) const {
-    return 3 * (At(lineNotes, c) - At(lineHighNotes, c)) < At(lineHighNotes, c);
-}
-
-// c's top line sounds in more bars than than's, or in as many (a bar
-// either way) and higher in mean pitch.
-bool TuneStructure::LineRanksAbove(int c, int than) const {
-    if (std::abs(At(lineBars, c) - At(lineBars, than)) > 1) return At(lineBars, c) > At(lineBars, than);
-    return At(linePitchTotal, c) * At(lineNotes, than) > At(linePitchTotal, than) * At(lineNotes, c);
-}
-
-// Pass 9: the melody is the line a musician would call the tune. First a
-// channel whose track name says so; then, over a melody that carries the
-// tune, an upper line it plays as a line (its top line holds nearly all its
-// notes) present in more bars or as many and higher, whatever its program;
-// over a melody too sparse to carry the tune, the top line of any upper
-// part that does, a chordal one included. The channel taken and the former
-// melody exchange their roles; a former melody below the upper lines, the
-// bass the fallback took, is the bass again while no other channel is.
-void TuneStructure::TakeTheLineThatCarriesTheTune() {
-    const int current = FindChannelByRole(tune_role::kMelody);
-    auto open = [this](int c) {
-        const int r = role[static_cast<std::size_t>(c)];
-        return c != kDrumChannel && used[static_cast<std::size_t>(c)] == 1 &&
-               r != tune_role::kDrums && LineCarriesTheTune(c);
-    };
-    int best = -1;
-    for (int c = 0; c < kChannels; ++c)
-        if (open(c) && namedMelody[static_cast<std::size_t>(c)] == 1 &&
-            (best < 0 || LineRanksAbove(c, best)))
-            best = c;
-    const bool carried = current < kChannels && CarriesTheTune(current);
-    if (best < 0) {
-        for (int c = 0; c < kChannels; ++c) {
-            const int r = role[static_cast<std::size_t>(c)];
-            if (c == current || !open(c) || !IsUpperLine(c) ||
-                (r != tune_role::kHarmony && r != tune_role::kUndefined))
-                continue;
-            // Over a melody that carries the tune only a line competes:
-            // chords present in every bar do not outrank a tune that rests.
-            if (carried && 8 * At(lineNotes, c) < 7 * (At(singleNotes, c) + At(chordNotes, c)))
-                continue;
-            if (best < 0 || LineRanksAbove(c, best)) best = c;
-        }
-        if (best >= 0 && carried && !LineRanksAbove(best, current)) best = -1;
-    }
-    if (best < 0 || best == current) return;
-    const auto taken = static_cast<std::size_t>(best);
-    if (current < kChannels) {
-        const bool bass = !IsUpperLine(current) && FindChannelByRole(tune_role::kBass) >= kChannels;
-        role[static_cast<std::size_t>(current)] = bass ? tune_role::kBass : role[taken];
-    }
-    role[taken] = tune_role::kMelody;
-    if (melodyCount == 0) melodyCount = 1;
-    melodyList[0] = best;
 }

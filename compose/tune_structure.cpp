@@ -54,6 +54,8 @@ bool InRanges(const ProgramRange (&ranges)[N], int program) {
 constexpr int kHighPitch = 48;
 // Notes further than this from the previous one are leaps.
 constexpr int kStepSemitones = 4;
+// A tune moves mostly by steps: a whole tone at most, or a repeated note.
+constexpr int kLineStep = 2;
 
 // The GS part that a "use for rhythm part" message makes a rhythm part:
 // F0 <count> 41 10 42 12 40 v 15 with v 0x11..0x1F; -1 for anything else.
@@ -173,17 +175,21 @@ void TuneStructure::ErrorMsg(ErrorCode code) {
     kReporter.Show(code);
 }
 
-std::array<TuneStructure::Row*, 20> TuneStructure::ChannelRows() {
-    return {&program,   &chordNotes,     &singleNotes, &reserved,      &lowNotes,
-            &highNotes, &veryShortNotes, &longNotes,   &shortNotes,    &leaps,
-            &steps,     &used,           &role,        &soundingBars,  &pitchTotal,
-            &lineNotes, &lineHighNotes,  &lineBars,    &linePitchTotal, &namedMelody};
+std::array<TuneStructure::Row*, 18> TuneStructure::ChannelRows() {
+    return {&program,    &chordNotes, &singleNotes, &reserved,  &lowNotes,    &highNotes,
+            &veryShortNotes, &longNotes, &shortNotes, &leaps,   &steps,       &used,
+            &role,       &lineNotes,  &lineBars,    &lineSteps, &lineCovered, &namedMelody};
 }
 
 void TuneStructure::ClearStatistics() {
-    for (Row* row : {&chordNotes, &singleNotes, &lowNotes, &highNotes, &veryShortNotes, &longNotes,
-                     &shortNotes, &leaps, &steps, &used, &soundingBars, &pitchTotal, &lineNotes,
-                     &lineHighNotes, &lineBars, &linePitchTotal, &namedMelody})
+    // A structure analyses one song at a time: the roles and programs of
+    // the song before are not this one's.
+    role.fill(tune_role::kUndefined);
+    role[kDrumChannel] = tune_role::kDrums;
+    melodyList.fill(0);
+    for (Row* row : {&program, &chordNotes, &singleNotes, &lowNotes, &highNotes, &veryShortNotes, &longNotes,
+                     &shortNotes, &leaps, &steps, &used, &lineNotes, &lineBars, &lineSteps,
+                     &lineCovered, &namedMelody})
         row->fill(0);
 }
 
@@ -193,7 +199,8 @@ void TuneStructure::ClearStatistics() {
 // started before it still sounds past its first half: a tune held over the
 // notes below it keeps them out, a legato line's short overlap into its
 // next note does not.
-void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int division) {
+void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int division,
+                                  std::vector<ChannelNote>& lineOut) {
     if (c < 0 || c >= kRowSize || notes.empty()) return;
     const auto at = static_cast<std::size_t>(c);
     used[at] = 1;
@@ -203,12 +210,11 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
         starts.push_back(n.start);
     // The sums in 64 bits, added to the rows once at the end.
     long long chord = 0, single = 0, step = 0, leap = 0, veryShort = 0, shortOnes = 0, longOnes = 0,
-              high = 0, low = 0, bars = 0, pitches = 0;
-    long long line = 0, lineHigh = 0, lineBarSum = 0, linePitches = 0;
+              high = 0, low = 0;
+    long long line = 0, lineBarSum = 0, lineStep = 0;
     int previous = 0;
-    const long long bar = 4LL * std::max(division, 1);
-    BarCounter sounding(bar);
-    BarCounter lineCounter(bar);
+    int previousLine = -1;
+    BarCounter lineCounter(4LL * std::max(division, 1));
     HeldAbove held;
     // The latest end of the notes held so far: below the half of a note, no
     // held note can keep it out of the top line.
@@ -218,8 +224,6 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
     bool topTaken = false;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const ChannelNote& n = notes[i];
-        bars += sounding.Add(n);
-        pitches += n.pitch;
         if (i == groupEnd) {
             // A new start tick: the notes of the previous one are held now.
             for (std::size_t g = groupBegin; g < i; ++g) {
@@ -240,17 +244,24 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
                 2 * (held.LatestEndAbove(n.pitch) - n.start) <= n.length) {
                 ++line;
                 lineBarSum += lineCounter.Add(n);
-                linePitches += n.pitch;
-                lineHigh += n.pitch >= kHighPitch;
+                if (previousLine >= 0 && std::abs(n.pitch - previousLine) <= kLineStep) ++lineStep;
+                previousLine = n.pitch;
+                lineOut.push_back(n);
             }
         }
         if (previous != 0) ++(std::abs(n.pitch - previous) > kStepSemitones ? leap : step);
         previous = n.pitch;
         const long long end = n.start + n.length;
         const auto first = starts.begin() + static_cast<std::ptrdiff_t>(i + 1);
-        // A note outlasting the channel's last start needs no search.
-        const long long k = starts.back() < end ? starts.end() - first
-                                                : std::lower_bound(first, starts.end(), end) - first;
+        // A note outlasting the channel's last start needs no search; most
+        // notes end before a few more start, so those are looked at first.
+        long long k = starts.end() - first;
+        if (starts.back() >= end) {
+            auto past = first;
+            for (int look = 0; look < 4 && *past < end; ++look)
+                ++past;
+            k = (*past >= end ? past : std::lower_bound(past, starts.end(), end)) - first;
+        }
         if (k > 0) {
             chord += k;
         } else {
@@ -266,14 +277,63 @@ void TuneStructure::GatherChannel(int c, std::span<const ChannelNote> notes, int
         ++(n.pitch >= kHighPitch ? high : low);
     }
     const std::pair<Row*, long long> sums[] = {
-        {&chordNotes, chord},     {&singleNotes, single},      {&steps, step},
+        {&chordNotes, chord},     {&singleNotes, single},       {&steps, step},
         {&leaps, leap},           {&veryShortNotes, veryShort}, {&shortNotes, shortOnes},
-        {&longNotes, longOnes},   {&highNotes, high},          {&lowNotes, low},
-        {&soundingBars, bars},    {&pitchTotal, pitches},      {&lineNotes, line},
-        {&lineHighNotes, lineHigh}, {&lineBars, lineBarSum},   {&linePitchTotal, linePitches},
+        {&longNotes, longOnes},   {&highNotes, high},           {&lowNotes, low},
+        {&lineNotes, line},       {&lineBars, lineBarSum},      {&lineSteps, lineStep},
     };
     for (const auto& [row, sum] : sums)
         AddSaturated((*row)[at], sum);
+}
+
+// A line note is covered when a higher top-line note of another channel
+// started with it or before it and sounds past its first half: the inner
+// voice under a tune, the tune under a pad or a doubling above it. The
+// notes of a channel's own line never cover each other, so one tree over
+// all the lines serves. The lines are walked together in time, a start
+// tick at a time (a line holds one note a tick). The drum channels' keys
+// are no pitches.
+void TuneStructure::CountCoveredLineNotes(std::span<const std::vector<ChannelNote>> lines) {
+    // Per channel with a line: its next note, its end, whether it covers and
+    // how many of its notes are covered.
+    struct Walk {
+        const ChannelNote* next;
+        const ChannelNote* end;
+        bool covers;
+        long long covered;
+        std::size_t channel;
+    };
+    std::array<Walk, kChannels> walks;
+    std::size_t count = 0;
+    for (std::size_t c = 0; c < lines.size() && c < kChannels; ++c) {
+        if (role[c] == tune_role::kDrums || lines[c].empty()) continue;
+        // Only a line covers: a channel whose top line holds three in four
+        // of its notes. The top of a part's chords over a tune leaves it the
+        // tune.
+        const bool covers =
+            4LL * lineNotes[c] >= 3LL * (static_cast<long long>(highNotes[c]) + lowNotes[c]);
+        walks[count++] = {lines[c].data(), lines[c].data() + lines[c].size(), covers, 0, c};
+    }
+    HeldAbove held;
+    for (;;) {
+        long long tick = std::numeric_limits<long long>::max();
+        for (std::size_t w = 0; w < count; ++w)
+            if (walks[w].next != walks[w].end) tick = std::min(tick, walks[w].next->start);
+        if (tick == std::numeric_limits<long long>::max()) break;
+        for (std::size_t w = 0; w < count; ++w) {
+            const Walk& walk = walks[w];
+            if (walk.covers && walk.next != walk.end && walk.next->start == tick)
+                held.Hold(walk.next->pitch, tick + walk.next->length);
+        }
+        for (std::size_t w = 0; w < count; ++w) {
+            Walk& walk = walks[w];
+            if (walk.next == walk.end || walk.next->start != tick) continue;
+            walk.covered += 2 * (held.LatestEndAbove(walk.next->pitch) - tick) > walk.next->length;
+            ++walk.next;
+        }
+    }
+    for (std::size_t w = 0; w < count; ++w)
+        AddSaturated(lineCovered[walks[w].channel], walks[w].covered);
 }
 
 void TuneStructure::CountUsedChannels() {
@@ -330,8 +390,11 @@ void TuneStructure::AnalyzeMidiEvents(std::span<const TimedEvent> events, int di
             program[static_cast<std::size_t>(e->channel)] = e->value;
         }
     }
+    std::vector<std::vector<ChannelNote>> lines(kChannels);
     for (int c = 0; c < kChannels; ++c)
-        GatherChannel(c, notes[static_cast<std::size_t>(c)], division);
+        GatherChannel(c, notes[static_cast<std::size_t>(c)], division,
+                      lines[static_cast<std::size_t>(c)]);
+    CountCoveredLineNotes(lines);
     CountUsedChannels();
     const long long bar = 4LL * division;
     barCount = bar > 0 ? static_cast<std::int32_t>(std::min<long long>(
@@ -344,6 +407,9 @@ void TuneStructure::AnalyzeMidiEvents(std::span<const TimedEvent> events, int di
 void TuneStructure::AnalyzeMobileData(const MobileDataView& model, int division) {
     ClearStatistics();
     std::vector<ChannelNote> notes;
+    // The lines of slots numbered past the channels are gathered and
+    // dropped: only a channel's line can cover another's.
+    std::vector<std::vector<ChannelNote>> lines(kChannels + 1);
     for (int s = 0; s < model.SlotCount(); ++s) {
         const int number = model.SlotNumber(s);
         if (number < 0 || number >= kRowSize) {
@@ -365,8 +431,12 @@ void TuneStructure::AnalyzeMobileData(const MobileDataView& model, int division)
                 program[at] = info.note;
             }
         }
-        GatherChannel(number, notes, division);
+        std::vector<ChannelNote>& line = lines[static_cast<std::size_t>(std::min(number, +kChannels))];
+        GatherChannel(number, notes, division, line);
+        lines[kChannels].clear();
     }
+    lines.pop_back();
+    CountCoveredLineNotes(lines);
     CountUsedChannels();
     barCount = model.GetLengthInMeasures();
     melodyCount = bassCount = harmonyCount = 0;

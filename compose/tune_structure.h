@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/reporters.h"
 
@@ -102,44 +103,40 @@ public:
     Row role{};
     std::array<std::int32_t, kMaxMelodies> melodyList{};
     std::int32_t usedChannelCount = 0;
-    // Per channel, the bars in which a note of it sounds and the sum of its
-    // notes' pitches: how much of the tune a line is present in, and how
-    // high it lies.
-    Row soundingBars{};
-    Row pitchTotal{};
-    // The same for the channel's top line, the notes no higher note of the
-    // channel starts with or holds over (a piano's right hand over its
-    // chords), with how many of them lie high; and whether the channel's
-    // track name says it carries the melody.
+    // Per channel, its top line: the notes no higher note of the channel
+    // starts with or holds over (a piano's right hand over its chords), the
+    // bars they sound in, how many of them move to the next by a step or a
+    // small leap, and how many sound under a higher line of another channel;
+    // and whether the channel's track name says it carries the melody.
     Row lineNotes{};
-    Row lineHighNotes{};
     Row lineBars{};
-    Row linePitchTotal{};
+    Row lineSteps{};
+    Row lineCovered{};
     Row namedMelody{};
 
 private:
     void ClearStatistics();
-    // The statistics of one channel's notes, in their order.
-    void GatherChannel(int channel, std::span<const ChannelNote> notes, int division);
+    // The statistics of one channel's notes, in their order; its top line's
+    // notes are added to line.
+    void GatherChannel(int channel, std::span<const ChannelNote> notes, int division,
+                       std::vector<ChannelNote>& line);
+    // lineCovered, from the top lines of channels 0..15 by channel.
+    void CountCoveredLineNotes(std::span<const std::vector<ChannelNote>> lines);
     void CountUsedChannels();
     // Every row a channel operation moves or clears, role and used flag
     // included.
-    std::array<Row*, 20> ChannelRows();
+    std::array<Row*, 18> ChannelRows();
 
     void RunRolePasses();
+    double TuneWeight(int c) const;
+    bool LineCarriesTheTune(int c) const;
+    int FindTheTune() const;
     void AssignFirstRoles();
     void OfferMelodyCandidate(int i);
     bool QualifiesAsHarmony(int i) const;
     void SearchBass();
-    void FindMelodyFromTotals();
     void AssignHarmonyByChordRatio();
-    void ChooseOneMelody();
-    bool CarriesTheTune(int c) const;
-    bool LineCarriesTheTune(int c) const;
-    bool IsUpperLine(int c) const;
-    bool LineRanksAbove(int c, int than) const;
-    void TakeTheLineThatCarriesTheTune();
+    void MakeOtherCandidatesObbligatos();
     void FillHarmony();
     void MakeEverythingHarmony();
-    void FallBackMelody();
 };

@@ -136,7 +136,7 @@ TEST(TuneStructure, BandGetsTheRolesMeantFromEitherSource) {
     // Each chord note starts while two others of its chord sound.
     EXPECT_EQ(midi.chordNotes[2], 32 * 3);
     EXPECT_EQ(midi.singleNotes[2], 32);
-    EXPECT_EQ(midi.soundingBars[0], 8);
+    EXPECT_EQ(midi.lineBars[0], 8);
 
     TuneStructure mobile;
     mobile.AnalyzeMobileData(ModelOf(notes, kBandPrograms, 8));
@@ -144,7 +144,8 @@ TEST(TuneStructure, BandGetsTheRolesMeantFromEitherSource) {
          {&TuneStructure::role, &TuneStructure::chordNotes, &TuneStructure::singleNotes,
           &TuneStructure::leaps, &TuneStructure::steps, &TuneStructure::shortNotes,
           &TuneStructure::veryShortNotes, &TuneStructure::longNotes, &TuneStructure::program,
-          &TuneStructure::used, &TuneStructure::soundingBars, &TuneStructure::pitchTotal})
+          &TuneStructure::used, &TuneStructure::lineNotes, &TuneStructure::lineBars,
+          &TuneStructure::lineSteps, &TuneStructure::lineCovered})
         EXPECT_EQ(midi.*rows, mobile.*rows);
     EXPECT_EQ(Sink().Count(), 0u);
 }
@@ -191,9 +192,13 @@ TEST(TuneStructure, LoneUpperLineBecomesTheMelody) {
     for (int i = 0; i < 16; ++i)
         notes.push_back({3, i * 2LL * kDivision, 70 + i % 4, 2 * kDivision});
     TuneStructure s;
+    // The roles and programs of a song analysed before are not this one's.
+    s.AnalyzeMidiData(*Song(BandNotes(), kBandPrograms), kDivision);
     s.AnalyzeMidiData(*Song(notes, {}), kDivision);
     EXPECT_EQ(s.FindChannelByRole(tune_role::kMelody), 3);
     EXPECT_EQ(s.melodyCount, 1);
+    EXPECT_NE(s.role[1], tune_role::kBass);
+    EXPECT_EQ(s.program[1], 0);
 }
 
 // The melody is the line that carries the tune, on the four-voice types'
@@ -204,7 +209,9 @@ TEST(TuneStructure, LoneUpperLineBecomesTheMelody) {
 // named for the melody (in code page 932 too), a tune doubled higher from
 // bar 7 (a legato doubling's overlapping notes counting each bar once), a
 // tune over a lower line on an earlier channel, a legato sung line, a
-// guitar piece's top voice.
+// guitar piece's top voice; a tune whose notes ring into the next beside
+// high fills (never the bass), and without the ringing; a pad above a tune
+// that rests for 4 bars; a lead synthesizer under a piano's long notes.
 TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
     for (const real_music::Tune& tune :
          {real_music::Chorale(), real_music::PianoTuneWithAFewNotes(),
@@ -213,7 +220,9 @@ TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
           real_music::GuitarTrackNamed("Melody"), real_music::GuitarTrackNamed("\x83\x81\x83\x8D"),
           real_music::TuneDoubledFromBarSeven(false), real_music::TuneDoubledFromBarSeven(true),
           real_music::TuneOverALowerLineOnAnEarlierChannel(), real_music::LegatoSungLine(),
-          real_music::GuitarPieceTopVoice()}) {
+          real_music::GuitarPieceTopVoice(), real_music::SungTuneWithFills(true),
+          real_music::SungTuneWithFills(false), real_music::PadOverATuneThatRests(),
+          real_music::LeadSynthOverALongPianoLine()}) {
         const auto bytes = real_music::File(tune);
         MidiFileLoader loader;
         loader.LoadImage(bytes.data(), bytes.size());
@@ -287,7 +296,7 @@ TEST(TuneStructure, SwappingMovesEveryRowWithItsChannel) {
     s.SwapChannels(*song, 2, 5);
     for (auto rows : {&TuneStructure::role, &TuneStructure::used, &TuneStructure::program,
                       &TuneStructure::lowNotes, &TuneStructure::steps, &TuneStructure::chordNotes,
-                      &TuneStructure::soundingBars, &TuneStructure::pitchTotal}) {
+                      &TuneStructure::lineBars, &TuneStructure::lineCovered}) {
         EXPECT_EQ((s.*rows)[5], (before.*rows)[2]);
         EXPECT_EQ((s.*rows)[2], (before.*rows)[5]);
     }

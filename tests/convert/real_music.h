@@ -24,6 +24,7 @@ struct Placed {
     int at;  // eighths of a beat from the start
     int key;
     int length;  // eighths of a beat
+    int ring = 0;  // ticks the note sounds past its length, into the next
 };
 
 struct Tune {
@@ -110,7 +111,7 @@ inline Bytes File(const Tune& tune) {
         for (const Placed& n : notes) {
             evs.push_back({n.at * tick, 1, static_cast<std::uint8_t>(0x90 | channel),
                            static_cast<std::uint8_t>(n.key), 100});
-            evs.push_back({(n.at + n.length) * tick - 1, 0,
+            evs.push_back({(n.at + n.length) * tick - 1 + n.ring, 0,
                            static_cast<std::uint8_t>(0x80 | channel),
                            static_cast<std::uint8_t>(n.key), 0});
         }
@@ -479,6 +480,53 @@ inline Tune GuitarPieceTopVoice() {
         tune.notes.push_back({0, 4 * eighth, 55 + eighth % 4, 4});
     for (int bar = 0; bar < 8; ++bar)
         tune.notes.push_back({2, 32 * bar, 40 + bar % 3, 32});
+    return tune;
+}
+
+// A sung tune in eighths on channel 0 from bar `from` to bar 32, over a
+// piano's chords each half bar on channel 1, at 480 ticks a beat; every
+// third note rings 10 to 25 ticks into the next when legato.
+inline Tune SungTuneOverPianoChords(const std::string& name, bool legato, int from = 0) {
+    Tune tune{name, {}, {{0, 0}, {1, 0}}, 480, 0};
+    const int steps[16] = {0, 2, 4, 2, 0, -1, 0, 2, 4, 5, 7, 5, 4, 2, 4, 0};
+    for (int n = 8 * from; n < 8 * 32; ++n)
+        tune.notes.push_back({0, 4 * n, 67 + steps[n % 16], 4, legato && n % 3 == 0 ? 11 + n % 15 : 0});
+    for (int half = 0; half < 64; ++half)
+        for (int key : {48, 55, 60})
+            tune.notes.push_back({1, 16 * half, key + (half / 2) % 4, 16});
+    return tune;
+}
+
+// The sung tune with two high fill notes a bar on channel 2.
+inline Tune SungTuneWithFills(bool legato) {
+    Tune tune = SungTuneOverPianoChords(legato ? "legato tune beside fills" : "tune beside fills", legato);
+    for (int bar = 0; bar < 32; ++bar)
+        for (int k : {0, 1})
+            tune.notes.push_back({2, 32 * bar + 24 + 4 * k, 84 + bar % 3 + 2 * k, 4});
+    return tune;
+}
+
+// The sung tune resting for its first 4 bars under a warm pad on channel 2
+// that holds a whole note above it in every bar.
+inline Tune PadOverATuneThatRests() {
+    Tune tune = SungTuneOverPianoChords("pad over a tune that rests for 4 bars", false, 4);
+    tune.programs[2] = 89;
+    for (int bar = 0; bar < 32; ++bar)
+        tune.notes.push_back({2, 32 * bar, 76 + bar % 4, 32});
+    return tune;
+}
+
+// A lead synthesizer's tune on channel 1 in 28 of 32 bars, over a piano
+// line of a long note a bar above it on channel 0 and a bass on channel 2.
+inline Tune LeadSynthOverALongPianoLine() {
+    Tune tune{"lead synthesizer over a long piano line", {}, {{0, 0}, {1, 81}, {2, 33}}, 96, 1};
+    const int rhythm[5] = {8, 4, 4, 12, 4};
+    for (int bar = 0; bar < 32; ++bar) {
+        tune.notes.push_back({0, 32 * bar, 79 + bar % 5, 30});
+        tune.notes.push_back({2, 32 * bar, 36 + bar % 5, 30});
+        for (int at = 0, k = 0; bar % 8 != 7 && at < 32; at += rhythm[k % 5], ++k)
+            tune.notes.push_back({1, 32 * bar + at, 67 + (bar + k) % 7, rhythm[k % 5]});
+    }
     return tune;
 }
 
