@@ -60,11 +60,12 @@ double TuneStructure::TuneWeight(int c) const {
     return weight;
 }
 
-// Whether the channel's top line carries the tune: it sounds in more than
-// half the bars and has at least a note a bar, no handful of notes.
+// Whether the channel's top line plays as a tune where it plays: two notes
+// or more a bar it sounds in, in an eighth of the bars at least; no pad's
+// long notes and no handful of notes.
 bool TuneStructure::LineCarriesTheTune(int c) const {
-    const long long notes = At(lineNotes, c);
-    return 2 * At(lineBars, c) > barCount && notes >= barCount && notes > 0;
+    const long long bars = At(lineBars, c);
+    return bars > 0 && At(lineNotes, c) >= 2 * bars && 8 * bars >= barCount;
 }
 
 // The channel of the tune: of the channels whose track name says so and

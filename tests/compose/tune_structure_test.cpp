@@ -206,9 +206,10 @@ TEST(TuneStructure, LoneUpperLineBecomesTheMelody) {
 // whose tenor walks in eighths, a piano tune in quarters beside a channel of
 // three short notes, eight long notes over busier parts and over a single
 // line in short eighths, a tune on top of a piano's chords, a guitar track
-// named for the melody (in code page 932 too), a tune doubled higher from
-// bar 7 (a legato doubling's overlapping notes counting each bar once), a
-// tune over a lower line on an earlier channel, a legato sung line, a
+// named for the melody (in code page 932 too, and playing in three bars of
+// eight), a tune doubled higher from bar 7 (a legato doubling's overlapping
+// notes counting each bar once), a tune over a lower line on an earlier
+// channel, a legato sung line, a
 // guitar piece's top voice; a tune whose notes ring into the next beside
 // high fills (never the bass), and without the ringing; a pad above a tune
 // that rests for 4 bars; a lead synthesizer under a piano's long notes.
@@ -218,6 +219,7 @@ TEST(TuneStructure, MelodyIsTheLineThatCarriesTheTune) {
           real_music::SparseMelodyUnderBusyParts(), real_music::SparseMelodyOverABusyLine(),
           real_music::ThreePartsWithTenDrums(), real_music::PianoTuneOnTopOfChords(),
           real_music::GuitarTrackNamed("Melody"), real_music::GuitarTrackNamed("\x83\x81\x83\x8D"),
+          real_music::GuitarTrackNamed("Melody", 3),
           real_music::TuneDoubledFromBarSeven(false), real_music::TuneDoubledFromBarSeven(true),
           real_music::TuneOverALowerLineOnAnEarlierChannel(), real_music::LegatoSungLine(),
           real_music::GuitarPieceTopVoice(), real_music::SungTuneWithFills(true),

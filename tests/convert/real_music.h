@@ -417,14 +417,15 @@ inline Tune PianoTuneOnTopOfChords() {
 }
 
 // A guitar on channel 0 whose track is named as given plays the tune in
-// six of eight bars with a double stop a bar, over a piano's chords and a
-// string line in every bar.
-inline Tune GuitarTrackNamed(const std::string& name) {
-    Tune tune{"guitar track named " + name, {}, {{0, 25}, {1, 0}, {2, 48}}, 96, 0};
+// the first bars (six of eight unless told) with a double stop a bar, over a
+// piano's chords and a string line in every bar.
+inline Tune GuitarTrackNamed(const std::string& name, int bars = 6) {
+    Tune tune{"guitar track named " + name + " in " + std::to_string(bars) + " bars", {},
+              {{0, 25}, {1, 0}, {2, 48}}, 96, 0};
     tune.trackNames[0] = name;
-    AddScaleTune(tune, 0, 67, 6);
+    AddScaleTune(tune, 0, 67, bars);
     for (int bar = 0; bar < 8; ++bar) {
-        if (bar < 6) tune.notes.push_back({0, 32 * bar, 64, 8});
+        if (bar < bars) tune.notes.push_back({0, 32 * bar, 64, 8});
         for (int key : {48, 52, 55})
             tune.notes.push_back({1, 32 * bar, key, 32});
         for (int beat = 0; beat < 4; ++beat)
