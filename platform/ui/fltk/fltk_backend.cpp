@@ -17,10 +17,10 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Scrollbar.H>
+#include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Tooltip.H>
-#include <FL/Fl_Shared_Image.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -655,16 +656,19 @@ public:
     }
 
 private:
-    // FLTK asks here before it reads a page, its path resolved from the page
-    // shown: the one Sync loads is read as it stands; any other is a link
-    // the user followed.
+    // FLTK asks here before it reads a page or a picture, its path resolved
+    // from the page shown. Pictures and the page Sync loads are read as they
+    // stand; any other page (.htm, .html) is a link the user followed.
     static const char* OnLink(Fl_Widget* widget, const char* path) {
         auto* self = static_cast<FltkControlPeer*>(widget->user_data());
         auto normal = [](const std::string& p) {
             return std::filesystem::path(p).lexically_normal().string();
         };
+        std::string extension = std::filesystem::path(path).extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string page = normal(path);
-        if (page != normal(self->paneShown_)) {
+        if ((extension == ".htm" || extension == ".html") && page != normal(self->paneShown_)) {
             self->paneShown_ = page;
             self->control_.UserOpenLink(page);
         }
