@@ -817,18 +817,16 @@ TEST_F(MainPanelTest, EveryHelpLinkOpensAPageAndEveryPictureExists) {
     const std::string contents = std::string(ZAW_RES_DIR) + "/help/top.htm";
     const std::regex named("(href|src)=\"([^\"#]*)");
     std::set<std::string> seen{contents};
-    std::function<void(HeadlessBackend&, const std::string&)> visit = [&](HeadlessBackend& d,
-                                                                         const std::string& page) {
+    std::function<void(HeadlessBackend&, const std::string&)> visit = [&](auto& d, auto& page) {
         const std::string text = testing_support::ReadFileText(page);
         const Control& view = *d.TopWindow()->FindControl(kHelpPageView);
         for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
-            const std::string target =
-                (std::filesystem::path(page).parent_path() / (*m)[2].str()).lexically_normal();
+            const auto target = std::filesystem::path(page).parent_path() / (*m)[2].str();
             EXPECT_TRUE(std::filesystem::is_regular_file(target)) << page << " names " << (*m)[2];
-            if ((*m)[1] != "href" || !seen.insert(target).second) continue;
+            if ((*m)[1] != "href" || !seen.insert(target.lexically_normal()).second) continue;
             d.OpenLink(kHelpPageView, (*m)[2]);
-            EXPECT_EQ(view.Text(), target);
-            visit(d, target);
+            EXPECT_EQ(view.Text(), target.lexically_normal());
+            visit(d, std::string(view.Text()));
             d.Click(140, 15);  // Back
             EXPECT_EQ(view.Text(), page);
         }
