@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <limits>
 
 #include "platform/ui/window.h"
@@ -210,6 +211,14 @@ void Control::UserSetText(const std::string& utf8) {
     Synced();
     window_.DispatchControl(*this, ControlEvent::TextChanged);
     if (cut) UserCutText();
+}
+
+void Control::UserOpenLink(const std::string& target) {
+    if (!enabled_ || kind_ != ControlKind::HtmlView) return;
+    const std::string file = target.substr(0, target.find('#'));
+    text_ = (std::filesystem::path(text_).parent_path() / file).lexically_normal().string();
+    Synced();
+    window_.DispatchControl(*this, ControlEvent::TextChanged);
 }
 
 void Control::UserCutText() {

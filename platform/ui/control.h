@@ -34,7 +34,7 @@ enum class ControlKind {
 enum class ControlEvent {
     Clicked,           // push button or check box (the check box's value has changed)
     SelectionChanged,  // combo or list box
-    TextChanged,       // edit field
+    TextChanged,       // edit field, or an HTML view's page by a link
     ValueChanged,      // scroll bar, trackbar, up-down
     ThumbReleased,     // scroll bar: a thumb drag ended; the value is where it was dropped
     TextCut,           // edit field: what the user put in ran past its maximum and was cut
@@ -147,6 +147,10 @@ public:
     void UserSetText(const std::string& utf8);
     // Edit fields whose toolkit cut a paste itself: the handler hears TextCut.
     void UserCutText();
+    // HTML views: a link followed. Its target, the file's path from the page
+    // shown (an absolute path as it stands; a #place in it left out), becomes
+    // the page, and the handler hears TextChanged.
+    void UserOpenLink(const std::string& target);
     void UserSetValue(int value);
     // Scroll bars: a move by one of the bar's parts (the handler hears
     // ValueChanged and may read the cause), and the drop that ends a thumb

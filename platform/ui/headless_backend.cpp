@@ -309,6 +309,13 @@ void HeadlessBackend::Scroll(int controlId, int value) {
     }
 }
 
+void HeadlessBackend::OpenLink(int controlId, const std::string& target) {
+    Window* window = TopWindow();
+    if (Control* control = window ? window->FindControl(controlId) : nullptr) {
+        control->UserOpenLink(target);
+    }
+}
+
 void HeadlessBackend::DragThumb(int controlId, int value) {
     Window* window = TopWindow();
     if (Control* control = window ? window->FindControl(controlId) : nullptr) {

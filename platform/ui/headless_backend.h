@@ -70,6 +70,8 @@ public:
     void Select(int controlId, int index);
     void Type(int controlId, const std::string& utf8);
     void Scroll(int controlId, int value);
+    // A link of an HTML view clicked: its target as the page writes it.
+    void OpenLink(int controlId, const std::string& target);
     // Scroll bars worked by their parts: the thumb dragged to a value and
     // dropped there; an arrow pressed (held for |lines| repeats, negative
     // towards the minimum); the track clicked beside the thumb |pages| times.

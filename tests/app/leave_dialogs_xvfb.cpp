@@ -6,13 +6,15 @@
 // screen under each dialog, just before it is left, is read back into
 // <out>/<dialog>_<way>_xvfb.png. Last, Tab and Space typed through XTest walk
 // the Ringtone page's buttons with the focus mark (<out>/ringtone_focus_xvfb.png)
-// and press "Show Copyright" and OK.
+// and press "Show Copyright" and OK; in Help a link is clicked and Back.
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +136,40 @@ void TabThroughRingtonePage(Display* display, ::Window window, const std::string
         TypeKey(display, window, key, key == XK_Tab);
 }
 
+// A click on the contents' "Composing" link shows compose.htm in the same
+// view with its picture of the panel and its red Power button
+// (<out>/help_link_xvfb.png); Back brings the contents back.
+void FollowHelpLink(Display* display, ::Window window, const std::string& out) {
+    auto shown = [] {  // the page, asked of the UI thread
+        auto page = std::make_shared<std::promise<std::string>>();
+        platform::ui::PostToUi(
+            [page] { page->set_value(g_open->GetWindow().FindControl(kHelpPageView)->Text()); });
+        std::future<std::string> f = page->get_future();
+        return f.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? f.get() : "";
+    };
+    auto click = [&](int x, int y) {
+        ::Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &x, &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // read and repainted
+    };
+    click(95, 238);
+    const platform::ui::Image shot = x11_grab::Grab(display, window);
+    int red = 0;
+    for (int i = 0; i < shot.Width() * shot.Height(); ++i) {
+        const platform::ui::Rgb c = shot.Pixel(i % shot.Width(), i / shot.Width());
+        red += c.r > 180 && c.g < 140 && c.b < 140;
+    }
+    Check(WritePng(shot, out + "/help_link_xvfb.png") && shown().ends_with("/compose.htm") &&
+              red > 1000,
+          "Help: a link opens its page with its picture");
+    click(146, 14);
+    Check(shown().ends_with("/top.htm"), "Help: Back returns to the contents");
+}
+
 // Finds the dialog's window, reads the screen back, leaves the dialog the
 // one way and waits up to 5 s for its run to end; a dialog still open then
 // is ended through OK's path so that the next one can run.
@@ -153,6 +189,8 @@ void Leave(const Leaving& dialog, bool esc, const std::string& out, std::atomic<
         Check(WritePng(x11_grab::GrabScreenOver(display, window), path), what + ": shot written");
         if (std::string(dialog.name) == "ringtone")
             TabThroughRingtonePage(display, window, out);
+        else if (std::string(dialog.name) == "help" && esc)
+            FollowHelpLink(display, window, out), TypeKey(display, window);
         else
             esc ? TypeKey(display, window) : AskToClose(display, window);
         XFlush(display);

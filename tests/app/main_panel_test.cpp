@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "app/application.h"
@@ -805,6 +808,38 @@ TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
         });
     }
     setenv("PATH", saved.c_str(), 1);
+}
+
+// Every link of the shipped help pages, followed from the contents page,
+// opens a page that exists, every picture a page names exists, and Back
+// returns to the page the link left; Contents comes back to the contents.
+TEST_F(MainPanelTest, EveryHelpLinkOpensAPageAndEveryPictureExists) {
+    const std::string contents = std::string(ZAW_RES_DIR) + "/help/top.htm";
+    const std::regex named("(href|src)=\"([^\"#]*)");
+    std::set<std::string> seen{contents};
+    std::function<void(HeadlessBackend&, const std::string&)> visit = [&](auto& d, auto& page) {
+        const std::string text = testing_support::ReadFileText(page);
+        const Control& view = *d.TopWindow()->FindControl(kHelpPageView);
+        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+            const auto target = std::filesystem::path(page).parent_path() / (*m)[2].str();
+            EXPECT_TRUE(std::filesystem::is_regular_file(target)) << page << " names " << (*m)[2];
+            if ((*m)[1] != "href" || !seen.insert(target.lexically_normal()).second) continue;
+            d.OpenLink(kHelpPageView, (*m)[2]);
+            EXPECT_EQ(view.Text(), target.lexically_normal());
+            visit(d, std::string(view.Text()));
+            d.Click(140, 15);  // Back
+            EXPECT_EQ(view.Text(), page);
+        }
+    };
+    backend_->Then([&](HeadlessBackend& d) {
+        visit(d, contents);
+        d.OpenLink(kHelpPageView, "edit.htm");
+        d.Click(50, 15);  // Contents
+        EXPECT_EQ(d.TopWindow()->FindControl(kHelpPageView)->Text(), contents);
+        d.Key(Key::Esc);
+    });
+    HelpViewer(contents).DoModal();
+    EXPECT_EQ(seen.size(), 9u);  // the contents and the eight pages it leads to
 }
 
 TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {

@@ -17,6 +17,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Scrollbar.H>
+#include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Tooltip.H>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -524,9 +526,12 @@ public:
             }
             case ControlKind::HtmlView: {
                 // FLTK's own HTML view: no browser is needed, and a link is
-                // read from the page's folder into the same view.
+                // read from the page's folder into the same view; the page
+                // it opens becomes the control's, so its window hears of it.
                 auto* view = new Fl_Help_View(b.left, b.top, b.Width(), b.Height());
                 view->textsize(kControlFontSize + 2);
+                view->user_data(this);
+                view->link(&FltkControlPeer::OnLink);
                 widget_ = view;
                 break;
             }
@@ -639,8 +644,8 @@ public:
                 break;
             case ControlKind::HtmlView:
                 if (paneShown_ != c.Text()) {
-                    static_cast<Fl_Help_View*>(widget_)->load(c.Text().c_str());
                     paneShown_ = c.Text();
+                    static_cast<Fl_Help_View*>(widget_)->load(c.Text().c_str());
                 }
                 break;
             case ControlKind::UpDown:
@@ -651,6 +656,25 @@ public:
     }
 
 private:
+    // FLTK asks here before it reads a page or a picture, its path resolved
+    // from the page shown. Pictures and the page Sync loads are read as they
+    // stand; any other page (.htm, .html) is a link the user followed.
+    static const char* OnLink(Fl_Widget* widget, const char* path) {
+        auto* self = static_cast<FltkControlPeer*>(widget->user_data());
+        auto normal = [](const std::string& p) {
+            return std::filesystem::path(p).lexically_normal().string();
+        };
+        std::string extension = std::filesystem::path(path).extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string page = normal(path);
+        if ((extension == ".htm" || extension == ".html") && page != normal(self->paneShown_)) {
+            self->paneShown_ = page;
+            self->control_.UserOpenLink(page);
+        }
+        return path;
+    }
+
     // An image holder is drawn by the window and has no widget, so it shows
     // no tooltip. Once it gets one, a boxless area takes the mouse's enter
     // and leave for it; clicks pass through to the window. It goes under
@@ -839,6 +863,8 @@ public:
         fltk_options::Load();
         Fl::lock();
         Fl::visual(FL_RGB);
+        // PNG and the other formats FLTK reads, for the pictures of pages.
+        fl_register_images();
         // FLTK reads the first character as the style: a blank is regular.
         Fl::set_font(kGothic, " IPAGothic");
         Fl_Tooltip::font(kGothic);
