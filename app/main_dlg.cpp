@@ -64,6 +64,12 @@ constexpr Strict kOtherRegions[11] = {
     {23, 160, 64, 190}, {245, 171, 368, 194},
 };
 
+// The order Tab visits the buttons: the left column down, the top row, then
+// the bottom row from left to right.
+constexpr int kTabOrder[] = {kRegionSetting, kRegionMode,     kRegionStyle, kRegionPower,
+                             kRegionTimer,   kRegionHelp,     kRegionPrevious,
+                             kRegionPlay,    kRegionNext,     kRegionAction};
+
 // The top of the captions under the bottom buttons. The label face's line
 // (11 px with its leading and descent, 13 px in all) ends two rows above the
 // background's two-pixel frame at the panel's lower edge, so descenders
@@ -796,11 +802,73 @@ void MainDlg::OnLeftUp(Window&, Point) {
 }
 
 void MainDlg::OnRightDown(Window&, Point p) {
+    ShowMenu(p);
+}
+
+void MainDlg::ShowMenu(Point p) {
     window_->Raise();
     const int id = PopupMenu(
         window_.get(), window_->ClientToScreen(p),
         {{kCommandHidePanel, "Hide Panel"}, {kCommandHelp, "Help"}, {kCommandQuit, "Quit"}});
     if (id != 0) OnCommand(id);
+}
+
+std::array<SkinButton, MainDlg::kTabStops> MainDlg::TabButtons() const {
+    static_assert(std::size(kTabOrder) == kTabStops);
+    const Strict* regions = PanelMode.load() == kPanelModeCompose ? kComposeRegions : kOtherRegions;
+    std::array<SkinButton, kTabStops> buttons{};
+    for (int i = 0; i < kTabStops; ++i) {
+        const int region = kTabOrder[i];
+        const Strict& r = regions[region];
+        SkinButton& b = buttons[static_cast<std::size_t>(i)];
+        // The points a click hits, edges included; a region the mode lacks
+        // (or whose face it hides) is passed by.
+        b.x1 = r.left + 1;
+        b.x2 = r.right - 1;
+        b.y1 = r.top + 1;
+        b.y2 = r.bottom - 1;
+        b.control = r.right > r.left ? holders_[region] : nullptr;
+    }
+    return buttons;
+}
+
+bool MainDlg::OnKey(Window& window, Key key) {
+    const std::array<SkinButton, kTabStops> buttons = TabButtons();
+    const int framed = focus_.Button(window, buttons.data(), kTabStops);
+    switch (key) {
+        case Key::Tab:
+        case Key::ShiftTab:
+            // The regions are not aligned in rows: Tab keeps the panel's order.
+            return focus_.Move(window, buttons.data(), kTabStops, key == Key::Tab ? 1 : -1,
+                               false);
+        case Key::Space:
+        case Key::Enter: {
+            // Without a frame Return composes (OnOk) and Space does nothing.
+            if (framed < 0) return false;
+            const Point centre = SkinFocus::Centre(buttons[static_cast<std::size_t>(framed)]);
+            OnLeftDown(window, centre);
+            OnLeftUp(window, centre);
+            return true;
+        }
+        case Key::F1:
+            OnCommand(kCommandHelp);
+            return true;
+        case Key::Menu:
+            ShowMenu(framed < 0 ? Point{kPanelWidth / 2, kPanelHeight / 2}
+                                : SkinFocus::Centre(buttons[static_cast<std::size_t>(framed)]));
+            return true;
+        case Key::CtrlQ:
+            OnCommand(kCommandQuit);
+            return true;
+        case Key::Esc:
+            break;
+    }
+    return false;
+}
+
+void MainDlg::OnPaintOver(Window& window, Canvas& canvas) {
+    const std::array<SkinButton, kTabStops> buttons = TabButtons();
+    focus_.Paint(window, canvas, buttons.data(), kTabStops);
 }
 
 void MainDlg::OnDropFiles(Window&, const std::vector<std::string>& paths) {

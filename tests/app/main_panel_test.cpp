@@ -807,6 +807,84 @@ TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
     setenv("PATH", saved.c_str(), 1);
 }
 
+// The panel from the keyboard alone. Tab and Shift+Tab frame its buttons,
+// Space or Return presses the framed one; with no frame Return composes and
+// Space does nothing. F1 is Help, the menu key the right click's menu, Ctrl+Q
+// the menu's Quit.
+TEST_F(MainPanelTest, TheKeyboardReachesThePanelsButtons) {
+    struct Row {
+        std::vector<Key> keys;
+        std::function<void(HeadlessBackend&)> over;  // the dialogs the keys open
+        std::function<void(HeadlessBackend&, MainDlg&)> check;
+    };
+    int plays = 0;
+    const auto press = [](HeadlessBackend& d, std::initializer_list<Key> keys) {
+        for (Key key : keys)
+            d.Key(key);
+    };
+    const Row rows[] = {
+        // Setting, Display, Write Chords toggled, OK of both dialogs.
+        {{Key::Tab, Key::Space},
+         [&](HeadlessBackend& d) {
+             d.Then([&](HeadlessBackend& s) { press(s, {Key::Tab, Key::Tab, Key::Tab, Key::Space}); });
+             d.Then([&](HeadlessBackend& s) {
+                 EXPECT_EQ(s.TopWindow()->Title(), "Display Setting");
+                 press(s, {Key::Tab, Key::Space, Key::ShiftTab, Key::Space});
+             });
+             d.Then([&](HeadlessBackend& s) { press(s, {Key::Tab, Key::Tab, Key::Space}); });
+         },
+         [&](HeadlessBackend& d, MainDlg&) {
+             EXPECT_EQ(d.PendingSteps(), 0u);
+             EXPECT_EQ(AppSettings.WriteChords, 0);  // on from the start
+         }},
+        {{Key::Space, Key::Enter}, nullptr,
+         [&](HeadlessBackend&, MainDlg& panel) {
+             EXPECT_EQ(plays, 1);
+             EXPECT_EQ(panel.GetWindow().Title(), "ZAW [00]");
+         }},
+        // Back from the first stop to the last, Next.
+        {{Key::Tab, Key::ShiftTab, Key::Enter}, nullptr,
+         [&](HeadlessBackend&, MainDlg& panel) {
+             EXPECT_EQ(plays, 0);
+             EXPECT_EQ(panel.GetWindow().Title(), "ZAW [01]");
+         }},
+        // Mode; edit mode has no Style, so Tab goes on to Power, which quits.
+        {{Key::Tab, Key::Tab, Key::Space, Key::Tab, Key::Space}, nullptr,
+         [&](HeadlessBackend&, MainDlg&) {
+             EXPECT_EQ(PanelMode.load(), kPanelModeEdit);
+             EXPECT_EQ(timerStops_, 1);
+         }},
+        {{Key::F1}, nullptr,
+         [&](HeadlessBackend&, MainDlg&) { EXPECT_TRUE(BoxShown("help/top.htm could not be opened")); }},
+        {{Key::Menu}, nullptr,
+         [&](HeadlessBackend& d, MainDlg&) {
+             ASSERT_EQ(d.Menus().size(), 1u);
+             EXPECT_EQ(d.Menus()[0].size(), 3u);
+         }},
+        {{Key::CtrlQ}, nullptr,
+         [&](HeadlessBackend&, MainDlg&) {
+             EXPECT_EQ(timerStops_, 1);
+             EXPECT_EQ(Sink().Count(), 0u);  // unasked, as Power
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        plays = 0;
+        timerStops_ = 0;
+        std::filesystem::remove(folder_ + "/zaw.ini");
+        RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
+            panel.SetPlayComposeAction([&](int) { ++plays; });
+            Sink().Clear();
+            if (row.over) row.over(d);
+            for (Key key : row.keys)
+                d.Key(key);
+            row.check(d, panel);
+            if (timerStops_ == 0) panel.OnCommand(kCommandQuit);
+        });
+        EXPECT_EQ(MainWindow(), nullptr);
+    }
+}
+
 TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {
     for (int v = -3; v <= 16; ++v) {
         int clamped = v;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -290,6 +291,14 @@ public:
                 if (key == FL_Escape) {
                     window_.DispatchKey(Key::Esc);
                     return 1;
+                }
+                // Help, the menu key and Ctrl+Q: asked once, as the key is
+                // typed, whatever widget holds the focus.
+                const bool ctrlOnly = (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == FL_CTRL;
+                if (event == FL_KEYBOARD) {
+                    if (key == FL_F + 1) return window_.DispatchKey(Key::F1) ? 1 : 0;
+                    if (key == FL_Menu) return window_.DispatchKey(Key::Menu) ? 1 : 0;
+                    if (key == 'q' && ctrlOnly) return window_.DispatchKey(Key::CtrlQ) ? 1 : 0;
                 }
                 return 0;
             }
@@ -1084,9 +1093,21 @@ void SimulateKey(Window& window, Key key) {
             Fl::e_keysym = ' ';
             Fl::e_text = const_cast<char*>(" ");
             break;
+        case Key::F1:
+            Fl::e_keysym = FL_F + 1;
+            Fl::e_text = const_cast<char*>("");
+            break;
+        case Key::Menu:
+            Fl::e_keysym = FL_Menu;
+            Fl::e_text = const_cast<char*>("");
+            break;
+        case Key::CtrlQ:
+            Fl::e_keysym = 'q';
+            Fl::e_text = const_cast<char*>("\021");
+            break;
     }
-    Fl::e_length = 1;
-    Fl::e_state = key == Key::ShiftTab ? FL_SHIFT : 0;
+    Fl::e_length = static_cast<int>(std::strlen(Fl::e_text));
+    Fl::e_state = key == Key::ShiftTab ? FL_SHIFT : key == Key::CtrlQ ? FL_CTRL : 0;
     Fl::handle(FL_KEYBOARD, &native);
 }
 
