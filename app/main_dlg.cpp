@@ -70,6 +70,15 @@ constexpr int kTabOrder[] = {kRegionSetting, kRegionMode,     kRegionStyle, kReg
                              kRegionTimer,   kRegionHelp,     kRegionPrevious,
                              kRegionPlay,    kRegionNext,     kRegionAction};
 
+const Strict& RegionOf(int mode, int region) {
+    return (mode == kPanelModeCompose ? kComposeRegions : kOtherRegions)[region];
+}
+
+// Where pressing a button by key clicks: the centre of its region.
+Point PressPoint(const Strict& r) {
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // The top of the captions under the bottom buttons. The label face's line
 // (11 px with its leading and descent, 13 px in all) ends two rows above the
 // background's two-pixel frame at the panel's lower edge, so descenders
@@ -815,19 +824,22 @@ void MainDlg::ShowMenu(Point p) {
 
 std::array<SkinButton, MainDlg::kTabStops> MainDlg::TabButtons() const {
     static_assert(std::size(kTabOrder) == kTabStops);
-    const Strict* regions = PanelMode.load() == kPanelModeCompose ? kComposeRegions : kOtherRegions;
     std::array<SkinButton, kTabStops> buttons{};
     for (int i = 0; i < kTabStops; ++i) {
         const int region = kTabOrder[i];
-        const Strict& r = regions[region];
+        Control* holder = holders_[region];
+        const Strict& hit = RegionOf(PanelMode.load(), region);
+        // The frame goes inside the face the user sees, clear of the face's
+        // own dark rim; a region the mode lacks (or whose face it hides) is
+        // passed by.
+        if (!holder || hit.right <= hit.left) continue;
         SkinButton& b = buttons[static_cast<std::size_t>(i)];
-        // The points a click hits, edges included; a region the mode lacks
-        // (or whose face it hides) is passed by.
-        b.x1 = r.left + 1;
-        b.x2 = r.right - 1;
-        b.y1 = r.top + 1;
-        b.y2 = r.bottom - 1;
-        b.control = r.right > r.left ? holders_[region] : nullptr;
+        const Rect face = holder->Bounds();
+        b.x1 = face.left + 2;
+        b.x2 = face.right - 3;
+        b.y1 = face.top + 2;
+        b.y2 = face.bottom - 3;
+        b.control = holder;
     }
     return buttons;
 }
@@ -845,7 +857,7 @@ bool MainDlg::OnKey(Window& window, Key key) {
         case Key::Enter: {
             // Without a frame Return composes (OnOk) and Space does nothing.
             if (framed < 0) return false;
-            const Point centre = SkinFocus::Centre(buttons[static_cast<std::size_t>(framed)]);
+            const Point centre = PressPoint(RegionOf(PanelMode.load(), kTabOrder[framed]));
             OnLeftDown(window, centre);
             OnLeftUp(window, centre);
             return true;
@@ -855,7 +867,7 @@ bool MainDlg::OnKey(Window& window, Key key) {
             return true;
         case Key::Menu:
             ShowMenu(framed < 0 ? Point{kPanelWidth / 2, kPanelHeight / 2}
-                                : SkinFocus::Centre(buttons[static_cast<std::size_t>(framed)]));
+                                : PressPoint(RegionOf(PanelMode.load(), kTabOrder[framed])));
             return true;
         case Key::CtrlQ:
             OnCommand(kCommandQuit);
