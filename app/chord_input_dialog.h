@@ -5,8 +5,8 @@
 // definition hub and the style wizard). Cells are selected by dragging; OK
 // writes the chords (and in mode 2 saves the tune), Esc and the close box
 // leave without writing; in mode 2, after an edit, they first ask
-// kSaveChangesQuestion (Yes saves as OK does, Cancel stays). The grid is drawn off the screen and shown as the
-// dialog's face.
+// kSaveChangesQuestion (Yes saves as OK does, No leaves, Cancel stays). The
+// grid is drawn off the screen and shown as the dialog's face.
 #pragma once
 
 #include <cstdint>

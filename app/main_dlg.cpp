@@ -66,9 +66,9 @@ constexpr Strict kOtherRegions[11] = {
 
 // The order Tab visits the buttons: the left column down, the top row, then
 // the bottom row from left to right.
-constexpr int kTabOrder[] = {kRegionSetting, kRegionMode,     kRegionStyle, kRegionPower,
-                             kRegionTimer,   kRegionHelp,     kRegionPrevious,
-                             kRegionPlay,    kRegionNext,     kRegionAction};
+constexpr int kTabOrder[] = {kRegionSetting, kRegionMode,  kRegionStyle,    kRegionPower,
+                             kRegionTimer,   kRegionHelp,  kRegionPrevious, kRegionPlay,
+                             kRegionNext,    kRegionAction};
 
 const Strict& RegionOf(int mode, int region) {
     return (mode == kPanelModeCompose ? kComposeRegions : kOtherRegions)[region];
@@ -851,8 +851,7 @@ bool MainDlg::OnKey(Window& window, Key key) {
         case Key::Tab:
         case Key::ShiftTab:
             // The regions are not aligned in rows: Tab keeps the panel's order.
-            return focus_.Move(window, buttons.data(), kTabStops, key == Key::Tab ? 1 : -1,
-                               false);
+            return focus_.Move(window, buttons.data(), kTabStops, key == Key::Tab ? 1 : -1, false);
         case Key::Space:
         case Key::Enter: {
             // Without a frame Return composes (OnOk) and Space does nothing.

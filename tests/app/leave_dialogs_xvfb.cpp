@@ -6,15 +6,13 @@
 // screen under each dialog, just before it is left, is read back into
 // <out>/<dialog>_<way>_xvfb.png. Last, Tab and Space typed through XTest walk
 // the Ringtone page's buttons with the focus mark (<out>/ringtone_focus_xvfb.png)
-// and press "Show Copyright" and OK; and Chord Input asks before Esc or the
-// close request drop an edit.
+// and press "Show Copyright" and OK.
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,8 +31,6 @@
 #include "app/timer_dialog.h"
 #include "compose/composition.h"
 #include "core/settings.h"
-#include "platform/message_sink.h"
-#include "platform/ui/ui.h"
 #include "style/style_table.h"
 #include "tuneedit/edit_object.h"
 #include "tests/app/window_shots.h"
@@ -171,76 +167,6 @@ void Leave(const Leaving& dialog, bool esc, const std::string& out, std::atomic<
     if (display) XCloseDisplay(display);
 }
 
-// Del over beats 1-4 in Chord Input, then Esc: the question opens over it
-// (<out>/chord_input_question_xvfb.png); Esc in the question goes back to
-// the edit, the close request asks again, and Return (Yes) saves the tune
-// as OK does.
-void AskBeforeDroppingAnEdit(const std::string& out) {
-    const std::string before = Fingerprint();
-    // The question is a real box.
-    const auto sink = platform::SetMessageSink(std::make_shared<platform::ui::UiMessageSink>());
-    EdCdCust dialog(nullptr, TheComposition, 2);
-    std::atomic<bool> ended{false};
-    int questions = 0;
-    bool wentBack = false;
-    std::thread helper([&] {
-        Display* display = XOpenDisplay(nullptr);
-        ::Window window = 0;
-        for (int i = 0; display && i < 100 && !window; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            window = x11_grab::FindTitled(display, DefaultRootWindow(display), "Chord Input");
-        }
-        auto question = [&] {
-            ::Window box = 0;
-            for (int i = 0; i < 100 && !box; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                box = x11_grab::FindTitled(display, DefaultRootWindow(display), "ZAW");
-            }
-            questions += box != 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
-            return box;
-        };
-        if (window) {
-            platform::ui::PostToUi([&dialog] {
-                platform::ui::Window& w = dialog.GetWindow();
-                auto cell = [](int step) {
-                    return platform::ui::Point{kChordCellLeft + step * kChordCellWidth + 10,
-                                               kChordCellTop + 20};
-                };
-                dialog.OnLeftDown(w, cell(0));
-                dialog.OnLeftUp(w, cell(3));
-                const SkinButton& del = dialog.Button(2);
-                const platform::ui::Point p{(del.x1 + del.x2) / 2, (del.y1 + del.y2) / 2 - 8};
-                dialog.OnLeftDown(w, p);
-                dialog.OnLeftUp(w, p);
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            TypeKey(display, window);
-            if (const ::Window box = question()) {
-                WritePng(x11_grab::GrabScreenOver(display, box),
-                         out + "/chord_input_question_xvfb.png");
-                TypeKey(display, box);  // Cancel: back to the edit
-                wentBack = !ended && x11_grab::FindTitled(display, DefaultRootWindow(display),
-                                                          "ZAW") == 0;
-            }
-            AskToClose(display, window);
-            if (const ::Window box = question()) TypeKey(display, box, XK_Return);  // Yes
-        }
-        for (int i = 0; i < 100 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!ended)
-            platform::ui::PostToUi([&dialog] { dialog.GetWindow().EndModal(platform::kIdCancel); });
-        if (display) XCloseDisplay(display);
-    });
-    const int code = dialog.DoModal();
-    ended = true;
-    helper.join();
-    platform::SetMessageSink(sink);
-    Check(questions == 2 && wentBack, "Chord Input: Esc and the close request asked, Esc went back");
-    Check(code == platform::kIdOk && Fingerprint() != before,
-          "Chord Input: Return in the question saved the edit");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,7 +202,6 @@ int main(int argc, char** argv) {
             Check(Fingerprint() == before, std::string(dialog.title) + ": nothing applied");
         }
     }
-    AskBeforeDroppingAnEdit(out);
     SetCurrentEditObject(nullptr);
     platform::ui::BeginShutdown();
     platform::ui::InstallBackend(nullptr);

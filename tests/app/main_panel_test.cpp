@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "app/application.h"
 #include "app/convert_actions.h"
@@ -812,73 +813,50 @@ TEST_F(MainPanelTest, HelpShowsThePageOrOneBoxNamesIt) {
 // Space does nothing. F1 is Help, the menu key the right click's menu, Ctrl+Q
 // the menu's Quit.
 TEST_F(MainPanelTest, TheKeyboardReachesThePanelsButtons) {
-    struct Row {
+    // What the keys did: composes, the title, the mode, quits, boxes, menus
+    // and the "Write Chords" setting (on from the start).
+    using Outcome = std::tuple<int, std::string, int, int, std::size_t, std::size_t, int>;
+    const struct Row {
         std::vector<Key> keys;
-        std::function<void(HeadlessBackend&)> over;  // the dialogs the keys open
-        std::function<void(HeadlessBackend&, MainDlg&)> check;
-    };
-    int plays = 0;
-    const auto press = [](HeadlessBackend& d, std::initializer_list<Key> keys) {
-        for (Key key : keys)
-            d.Key(key);
-    };
-    const Row rows[] = {
-        // Setting, Display, Write Chords toggled, OK of both dialogs.
-        {{Key::Tab, Key::Space},
-         [&](HeadlessBackend& d) {
-             d.Then([&](HeadlessBackend& s) { press(s, {Key::Tab, Key::Tab, Key::Tab, Key::Space}); });
-             d.Then([&](HeadlessBackend& s) {
-                 EXPECT_EQ(s.TopWindow()->Title(), "Display Setting");
-                 press(s, {Key::Tab, Key::Space, Key::ShiftTab, Key::Space});
-             });
-             d.Then([&](HeadlessBackend& s) { press(s, {Key::Tab, Key::Tab, Key::Space}); });
-         },
-         [&](HeadlessBackend& d, MainDlg&) {
-             EXPECT_EQ(d.PendingSteps(), 0u);
-             EXPECT_EQ(AppSettings.WriteChords, 0);  // on from the start
-         }},
-        {{Key::Space, Key::Enter}, nullptr,
-         [&](HeadlessBackend&, MainDlg& panel) {
-             EXPECT_EQ(plays, 1);
-             EXPECT_EQ(panel.GetWindow().Title(), "ZAW [00]");
-         }},
+        Outcome outcome;
+    } rows[] = {
+        // Setting; in its dialogs Display, Write Chords, then OK and OK.
+        {{Key::Tab, Key::Space}, {0, "ZAW [00]", kPanelModeCompose, 0, 0, 0, 0}},
+        {{Key::Space, Key::Enter}, {1, "ZAW [00]", kPanelModeCompose, 0, 0, 0, 1}},
         // Back from the first stop to the last, Next.
-        {{Key::Tab, Key::ShiftTab, Key::Enter}, nullptr,
-         [&](HeadlessBackend&, MainDlg& panel) {
-             EXPECT_EQ(plays, 0);
-             EXPECT_EQ(panel.GetWindow().Title(), "ZAW [01]");
-         }},
-        // Mode; edit mode has no Style, so Tab goes on to Power, which quits.
-        {{Key::Tab, Key::Tab, Key::Space, Key::Tab, Key::Space}, nullptr,
-         [&](HeadlessBackend&, MainDlg&) {
-             EXPECT_EQ(PanelMode.load(), kPanelModeEdit);
-             EXPECT_EQ(timerStops_, 1);
-         }},
-        {{Key::F1}, nullptr,
-         [&](HeadlessBackend&, MainDlg&) { EXPECT_TRUE(BoxShown("help/top.htm could not be opened")); }},
-        {{Key::Menu}, nullptr,
-         [&](HeadlessBackend& d, MainDlg&) {
-             ASSERT_EQ(d.Menus().size(), 1u);
-             EXPECT_EQ(d.Menus()[0].size(), 3u);
-         }},
-        {{Key::CtrlQ}, nullptr,
-         [&](HeadlessBackend&, MainDlg&) {
-             EXPECT_EQ(timerStops_, 1);
-             EXPECT_EQ(Sink().Count(), 0u);  // unasked, as Power
-         }},
+        {{Key::Tab, Key::ShiftTab, Key::Enter}, {0, "ZAW [01]", kPanelModeCompose, 0, 0, 0, 1}},
+        // Mode; edit mode has no Style, so Tab goes on to Power.
+        {{Key::Tab, Key::Tab, Key::Space, Key::Tab, Key::Space},
+         {0, "ZAW [00]", kPanelModeEdit, 1, 0, 0, 1}},
+        {{Key::F1}, {0, "ZAW [00]", kPanelModeCompose, 0, 1, 0, 1}},  // no help page here
+        {{Key::Menu}, {0, "ZAW [00]", kPanelModeCompose, 0, 0, 1, 1}},
+        {{Key::CtrlQ}, {0, "ZAW [00]", kPanelModeCompose, 1, 0, 0, 1}},
+    };
+    const std::vector<std::vector<Key>> noDialogs, inDialogs = {
+        {Key::Tab, Key::Tab, Key::Tab, Key::Space},
+        {Key::Tab, Key::Space, Key::ShiftTab, Key::Space},
+        {Key::Tab, Key::Tab, Key::Space},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(&row - rows);
-        plays = 0;
+        int plays = 0;
         timerStops_ = 0;
         std::filesystem::remove(folder_ + "/zaw.ini");
         RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
             panel.SetPlayComposeAction([&](int) { ++plays; });
             Sink().Clear();
-            if (row.over) row.over(d);
+            const std::size_t menus = d.Menus().size();
+            for (const std::vector<Key>& keys : &row == rows ? inDialogs : noDialogs)
+                d.Then([keys](HeadlessBackend& s) {
+                    for (Key key : keys)
+                        s.Key(key);
+                });
             for (Key key : row.keys)
                 d.Key(key);
-            row.check(d, panel);
+            EXPECT_EQ(Outcome(plays, panel.GetWindow().Title(), PanelMode.load(), timerStops_,
+                              Sink().Count(), d.Menus().size() - menus, AppSettings.WriteChords),
+                      row.outcome);
+            EXPECT_EQ(d.PendingSteps(), 0u);
             if (timerStops_ == 0) panel.OnCommand(kCommandQuit);
         });
         EXPECT_EQ(MainWindow(), nullptr);

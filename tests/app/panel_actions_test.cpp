@@ -785,28 +785,27 @@ TEST_F(PanelActionsTest, EditExitsLeaveNoEditObject) {
     // beats 1-4, the question first: Cancel goes back with the edit kept,
     // No drops it, Yes goes on to the save dialog as OK does.
     struct Exit {
-        bool edit;
         bool closeBox;
-        std::vector<int> answers;
-        bool saveAsked;
+        std::vector<int> answers;  // none: no edit
     } const exits[] = {
-        {false, false, {}, false},
-        {true, false, {platform::kIdCancel, platform::kIdNo}, false},
-        {true, true, {platform::kIdYes}, true},
+        {false, {}},
+        {false, {platform::kIdCancel, platform::kIdNo}},
+        {true, {platform::kIdYes}},
     };
     for (const Exit& e : exits) {
         SCOPED_TRACE(&e - exits);
+        const bool save = !e.answers.empty() && e.answers.back() == platform::kIdYes;
         testing_support::Sink().Clear();
         for (int answer : e.answers)
             testing_support::Sink().QueueAnswer(answer);
         const std::size_t asked = testing_support::Chooser().FileRequests().size();
         testing_support::Chooser().QueueFile(song_, 1);
-        if (e.saveAsked) testing_support::Chooser().QueueCancel();
+        if (save) testing_support::Chooser().QueueCancel();
         int steps = 0;
         backend_->Then([&](HeadlessBackend& d) {
             auto& dialog = dynamic_cast<EdCdCust&>(*d.TopWindow()->Handler());
             steps = TheComposition.chordBuffer.stepCount;
-            if (e.edit) {
+            if (!e.answers.empty()) {
                 chord_grid::Drag(dialog, dialog.GetWindow(), 0, 3);
                 const Point del = chord_grid::ButtonCentre(dialog, 2);
                 d.Click(del.x, del.y);
@@ -823,7 +822,7 @@ TEST_F(PanelActionsTest, EditExitsLeaveNoEditObject) {
         EditTune();
         EXPECT_EQ(testing_support::Sink().Texts(),
                   std::vector<std::string>(e.answers.size(), kSaveChangesQuestion));
-        EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + 1 + e.saveAsked);
+        EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + 1 + save);
         EXPECT_EQ(backend_->PendingSteps(), 0u);
     }
 }

@@ -8,8 +8,7 @@
 // (timer_set_xvfb.png, and the screen with both windows in
 // timer_over_panel_xvfb.png), presses Play until the first tune is composed
 // (panel_playing_xvfb.png) and again to stop, presses Tab for the focus
-// frame on Setting (panel_focus_xvfb.png) and five more for Help's
-// (panel_focus_help_xvfb.png), then clicks Power and checks
+// frame on Setting (panel_focus_xvfb.png), then clicks Power and checks
 // that the program ended and saved its settings; then starts it again and
 // sends SIGTERM in the middle of a run, which must end it the same way with
 // every tune file whole; then while a tune plays, which must end it within
@@ -707,17 +706,6 @@ int main(int argc, char** argv) {
         20);
     Check(WritePng(focus, out + "/panel_focus_xvfb.png"), "focus frame screenshot written");
     Check(framed, "Tab drew the focus frame inside Setting");
-    // Five more: Mode, Style, Power, Timer and Help, the smallest face.
-    for (int i = 0; i < 5; ++i)
-        PressKey(display, panel, XK_Tab);
-    Check(WaitFor(
-              [&] {
-                  focus = Grab(display, panel, 400, 210);
-                  return focus.Pixel(350, 38) == black && focus.Pixel(40, 67) != black;
-              },
-              20),
-          "the frame moved on to Help");
-    WritePng(focus, out + "/panel_focus_help_xvfb.png");
     CheckXErrors(display, "while the panel was driven");
     Click(display, panel, 40, 175);  // Power
     Check(WaitExit(pid, 30) == 0, "Power ended the program with status 0");

@@ -279,9 +279,8 @@ public:
                 // buttons are painted) hears them only as shortcuts. Either
                 // way a key is dispatched once, and not to a window under
                 // another's modal run.
-                const bool typed =
-                    event == FL_KEYBOARD ||
-                    (!HoldsFocus() && (!Fl::modal() || Fl::modal() == this));
+                const bool typed = event == FL_KEYBOARD ||
+                                   (!HoldsFocus() && (!Fl::modal() || Fl::modal() == this));
                 // The handler may keep a focus chain of its own, so Tab asks
                 // it before FLTK's navigation; Space too, unless a widget
                 // holds the focus and presses or types it itself.
