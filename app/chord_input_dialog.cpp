@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "app/chord_edit_dialog.h"
 #include "app/edit_panel_seams.h"
@@ -67,6 +69,39 @@ std::vector<std::pair<int, std::string>> ChordStarts(const Composition& composit
         step += c.length / kStepTicks;
     }
     return starts;
+}
+
+// A digest of what closing with OK saves: the edited tune's events and the
+// chords shown. An edit changes it; selecting and playing do not.
+std::uint64_t EditDigest(const Composition& composition) {
+    std::uint64_t digest = 14695981039346656037ull;
+    auto mix = [&digest](long long value) {
+        for (int i = 0; i < 8; ++i) {
+            digest ^= static_cast<std::uint8_t>(value >> (8 * i));
+            digest *= 1099511628211ull;
+        }
+    };
+    if (const EditObject* edit = CurrentEditObject()) {
+        const EditedTune& tune = edit->Tune();
+        mix(tune.division);
+        mix(tune.TrackCount());
+        for (int t = 0; t < tune.TrackCount(); ++t) {
+            for (const MidiEvent* e : tune.Track(t)->Events()) {
+                for (int value : {e->kind, e->delta, e->note, e->length, e->velocity, e->subtype,
+                                  e->value, e->channel, e->DataLength()})
+                    mix(value);
+                const std::uint8_t* data = e->GetData();
+                for (int i = 0; data && i < e->DataLength(); ++i)
+                    mix(data[i]);
+            }
+        }
+    }
+    for (const NoteEvent& chord : ChordProgression(composition)) {
+        mix(chord.length);
+        for (char c : std::string_view(chord.chordCode, 4))
+            mix(c);
+    }
+    return digest;
 }
 
 }  // namespace
@@ -194,6 +229,21 @@ void EdCdCust::OnInitDialog() {
     // The grid is the face from now on.
     if (offscreen_) SetBackground(gridImage_, kLargeDialogWidth, kLargeDialogHeight);
     PaintSkin();
+    openedDigest_ = EditDigest(composition_);
+}
+
+void EdCdCust::OnCancel(Window& window) {
+    // An edited tune is not dropped unasked: Yes saves as OK does, No drops
+    // the edit, Cancel keeps the dialog open.
+    if (mode_ == 2 && EditDigest(composition_) != openedDigest_) {
+        const int answer = platform::ShowBox(platform::BoxKind::YesNoCancel, kSaveChangesQuestion);
+        if (answer == platform::kIdCancel) return;
+        if (answer != platform::kIdNo) {
+            if (CloseOk()) window.EndModal(platform::kIdOk);
+            return;
+        }
+    }
+    ZAWDialog::OnCancel(window);
 }
 
 void EdCdCust::FillDisplayTable() {

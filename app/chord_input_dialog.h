@@ -4,10 +4,12 @@
 // chord sections (Play, Del, Ins, Edit, All, and the edit panels, the style
 // definition hub and the style wizard). Cells are selected by dragging; OK
 // writes the chords (and in mode 2 saves the tune), Esc and the close box
-// leave without writing. The grid is drawn off the screen and shown as the
-// dialog's face.
+// leave without writing; in mode 2, after an edit, they first ask
+// kSaveChangesQuestion (Yes saves as OK does, No leaves, Cancel stays). The
+// grid is drawn off the screen and shown as the dialog's face.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,7 @@ constexpr ErrorCode kGridCanvasError = 0xFF010136;        // "Error occuered in 
 // Chords the grid can name.
 constexpr int kChordDisplayRecords = 512;
 constexpr platform::ui::Rgb kChordSelectionColour{255, 200, 120};
+constexpr const char* kSaveChangesQuestion = "Save the changes to the tune?";
 
 // The step of a point of the grid (scroll in rows of 16), -1 off the grid.
 int ChordGridStep(int x, int y, int scrollRow);
@@ -76,6 +79,8 @@ public:
     void OnLeftUp(platform::ui::Window& window, platform::ui::Point p) override;
     void OnControl(platform::ui::Window& window, platform::ui::Control& control,
                    platform::ui::ControlEvent event) override;
+    // Esc and the close box.
+    void OnCancel(platform::ui::Window& window) override;
 
     const StepSelection& Selection() const { return selection_; }
     int ScrollRow() const { return scrollRow_; }
@@ -120,4 +125,5 @@ private:
     unsigned playGeneration_ = 0;
     std::unique_ptr<platform::ui::OffscreenCanvas> offscreen_;
     platform::ui::Image gridImage_;
+    std::uint64_t openedDigest_ = 0;
 };

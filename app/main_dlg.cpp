@@ -64,6 +64,21 @@ constexpr Strict kOtherRegions[11] = {
     {23, 160, 64, 190}, {245, 171, 368, 194},
 };
 
+// The order Tab visits the buttons: the left column down, the top row, then
+// the bottom row from left to right.
+constexpr int kTabOrder[] = {kRegionSetting, kRegionMode,  kRegionStyle,    kRegionPower,
+                             kRegionTimer,   kRegionHelp,  kRegionPrevious, kRegionPlay,
+                             kRegionNext,    kRegionAction};
+
+const Strict& RegionOf(int mode, int region) {
+    return (mode == kPanelModeCompose ? kComposeRegions : kOtherRegions)[region];
+}
+
+// Where pressing a button by key clicks: the centre of its region.
+Point PressPoint(const Strict& r) {
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // The top of the captions under the bottom buttons. The label face's line
 // (11 px with its leading and descent, 13 px in all) ends two rows above the
 // background's two-pixel frame at the panel's lower edge, so descenders
@@ -796,11 +811,75 @@ void MainDlg::OnLeftUp(Window&, Point) {
 }
 
 void MainDlg::OnRightDown(Window&, Point p) {
+    ShowMenu(p);
+}
+
+void MainDlg::ShowMenu(Point p) {
     window_->Raise();
     const int id = PopupMenu(
         window_.get(), window_->ClientToScreen(p),
         {{kCommandHidePanel, "Hide Panel"}, {kCommandHelp, "Help"}, {kCommandQuit, "Quit"}});
     if (id != 0) OnCommand(id);
+}
+
+std::array<SkinButton, MainDlg::kTabStops> MainDlg::TabButtons() const {
+    static_assert(std::size(kTabOrder) == kTabStops);
+    std::array<SkinButton, kTabStops> buttons{};
+    for (int i = 0; i < kTabStops; ++i) {
+        const int region = kTabOrder[i];
+        Control* holder = holders_[region];
+        const Strict& hit = RegionOf(PanelMode.load(), region);
+        // The frame goes inside the face the user sees, clear of the face's
+        // own dark rim; a region the mode lacks (or whose face it hides) is
+        // passed by.
+        if (!holder || hit.right <= hit.left) continue;
+        SkinButton& b = buttons[static_cast<std::size_t>(i)];
+        const Rect face = holder->Bounds();
+        b.x1 = face.left + 2;
+        b.x2 = face.right - 3;
+        b.y1 = face.top + 2;
+        b.y2 = face.bottom - 3;
+        b.control = holder;
+    }
+    return buttons;
+}
+
+bool MainDlg::OnKey(Window& window, Key key) {
+    const std::array<SkinButton, kTabStops> buttons = TabButtons();
+    const int framed = focus_.Button(window, buttons.data(), kTabStops);
+    switch (key) {
+        case Key::Tab:
+        case Key::ShiftTab:
+            // The regions are not aligned in rows: Tab keeps the panel's order.
+            return focus_.Move(window, buttons.data(), kTabStops, key == Key::Tab ? 1 : -1, false);
+        case Key::Space:
+        case Key::Enter: {
+            // Without a frame Return composes (OnOk) and Space does nothing.
+            if (framed < 0) return false;
+            const Point centre = PressPoint(RegionOf(PanelMode.load(), kTabOrder[framed]));
+            OnLeftDown(window, centre);
+            OnLeftUp(window, centre);
+            return true;
+        }
+        case Key::F1:
+            OnCommand(kCommandHelp);
+            return true;
+        case Key::Menu:
+            ShowMenu(framed < 0 ? Point{kPanelWidth / 2, kPanelHeight / 2}
+                                : PressPoint(RegionOf(PanelMode.load(), kTabOrder[framed])));
+            return true;
+        case Key::CtrlQ:
+            OnCommand(kCommandQuit);
+            return true;
+        case Key::Esc:
+            break;
+    }
+    return false;
+}
+
+void MainDlg::OnPaintOver(Window& window, Canvas& canvas) {
+    const std::array<SkinButton, kTabStops> buttons = TabButtons();
+    focus_.Paint(window, canvas, buttons.data(), kTabStops);
 }
 
 void MainDlg::OnDropFiles(Window&, const std::vector<std::string>& paths) {

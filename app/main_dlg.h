@@ -2,8 +2,10 @@
 // buttons, three modes (compose, edit, convert), a three-line status display
 // with a row of progress dots, two menus, drops and the command line, and the
 // quit protocol that waits for the compose worker before the panel closes.
+// The keyboard reaches every button through a focus frame, as in a dialog.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zaw_dialog.h"
 #include "core/shell_services.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/ui.h"
@@ -131,6 +134,12 @@ public:
     void OnOk(platform::ui::Window& window) override;
     // Esc or the close box: "Quit program?".
     void OnCancel(platform::ui::Window& window) override;
+    // Tab and Shift+Tab move a focus frame over the buttons of the mode;
+    // Space or Return presses the framed one as a click would (without a
+    // frame Return composes). F1 opens Help, the menu key the right
+    // click's menu, Ctrl+Q quits as the menu's Quit does.
+    bool OnKey(platform::ui::Window& window, platform::ui::Key key) override;
+    void OnPaintOver(platform::ui::Window& window, platform::ui::Canvas& canvas) override;
 
 private:
     // The stop-first step: false when the action is abandoned for a stop.
@@ -143,6 +152,11 @@ private:
     // Sets every face by the mode and the flags; true when one changed.
     bool UpdateFaces();
     void MovePlay(int mode);
+    // The buttons of the mode as focus stops, in the order Tab visits them.
+    static constexpr int kTabStops = 10;
+    std::array<SkinButton, kTabStops> TabButtons() const;
+    // The panel's menu at a client point, and its command carried out.
+    void ShowMenu(platform::ui::Point p);
     // The button-down action of a click, under the click guard.
     void ActOnLeftDown(platform::ui::Point p);
     std::int64_t Seconds() const;
@@ -155,6 +169,7 @@ private:
     bool servicesInstalled_ = false;
     platform::ui::Control* holders_[11] = {};  // by region; 0 is the background
     int pressedRegion_ = kRegionNone;
+    SkinFocus focus_;
     std::atomic<int> clickGuard_{0};
     // Runs ended when the guard was taken, and the clicks held for after the
     // guarded click.

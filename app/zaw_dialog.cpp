@@ -45,8 +45,14 @@ struct FocusStop {
     int button = -1;
 };
 
-// Every stop of the window in reading order: top to bottom, then left to right.
-std::vector<FocusStop> FocusStops(const Window& window, const SkinButton* buttons, int count) {
+bool Focusable(const SkinButton& b) {
+    return b.control && b.control->IsVisible() && b.x2 > b.x1 && b.y2 > b.y1;
+}
+
+// Every stop of the window, in reading order (top to bottom, then left to
+// right) or in the buttons' order after the controls.
+std::vector<FocusStop> FocusStops(const Window& window, const SkinButton* buttons, int count,
+                                  bool readingOrder) {
     std::vector<FocusStop> stops;
     for (const auto& control : window.Controls()) {
         if (control->TakesFocus())
@@ -55,12 +61,12 @@ std::vector<FocusStop> FocusStops(const Window& window, const SkinButton* button
     }
     for (int i = 0; i < count; ++i) {
         const SkinButton& b = buttons[i];
-        if (b.control && b.control->IsVisible() && b.x2 > b.x1 && b.y2 > b.y1)
-            stops.push_back(FocusStop{b.y1, b.x1, nullptr, i});
+        if (Focusable(b)) stops.push_back(FocusStop{b.y1, b.x1, nullptr, i});
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const FocusStop& a, const FocusStop& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
+    if (readingOrder)
+        std::stable_sort(stops.begin(), stops.end(), [](const FocusStop& a, const FocusStop& b) {
+            return a.top != b.top ? a.top < b.top : a.left < b.left;
+        });
     return stops;
 }
 
@@ -200,7 +206,7 @@ Window& ZAWDialog::GetWindow() {
 }
 
 int ZAWDialog::RunModal(Window* owner) {
-    focusIndex_ = -1;
+    focus_ = SkinFocus{};
     return GetWindow().RunModal(owner);
 }
 
@@ -287,67 +293,73 @@ void ZAWDialog::OnCancel(Window& window) {
     WindowHandler::OnCancel(window);
 }
 
-int ZAWDialog::FocusedButton() {
-    if (focusIndex_ < 0 || focusIndex_ >= paintedCount_) return -1;
-    return GetWindow().FocusedControl() ? -1 : focusIndex_;
-}
+// ---- The key focus ----
 
-bool ZAWDialog::OnKey(Window& window, Key key) {
-    switch (key) {
-        case Key::Tab:
-            return MoveFocus(window, 1);
-        case Key::ShiftTab:
-            return MoveFocus(window, -1);
-        case Key::Space:
-        case Key::Enter:
-            // Return on OK keeps ending the dialog through OnOk.
-            if (FocusedButton() < 0 || (key == Key::Enter && focusIndex_ == 0)) return false;
-            PressFocused(window);
-            return true;
-        case Key::Esc:
-            break;
-    }
-    return false;
-}
-
-bool ZAWDialog::MoveFocus(Window& window, int step) {
-    const std::vector<FocusStop> stops = FocusStops(window, buttons_.data(), paintedCount_);
+bool SkinFocus::Move(Window& window, const SkinButton* buttons, int count, int step,
+                     bool readingOrder) {
+    const std::vector<FocusStop> stops = FocusStops(window, buttons, count, readingOrder);
     if (stops.empty()) return false;
     const int n = static_cast<int>(stops.size());
     Control* held = window.FocusedControl();
     int at = -1;
     for (int i = 0; i < n; ++i) {
         const FocusStop& stop = stops[static_cast<std::size_t>(i)];
-        if (held ? stop.control == held : (focusIndex_ >= 0 && stop.button == focusIndex_)) at = i;
+        if (held ? stop.control == held : (index_ >= 0 && stop.button == index_)) at = i;
     }
     const int next = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
     const FocusStop& target = stops[static_cast<std::size_t>(next)];
-    if (focusIndex_ >= 0 && focusIndex_ < paintedCount_)
-        window.InvalidateRect(RectOf(buttons_[focusIndex_]), false);
-    focusIndex_ = target.button;
+    if (index_ >= 0 && index_ < count) window.InvalidateRect(RectOf(buttons[index_]), false);
+    index_ = target.button;
     if (target.control) {
         target.control->TakeFocus();
     } else {
         // Keys now come to the window, which presses the focused button.
         window.DropFocus();
-        window.InvalidateRect(RectOf(buttons_[focusIndex_]), false);
+        window.InvalidateRect(RectOf(buttons[index_]), false);
     }
     return true;
 }
 
-void ZAWDialog::PressFocused(Window& window) {
-    const SkinButton& b = buttons_[focusIndex_];
-    const Point centre{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
-    // The very handlers a click runs: the dialog cannot tell the two apart.
-    OnLeftDown(window, centre);
-    OnLeftUp(window, centre);
+int SkinFocus::Button(const Window& window, const SkinButton* buttons, int count) const {
+    if (index_ < 0 || index_ >= count || !Focusable(buttons[index_])) return -1;
+    return window.FocusedControl() ? -1 : index_;
 }
 
-void ZAWDialog::OnPaintOver(Window&, Canvas& canvas) {
-    const int index = FocusedButton();
+void SkinFocus::Paint(const Window& window, Canvas& canvas, const SkinButton* buttons,
+                      int count) const {
+    const int index = Button(window, buttons, count);
     if (index < 0) return;
-    const SkinButton& b = buttons_[index];
+    const SkinButton& b = buttons[index];
     canvas.FrameRect(Rect{b.x1 + 2, b.y1 + 2, b.x2 - 1, b.y2 - 1}, kFocusMark);
+}
+
+int ZAWDialog::FocusedButton() {
+    return focus_.Button(GetWindow(), buttons_.data(), paintedCount_);
+}
+
+bool ZAWDialog::OnKey(Window& window, Key key) {
+    switch (key) {
+        case Key::Tab:
+        case Key::ShiftTab:
+            return focus_.Move(window, buttons_.data(), paintedCount_, key == Key::Tab ? 1 : -1);
+        case Key::Space:
+        case Key::Enter: {
+            // Return on OK keeps ending the dialog through OnOk.
+            const int index = FocusedButton();
+            if (index < 0 || (key == Key::Enter && index == 0)) return false;
+            const Point centre = SkinFocus::Centre(buttons_[index]);
+            // The very handlers a click runs: the dialog cannot tell the two apart.
+            OnLeftDown(window, centre);
+            OnLeftUp(window, centre);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void ZAWDialog::OnPaintOver(Window& window, Canvas& canvas) {
+    focus_.Paint(window, canvas, buttons_.data(), paintedCount_);
 }
 
 void ZAWDialog::DrawTwoPass(Canvas& canvas, const std::string& text, const Rect& shadow,

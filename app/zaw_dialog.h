@@ -107,6 +107,34 @@ void ReportDisplayDeviceFailure();
 // Lets the display failure box show again (tests).
 void ResetSkinBlitFailure();
 
+// ---- The key focus ----
+
+// The key focus over a window's toolkit controls and painted buttons,
+// shared by the skinned dialogs and the panel. A focused button wears a
+// 1-px frame inside its edges; a button shows no frame while hidden, and
+// Tab passes it by.
+class SkinFocus {
+public:
+    // Moves the focus one stop forwards (+1) or back (-1), wrapping; false
+    // when the window has nothing to focus. The stops go in reading order,
+    // or, unsorted, in the order of the buttons (a window whose rows are
+    // not aligned).
+    bool Move(platform::ui::Window& window, const SkinButton* buttons, int count, int step,
+              bool readingOrder = true);
+    // The painted button holding the focus, or -1 (none, a hidden one, or a
+    // toolkit control holds it).
+    int Button(const platform::ui::Window& window, const SkinButton* buttons, int count) const;
+    void Paint(const platform::ui::Window& window, platform::ui::Canvas& canvas,
+               const SkinButton* buttons, int count) const;
+    // Where pressing a button by key clicks: its centre.
+    static platform::ui::Point Centre(const SkinButton& b) {
+        return platform::ui::Point{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+    }
+
+private:
+    int index_ = -1;
+};
+
 // ---- The dialog ----
 
 class ZAWDialog : public platform::ui::WindowHandler {
@@ -164,10 +192,6 @@ protected:
     bool largeFont_ = false;
 
 private:
-    // Moves the focus one stop forwards (+1) or back (-1), wrapping; false
-    // when the window has nothing to focus.
-    bool MoveFocus(platform::ui::Window& window, int step);
-    void PressFocused(platform::ui::Window& window);
     void DrawTwoPass(platform::ui::Canvas& canvas, const std::string& text,
                      const platform::ui::Rect& shadow, const platform::ui::Rect& face,
                      const CaptionColours& colours,
@@ -176,7 +200,7 @@ private:
     std::unique_ptr<platform::ui::Window> window_;
     platform::ui::Control* pressedControl_ = nullptr;
     int pressedIndex_ = -1;
-    int focusIndex_ = -1;
+    SkinFocus focus_;
     std::array<SkinButton, kMaxSkinButtons> buttons_;
     std::vector<int> captionList_;
     int paintedCount_ = 0;

@@ -20,6 +20,7 @@ const char* KindName(BoxKind kind) {
         case BoxKind::Info:
             return "info";
         case BoxKind::OkCancel:
+        case BoxKind::YesNoCancel:
             return "question";
     }
     return "box";
@@ -41,7 +42,7 @@ int StderrMessageSink::Show(BoxKind kind, const std::string& text) {
 int RecordingMessageSink::Show(BoxKind kind, const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     boxes_.push_back({kind, text});
-    if (kind != BoxKind::OkCancel || answers_.empty()) return kIdOk;
+    if (kind == BoxKind::Error || kind == BoxKind::Info || answers_.empty()) return kIdOk;
     int answer = answers_.front();
     answers_.pop_front();
     return answer;

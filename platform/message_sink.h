@@ -13,17 +13,23 @@ namespace platform {
 // Answers of a box, with the values callers compare against.
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
 
 enum class BoxKind {
     Error,     // system-modal error box, OK only
     Info,      // plain information box, OK only
     OkCancel,  // system-modal question with OK and Cancel
+    // A question with Yes, No and Cancel. A sink that asks nobody answers
+    // kIdOk, which callers take as Yes, the default button.
+    YesNoCancel,
 };
 
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    // Shows one box and returns kIdOk or kIdCancel. May be called from any thread.
+    // Shows one box and returns kIdOk or kIdCancel (a Yes/No/Cancel question
+    // kIdYes, kIdNo or kIdCancel). May be called from any thread.
     virtual int Show(BoxKind kind, const std::string& text) = 0;
     // Shows an information that nobody has to answer: the caller goes on at
     // once, whatever thread it is on. Sinks that never wait show it as an

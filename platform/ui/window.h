@@ -18,8 +18,9 @@ namespace platform::ui {
 
 class Window;
 
-// Tab and ShiftTab move the focus; Space presses what has it.
-enum class Key { Enter, Esc, Tab, ShiftTab, Space };
+// Tab and ShiftTab move the focus; Space presses what has it. F1 asks for
+// help, Menu is the keyboard's menu key, CtrlQ is Ctrl+Q (quit).
+enum class Key { Enter, Esc, Tab, ShiftTab, Space, F1, Menu, CtrlQ };
 
 // What a window does on events. The defaults end a modal run with kIdOk on
 // Enter and kIdCancel on Esc or the close box, and ignore everything else.

@@ -22,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "app/application.h"
 #include "app/convert_actions.h"
@@ -840,6 +841,61 @@ TEST_F(MainPanelTest, EveryHelpLinkOpensAPageAndEveryPictureExists) {
     });
     HelpViewer(contents).DoModal();
     EXPECT_EQ(seen.size(), 9u);  // the contents and the eight pages it leads to
+}
+
+// The panel from the keyboard alone. Tab and Shift+Tab frame its buttons,
+// Space or Return presses the framed one; with no frame Return composes and
+// Space does nothing. F1 is Help, the menu key the right click's menu, Ctrl+Q
+// the menu's Quit.
+TEST_F(MainPanelTest, TheKeyboardReachesThePanelsButtons) {
+    // What the keys did: composes, the title, the mode, quits, boxes, menus
+    // and the "Write Chords" setting (on from the start).
+    using Outcome = std::tuple<int, std::string, int, int, std::size_t, std::size_t, int>;
+    const struct Row {
+        std::vector<Key> keys;
+        Outcome outcome;
+    } rows[] = {
+        // Setting; in its dialogs Display, Write Chords, then OK and OK.
+        {{Key::Tab, Key::Space}, {0, "ZAW [00]", kPanelModeCompose, 0, 0, 0, 0}},
+        {{Key::Space, Key::Enter}, {1, "ZAW [00]", kPanelModeCompose, 0, 0, 0, 1}},
+        // Back from the first stop to the last, Next.
+        {{Key::Tab, Key::ShiftTab, Key::Enter}, {0, "ZAW [01]", kPanelModeCompose, 0, 0, 0, 1}},
+        // Mode; edit mode has no Style, so Tab goes on to Power.
+        {{Key::Tab, Key::Tab, Key::Space, Key::Tab, Key::Space},
+         {0, "ZAW [00]", kPanelModeEdit, 1, 0, 0, 1}},
+        {{Key::F1}, {0, "ZAW [00]", kPanelModeCompose, 0, 1, 0, 1}},  // no help page here
+        {{Key::Menu}, {0, "ZAW [00]", kPanelModeCompose, 0, 0, 1, 1}},
+        {{Key::CtrlQ}, {0, "ZAW [00]", kPanelModeCompose, 1, 0, 0, 1}},
+    };
+    const std::vector<std::vector<Key>> noDialogs, inDialogs = {
+        {Key::Tab, Key::Tab, Key::Tab, Key::Space},
+        {Key::Tab, Key::Space, Key::ShiftTab, Key::Space},
+        {Key::Tab, Key::Tab, Key::Space},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        int plays = 0;
+        timerStops_ = 0;
+        std::filesystem::remove(folder_ + "/zaw.ini");
+        RunApplication([&](HeadlessBackend& d, MainDlg& panel) {
+            panel.SetPlayComposeAction([&](int) { ++plays; });
+            Sink().Clear();
+            const std::size_t menus = d.Menus().size();
+            for (const std::vector<Key>& keys : &row == rows ? inDialogs : noDialogs)
+                d.Then([keys](HeadlessBackend& s) {
+                    for (Key key : keys)
+                        s.Key(key);
+                });
+            for (Key key : row.keys)
+                d.Key(key);
+            EXPECT_EQ(Outcome(plays, panel.GetWindow().Title(), PanelMode.load(), timerStops_,
+                              Sink().Count(), d.Menus().size() - menus, AppSettings.WriteChords),
+                      row.outcome);
+            EXPECT_EQ(d.PendingSteps(), 0u);
+            if (timerStops_ == 0) panel.OnCommand(kCommandQuit);
+        });
+        EXPECT_EQ(MainWindow(), nullptr);
+    }
 }
 
 TEST(ApplicationHelpers, ClampOrWrapAndTheHitRegionsEdges) {

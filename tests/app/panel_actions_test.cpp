@@ -39,6 +39,7 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/ui.h"
 #include "styleedit/style_operations.h"
+#include "tests/app/chord_grid_driver.h"
 #include "tests/convert/accepting_dialogs.h"
 #include "tests/convert/composed_tunes.h"
 #include "tests/convert/mfi_test_util.h"
@@ -780,13 +781,50 @@ TEST_F(PanelActionsTest, EditExitsLeaveNoEditObject) {
     EXPECT_TRUE(Shown("\"missing.mid\" can not be read: it can not be opened"));
     EXPECT_EQ(testing_support::Sink().Count(), 1u);
     EXPECT_EQ(CurrentEditObject(), nullptr);
-    // Left by Esc, the edit is dropped unasked: no save dialog follows.
-    const std::size_t asked = testing_support::Chooser().FileRequests().size();
-    testing_support::Chooser().QueueFile(song_, 1);
-    backend_->Then([](HeadlessBackend& d) { d.Key(Key::Esc); });
-    EditTune();
-    EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + 1);
-    EXPECT_EQ(backend_->PendingSteps(), 0u);
+    // Left by Esc or the close box: with no edit, at once; after Del over
+    // beats 1-4, the question first: Cancel goes back with the edit kept,
+    // No drops it, Yes goes on to the save dialog as OK does.
+    struct Exit {
+        bool closeBox;
+        std::vector<int> answers;  // none: no edit
+    } const exits[] = {
+        {false, {}},
+        {false, {platform::kIdCancel, platform::kIdNo}},
+        {true, {platform::kIdYes}},
+    };
+    for (const Exit& e : exits) {
+        SCOPED_TRACE(&e - exits);
+        const bool save = !e.answers.empty() && e.answers.back() == platform::kIdYes;
+        testing_support::Sink().Clear();
+        for (int answer : e.answers)
+            testing_support::Sink().QueueAnswer(answer);
+        const std::size_t asked = testing_support::Chooser().FileRequests().size();
+        testing_support::Chooser().QueueFile(song_, 1);
+        if (save) testing_support::Chooser().QueueCancel();
+        int steps = 0;
+        backend_->Then([&](HeadlessBackend& d) {
+            auto& dialog = dynamic_cast<EdCdCust&>(*d.TopWindow()->Handler());
+            steps = TheComposition.chordBuffer.stepCount;
+            if (!e.answers.empty()) {
+                chord_grid::Drag(dialog, dialog.GetWindow(), 0, 3);
+                const Point del = chord_grid::ButtonCentre(dialog, 2);
+                d.Click(del.x, del.y);
+            }
+            e.closeBox ? d.Close() : d.Key(Key::Esc);
+        });
+        for (std::size_t i = 1; i < e.answers.size(); ++i)
+            backend_->Then([&](HeadlessBackend& d) {
+                // Gone back: the dialog is still open, the edit kept.
+                EXPECT_NE(dynamic_cast<EdCdCust*>(d.TopWindow()->Handler()), nullptr);
+                EXPECT_EQ(TheComposition.chordBuffer.stepCount, steps - 4);
+                e.closeBox ? d.Close() : d.Key(Key::Esc);
+            });
+        EditTune();
+        EXPECT_EQ(testing_support::Sink().Texts(),
+                  std::vector<std::string>(e.answers.size(), kSaveChangesQuestion));
+        EXPECT_EQ(testing_support::Chooser().FileRequests().size(), asked + 1 + save);
+        EXPECT_EQ(backend_->PendingSteps(), 0u);
+    }
 }
 
 // A tune of fifteen channels, its own parts on the two the editor keeps for

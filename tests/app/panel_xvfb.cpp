@@ -7,14 +7,16 @@
 // and reads it back
 // (timer_set_xvfb.png, and the screen with both windows in
 // timer_over_panel_xvfb.png), presses Play until the first tune is composed
-// (panel_playing_xvfb.png) and again to stop, then clicks Power and checks
+// (panel_playing_xvfb.png) and again to stop, presses Tab for the focus
+// frame on Setting (panel_focus_xvfb.png), then clicks Power and checks
 // that the program ended and saved its settings; then starts it again and
 // sends SIGTERM in the middle of a run, which must end it the same way with
 // every tune file whole; then while a tune plays, which must end it within
 // half a second; then behind quick Return presses in edit mode, which must
 // end it within a second (X errors are checked: only events sent to a panel
 // the program had closed may fail); then sends it while a box is open, with no
-// input (quit_with_box_xvfb.png); last on a display of its own whose server
+// input (quit_with_box_xvfb.png); quits by Ctrl+Q after the quit question;
+// last on a display of its own whose server
 // ends in a run. Also starts it without a display, and counts the wake-ups
 // of the idle panel.
 #include <X11/Xlib.h>
@@ -180,18 +182,23 @@ void Click(Display* display, ::Window window, int x, int y, int pauseMs = 100) {
     }
 }
 
-void PressReturn(Display* display, ::Window window) {
+void PressKey(Display* display, ::Window window, KeySym key, unsigned state = 0) {
     for (int type : {KeyPress, KeyRelease}) {
         XEvent event{};
         event.xkey.type = type;
         event.xkey.display = display;
         event.xkey.window = window;
         event.xkey.root = DefaultRootWindow(display);
-        event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        event.xkey.state = state;
         event.xkey.same_screen = True;
         XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
     }
     XFlush(display);
+}
+
+void PressReturn(Display* display, ::Window window) {
+    PressKey(display, window, XK_Return);
 }
 
 // Starts the program, on another display and with its stderr in a file
@@ -411,9 +418,9 @@ void CheckQuitQuestionAfterADoubleClick(Display* d, const std::string& program,
     XSendEvent(d, close.xclient.window, False, NoEventMask, &close);  // Cancel
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Check(waitpid(pid, nullptr, WNOHANG) == 0, "the program runs on after the question's Cancel");
-    Click(d, panel, 40, 175);  // Power
-    Check(WaitExit(pid, 10) == 0, "Power ended the program after the question");
-    CheckXErrors(d, "but for Power's release sent to the closed panel after the question", panel);
+    PressKey(d, panel, XK_q, ControlMask);
+    Check(WaitExit(pid, 10) == 0, "Ctrl+Q ended the program after the question");
+    CheckXErrors(d, "but for Ctrl+Q's release sent to the closed panel after the question", panel);
 }
 
 // A private X server of its own, which names its display through
@@ -688,6 +695,17 @@ int main(int argc, char** argv) {
         Check(WaitFor([&] { return FindMessageBox(display) == 0; }, 10), "the notice closed");
     }
 
+    // Tab frames Setting, the first of the panel's buttons.
+    PressKey(display, panel, XK_Tab);
+    Image focus;
+    const bool framed = WaitFor(
+        [&] {
+            focus = Grab(display, panel, 400, 210);
+            return focus.Pixel(40, 67) == black && focus.Pixel(14, 76) == black;
+        },
+        20);
+    Check(WritePng(focus, out + "/panel_focus_xvfb.png"), "focus frame screenshot written");
+    Check(framed, "Tab drew the focus frame inside Setting");
     CheckXErrors(display, "while the panel was driven");
     Click(display, panel, 40, 175);  // Power
     Check(WaitExit(pid, 30) == 0, "Power ended the program with status 0");

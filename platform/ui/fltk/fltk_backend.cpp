@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -275,14 +276,20 @@ public:
             case FL_KEYBOARD:
             case FL_SHORTCUT: {
                 int key = Fl::event_key();
+                // Keys come as FL_KEYBOARD along the focus chain; a window
+                // no widget of which holds the focus (the panel, whose
+                // buttons are painted) hears them only as shortcuts. Either
+                // way a key is dispatched once, and not to a window under
+                // another's modal run.
+                const bool typed = event == FL_KEYBOARD ||
+                                   (!HoldsFocus() && (!Fl::modal() || Fl::modal() == this));
                 // The handler may keep a focus chain of its own, so Tab asks
                 // it before FLTK's navigation; Space too, unless a widget
                 // holds the focus and presses or types it itself.
-                if (event == FL_KEYBOARD && key == FL_Tab &&
+                if (typed && key == FL_Tab &&
                     window_.DispatchKey(Fl::event_state(FL_SHIFT) ? Key::ShiftTab : Key::Tab))
                     return 1;
-                if (event == FL_KEYBOARD && key == ' ' && !ChildFocused() &&
-                    window_.DispatchKey(Key::Space))
+                if (typed && key == ' ' && !ChildFocused() && window_.DispatchKey(Key::Space))
                     return 1;
                 if (Fl_Double_Window::handle(event)) return 1;
                 if (key == FL_Enter || key == FL_KP_Enter) {
@@ -292,6 +299,14 @@ public:
                 if (key == FL_Escape) {
                     window_.DispatchKey(Key::Esc);
                     return 1;
+                }
+                // Help, the menu key and Ctrl+Q, whatever widget holds the
+                // focus.
+                const bool ctrlOnly = (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == FL_CTRL;
+                if (typed) {
+                    if (key == FL_F + 1) return window_.DispatchKey(Key::F1) ? 1 : 0;
+                    if (key == FL_Menu) return window_.DispatchKey(Key::Menu) ? 1 : 0;
+                    if (key == 'q' && ctrlOnly) return window_.DispatchKey(Key::CtrlQ) ? 1 : 0;
                 }
                 return 0;
             }
@@ -315,6 +330,12 @@ private:
     bool ChildFocused() const {
         Fl_Widget* focus = Fl::focus();
         return focus && focus != this && contains(focus);
+    }
+    // The window or one of its widgets holds the focus: keys reach it as
+    // FL_KEYBOARD.
+    bool HoldsFocus() const {
+        Fl_Widget* focus = Fl::focus();
+        return focus && (focus == this || contains(focus));
     }
 
     static void OnCallback(Fl_Widget*, void* data) {
@@ -1110,9 +1131,21 @@ void SimulateKey(Window& window, Key key) {
             Fl::e_keysym = ' ';
             Fl::e_text = const_cast<char*>(" ");
             break;
+        case Key::F1:
+            Fl::e_keysym = FL_F + 1;
+            Fl::e_text = const_cast<char*>("");
+            break;
+        case Key::Menu:
+            Fl::e_keysym = FL_Menu;
+            Fl::e_text = const_cast<char*>("");
+            break;
+        case Key::CtrlQ:
+            Fl::e_keysym = 'q';
+            Fl::e_text = const_cast<char*>("\021");
+            break;
     }
-    Fl::e_length = 1;
-    Fl::e_state = key == Key::ShiftTab ? FL_SHIFT : 0;
+    Fl::e_length = static_cast<int>(std::strlen(Fl::e_text));
+    Fl::e_state = key == Key::ShiftTab ? FL_SHIFT : key == Key::CtrlQ ? FL_CTRL : 0;
     Fl::handle(FL_KEYBOARD, &native);
 }
 

@@ -187,10 +187,15 @@ int RunBox(BoxKind kind, const std::string& utf8) {
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_TOP);
     const int buttonY = h - kMargin - kButtonHeight;
     Fl_Button* answerButton = nullptr;
-    if (kind == BoxKind::OkCancel) {
+    if (kind == BoxKind::OkCancel || kind == BoxKind::YesNoCancel) {
         Fl_Button* cancel = AddButton(false, w - kMargin, buttonY, "Cancel", kIdCancel);
         cancel->shortcut(FL_Escape);
-        answerButton = AddButton(true, cancel->x() - kMargin, buttonY, "OK", kIdOk);
+        if (kind == BoxKind::YesNoCancel) {
+            Fl_Button* no = AddButton(false, cancel->x() - kMargin, buttonY, "No", kIdNo);
+            answerButton = AddButton(true, no->x() - kMargin, buttonY, "Yes", kIdYes);
+        } else {
+            answerButton = AddButton(true, cancel->x() - kMargin, buttonY, "OK", kIdOk);
+        }
     } else {
         answerButton = AddButton(true, w - kMargin, buttonY, "Close", kIdOk);
     }
@@ -206,7 +211,7 @@ int RunBox(BoxKind kind, const std::string& utf8) {
     answerButton->take_focus();
     while (box->shown()) Fl::wait();
     if (grab) Fl::grab(grab);
-    return kind == BoxKind::OkCancel ? box->answer : kIdOk;
+    return kind == BoxKind::OkCancel || kind == BoxKind::YesNoCancel ? box->answer : kIdOk;
 }
 
 void ShowNotice(const std::string& utf8) {
