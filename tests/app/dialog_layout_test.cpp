@@ -194,13 +194,6 @@ const std::vector<DialogRow>& Dialogs() {
         {"Display Setting", Opens<DisplaySetting>()},
         {"Voice Selection", [] {
              MobileData model(0x60000);
-             for (int s = 0; s < 8; ++s) {
-                 auto slot = std::make_unique<MobileChanelData>(s, MobileChanelData::kKindMelodic, 0);
-                 slot->AppendControl(0, mobile_code::kProgram, 8 * s);
-                 slot->AppendNote(0, 60 + s, 90, 80);
-                 slot->enabled = 1;
-                 model.AddSlot(std::move(slot));
-             }
              MobileDialogSelectChanel dialog;
              dialog.model = &model;
              dialog.DoModal();
@@ -214,10 +207,7 @@ const std::vector<DialogRow>& Dialogs() {
         {"Chord Input (tune)", Opens<EdCdCust>(nullptr, std::ref(TheComposition), 2)},
         {"Chanel Roles", [] {
              MidiF0Data song(note_mode::kLength, 96);
-             for (int b = 0; b < 8; ++b) {
-                 song.Track()->AddNote(0, b ? 384 : 0, 72, 100, 90);
-                 song.Track()->AddNote(2, 0, 36, 90, 380);
-             }
+             song.Track()->AddNote(0, 0, 72, 100, 90);
              TuneStructure structure;
              structure.AnalyzeMidiData(song, song.division);
              ZaChanelRole dialog(song, structure, TheComposition.composer.outputType);

@@ -67,13 +67,8 @@ int main(int argc, char** argv) {
         PanelMode = kPanelModeCompose;
         TheStyleSelectionView.page = 0;
         StyleSelection selection;
-        const Image shot = Shoot(selection, "Music Style Selection",
-                                 out + "/style_selection_large_xvfb.png", -1, -1,
-                                 [&] { selection.DoModal(); });
-        Check(shot.Width() == kLargeDialogWidth, "selection: 644 wide");
-        for (int k = kSelectionFirstButton; k < kSelectionFirstSquare; ++k)
-            Check(CaptionInside(shot, selection, k, SkinImage(SkinId::LargeBackground)),
-                  "selection: \"" + selection.Button(k).caption + "\" inside");
+        ShootLarge(selection, "Music Style Selection", out + "/style_selection_large_xvfb.png",
+                   kLargeDialogWidth, SkinId::LargeBackground);
     }
     {
         Adjustment adjustment(nullptr, TheComposition, 0, 3);
