@@ -50,7 +50,8 @@ struct CaptionColours {
 constexpr CaptionColours kNormalCaption{{95, 191, 48}, {32, 64, 0}};
 constexpr CaptionColours kSelectedCaption{{255, 191, 48}, {127, 64, 0}};
 
-// How a dialog draws its captions after the skin.
+// How a dialog draws its captions after the skin. A caption too wide or too
+// tall for its place is drawn in a smaller font (FitLine, FitWrapped).
 enum class CaptionStyle {
     None,
     Shadow2,  // in each listed button: shadow 2 px right and down, face in place
