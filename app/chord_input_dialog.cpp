@@ -34,6 +34,10 @@ constexpr int kButtonStatics[kChordInputButtonCount] = {2049, 2050, 2054, 2055, 
                                                         2058, 2059, 2060, 2061, 2062};
 constexpr int kColumnLeft[5] = {0, 95, 190, 285, 380};
 constexpr int kRowTop[2] = {392, 427};
+// The buttons tile their columns and rows edge to edge: the last column ends
+// where OK begins and the lower row inside the window.
+constexpr int kGridButtonWidth = 95;
+constexpr int kGridButtonHeight = 35;
 constexpr const char* kModeOneCaptions[10] = {"Load", "Save", "Reset", "Edit", "Del",
                                               "Add",  "--",   "--",    "--",   "--"};
 constexpr const char* kModeTwoCaptions[10] = {"PLAY",   "Del",   "Ins",  "Edit",   "All",
@@ -205,9 +209,9 @@ void EdCdCust::OnInitDialog() {
     for (int i = 1; i < kChordInputButtonCount; ++i) {
         SkinButton& b = Button(i);
         b.x1 = kColumnLeft[(i - 1) % 5];
-        b.x2 = b.x1 + 100;
+        b.x2 = b.x1 + kGridButtonWidth;
         b.y1 = kRowTop[(i - 1) / 5];
-        b.y2 = b.y1 + 40;
+        b.y2 = b.y1 + kGridButtonHeight;
         b.caption = (mode_ == 1 ? kModeOneCaptions : kModeTwoCaptions)[i - 1];
         b.control = AddButtonHolder(kButtonStatics[i]);
         b.normal = &SkinImage(SkinId::GridButton);

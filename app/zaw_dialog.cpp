@@ -187,6 +187,82 @@ Font SelectSkinFont(Canvas& canvas, bool large, int baseUnitY) {
     return font;
 }
 
+namespace {
+
+// The words of the text, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text) {
+        if (c == ' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// Whether every word is no wider than the width in the canvas's font.
+bool WordsFit(const Canvas& canvas, const std::vector<std::string>& words, int width) {
+    for (const std::string& word : words)
+        if (canvas.TextWidth(word) > width) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string FitLine(Canvas& canvas, const std::string& text, const Rect& area, Font font) {
+    const int width = area.Width();
+    for (int height = font.height;; --height) {
+        canvas.SetFont(Font{height, font.width > 0 ? std::min(font.width, (height + 1) / 2) : 0});
+        const bool fits = canvas.TextWidth(text) <= width && height <= area.Height();
+        if (fits || height <= kSmallestCaptionHeight) break;
+    }
+    // Still too wide at the smallest size: characters go from the end, a
+    // whole UTF-8 sequence at a time, a bounded number of times.
+    std::string shown = text;
+    for (std::size_t i = 0; i < text.size() && !shown.empty() && canvas.TextWidth(shown) > width;
+         ++i) {
+        std::size_t cut = shown.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+            --cut;
+        shown.erase(cut);
+    }
+    return shown;
+}
+
+int WrappedLineCount(const Canvas& canvas, const std::string& text, int width) {
+    int lines = 0;
+    std::string line;
+    for (const std::string& word : Words(text)) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && canvas.TextWidth(longer) > width) {
+            ++lines;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return lines + (line.empty() ? 0 : 1);
+}
+
+Font FitWrapped(Canvas& canvas, const std::string& text, const Rect& area, Font font) {
+    const std::vector<std::string> words = Words(text);
+    Font set = font;
+    for (int height = font.height;; --height) {
+        set = Font{height, 0};
+        canvas.SetFont(set);
+        const bool fits =
+            WordsFit(canvas, words, area.Width()) &&
+            WrappedHeight(WrappedLineCount(canvas, text, area.Width()), height) <= area.Height();
+        if (fits || height <= kSmallestCaptionHeight) break;
+    }
+    return set;
+}
+
 void ReportDisplayDeviceFailure() {
     if (!g_blitFailureShown.exchange(true)) ShowErrorMessage(kDisplayDeviceError);
 }
@@ -364,10 +440,24 @@ void ZAWDialog::OnPaintOver(Window& window, Canvas& canvas) {
 
 void ZAWDialog::DrawTwoPass(Canvas& canvas, const std::string& text, const Rect& shadow,
                             const Rect& face, const CaptionColours& colours, TextLayout layout) {
+    // Both passes in one font, the one that fits the narrower of the two.
+    const Font font = CaptionFont(largeFont_);
+    const Rect narrower = shadow.Width() < face.Width() ? shadow : face;
+    std::string shown = text;
+    if (layout == TextLayout::WrappedLines) {
+        // Wrapped lines keep off the button's 2-px border, the shadow too.
+        FitWrapped(canvas, text,
+                   Rect{narrower.left, narrower.top + kWrappedBorder, narrower.right,
+                        narrower.bottom - kWrappedBorder - 1},
+                   font);
+    } else {
+        shown = FitLine(canvas, text, narrower, font);
+    }
     canvas.SetTextColour(colours.shadow);
-    canvas.DrawText(text, shadow, layout);
+    canvas.DrawText(shown, shadow, layout);
     canvas.SetTextColour(colours.face);
-    canvas.DrawText(text, face, layout);
+    canvas.DrawText(shown, face, layout);
+    canvas.SetFont(font);
 }
 
 Rect ZAWDialog::CaptionArea(int index, int shift) const {

@@ -50,7 +50,8 @@ struct CaptionColours {
 constexpr CaptionColours kNormalCaption{{95, 191, 48}, {32, 64, 0}};
 constexpr CaptionColours kSelectedCaption{{255, 191, 48}, {127, 64, 0}};
 
-// How a dialog draws its captions after the skin.
+// How a dialog draws its captions after the skin. A caption too wide or too
+// tall for its place is drawn in a smaller font (FitLine, FitWrapped).
 enum class CaptionStyle {
     None,
     Shadow2,  // in each listed button: shadow 2 px right and down, face in place
@@ -98,6 +99,30 @@ bool SkinBlit(const platform::ui::Image& image, platform::ui::Control* control);
 // of 19 and 12 px from it on. Returns the font set.
 platform::ui::Font SelectSkinFont(platform::ui::Canvas& canvas, bool large,
                                   int baseUnitY = platform::ui::kDialogBaseUnitY);
+// The smallest height a caption too long for its place shrinks to; a text
+// still too wide there is cut to what fits.
+constexpr int kSmallestCaptionHeight = 8;
+// The part of the one-line text drawn in the area: the font is set, from
+// `font` down to kSmallestCaptionHeight, to the largest whose line is no
+// wider than the area and no taller than it; a text too wide even then comes
+// back cut, whole characters kept. Measured by the canvas itself.
+std::string FitLine(platform::ui::Canvas& canvas, const std::string& text,
+                    const platform::ui::Rect& area, platform::ui::Font font);
+// How many lines the words take wrapped to the width in the canvas's font
+// (a word wider than the width takes a line of its own).
+int WrappedLineCount(const platform::ui::Canvas& canvas, const std::string& text, int width);
+// The height wrapped lines of the font take: a line is a pixel taller than
+// the font, as the Gothic face's ascent and descent, each rounded up, are.
+constexpr int WrappedHeight(int lines, int fontHeight) {
+    return lines * (fontHeight + 1);
+}
+// The border at top and bottom that wrapped captions keep clear.
+constexpr int kWrappedBorder = 2;
+// Sets the font, from `font` down to kSmallestCaptionHeight, at which the
+// words wrapped to the area's width are each no wider than it and their
+// lines no taller than it; returns the font set.
+platform::ui::Font FitWrapped(platform::ui::Canvas& canvas, const std::string& text,
+                              const platform::ui::Rect& area, platform::ui::Font font);
 constexpr platform::ui::Rect MakeRect(int left, int top, int right, int bottom) {
     return platform::ui::Rect{left, top, right, bottom};
 }

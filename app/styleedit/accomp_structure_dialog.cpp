@@ -187,8 +187,8 @@ void AccompStructureDialog::DrawValueRegion(Canvas& canvas, int region, const st
     const Rect field{b.x1 + kValueInsetLeft, b.y1 + kValueInsetTop, b.x2 - kValueInsetRight,
                      b.y2 - kValueInsetBottom};
     canvas.FillRect(field, Rgb{0, 0, 0});
-    DrawCaptionAndName(canvas, b.caption, Rect{b.x1, b.y1, b.x2 + 1, b.y1 + kValueInsetTop},
-                       value, field);
+    DrawCaptionAndName(canvas, CaptionFont(largeFont_), b.caption,
+                       Rect{b.x1, b.y1, b.x2, b.y1 + kValueInsetTop}, value, field);
 }
 
 void AccompStructureDialog::OnPaint(Window&, Canvas& canvas) {

@@ -229,6 +229,10 @@ void MelodyDifinition::DrawRow(Canvas& canvas, int row) {
     std::string text = line(spaces);
     while (spaces > 1 && canvas.TextWidth(text) > face.Width() - kTextInset)
         text = line(--spaces);
+    // Still too wide: drawn smaller, both passes inside the region.
+    const Font font = CaptionFont(largeFont_);
+    text = FitLine(canvas, text, Rect{face.left, face.top, face.right - kTextInset, face.bottom - 2},
+                   font);
     canvas.SetTextColour(kNormalCaption.shadow);
     canvas.DrawText(text, face.Offset(2, 2), TextLayout::LeftCentred);
     canvas.SetTextColour(kNormalCaption.face);
@@ -242,6 +246,7 @@ void MelodyDifinition::OnPaint(Window&, Canvas& canvas) {
     canvas.SetTextBackground(false, Rgb{0, 0, 0});
     for (int row = 1; row <= kMelodyRowCount; ++row) {
         DrawRow(canvas, row);
+        SelectSkinFont(canvas, largeFont_);
         for (int region : {kMelodyFirstMinus + row - 1, kMelodyFirstPlus + row - 1}) {
             const SkinButton& b = Button(region);
             canvas.SetTextColour(kNormalCaption.face);

@@ -121,7 +121,7 @@ void OptionSelection::RefreshName(int kind) {
 void OptionSelection::DrawPartRegion(Canvas& canvas, int region) {
     const SkinButton& b = Button(region);
     const int middle = (b.y1 + b.y2) / 2;
-    DrawCaptionAndName(canvas, b.caption, Rect{b.x1, b.y1, b.x2, middle},
+    DrawCaptionAndName(canvas, CaptionFont(largeFont_), b.caption, Rect{b.x1, b.y1, b.x2, middle},
                        names_[static_cast<std::size_t>(region)], Rect{b.x1, middle, b.x2, b.y2});
 }
 

@@ -216,10 +216,17 @@ void StyleSelection::Render(Canvas& canvas) {
     const SkinButton& category = Button(kSelectionCategoryBar);
     const int shift = kLargeDialogWidth / 80;
     const Rect face{category.x1 + shift, category.y1, category.x2 + shift, category.y2};
+    // The name keeps inside the bar, its shadow too.
+    const Font font = SelectSkinFont(canvas, largeFont_);
+    const std::string shown =
+        FitLine(canvas, category.caption,
+                Rect{face.left + shift, face.top, category.x2 - 1, face.bottom - 1},
+                font);
     canvas.SetTextColour(kCategoryShadow);
-    canvas.DrawText(category.caption, face.Offset(1, 1), TextLayout::CentredLine);
+    canvas.DrawText(shown, face.Offset(1, 1), TextLayout::CentredLine);
     canvas.SetTextColour(kCategoryFace);
-    canvas.DrawText(category.caption, face, TextLayout::CentredLine);
+    canvas.DrawText(shown, face, TextLayout::CentredLine);
+    canvas.SetFont(font);
     canvas.Blit(SkinImage(SkinId::SeparatorBar), kSeparatorRect);
 }
 

@@ -1,5 +1,7 @@
 #include "app/styleedit/tune_definition_dialog.h"
 
+#include <algorithm>
+
 #include "app/chord_input_dialog.h"
 #include "app/device_selection_dialog.h"
 #include "app/number_box.h"
@@ -131,13 +133,16 @@ void TuneDifinition::OnPaint(Window&, Canvas& canvas) {
     for (int row = 1; row <= kTuneRowCount; ++row) {
         const Rect box = RowBand(row, kTuneTextLeft, kTuneTextRight);
         const std::string& text = texts_[static_cast<std::size_t>(row)];
-        SelectSkinFont(canvas, largeFont_);
+        const Font font = SelectSkinFont(canvas, largeFont_);
         canvas.SetTextColour(kNormalCaption.shadow);
-        canvas.DrawText(std::string(kSpacerBlanks, ' '), box, TextLayout::CentredLine);
-        // A value wider than its place is drawn at the standard size rather
-        // than over the minus and the plus.
-        if (canvas.TextWidth(text) > box.Width()) SelectSkinFont(canvas, false);
-        canvas.DrawText(text, box, TextLayout::CentredLine);
+        // The blanks clear the value's place, no wider than it.
+        const int blanks =
+            std::clamp(box.Width() / std::max(1, canvas.TextWidth(" ")), 0, kSpacerBlanks);
+        canvas.DrawText(std::string(static_cast<std::size_t>(blanks), ' '), box,
+                        TextLayout::CentredLine);
+        // A value wider than its place is drawn smaller rather than over the
+        // minus and the plus.
+        canvas.DrawText(FitLine(canvas, text, box, font), box, TextLayout::CentredLine);
     }
 }
 

@@ -22,7 +22,7 @@ constexpr BoxPlace kItemBoxes[kMixerItemCodes] = {
     {10, 190, "Resonance"}, {160, 30, "Attack"},  {160, 70, "Decay"},       {160, 110, "Release"},
     {160, 150, "Delay"},    {160, 190, "Panpot"}, {160, 240, "Hold Pedal"},
 };
-constexpr int kBoxWidth = 150;
+constexpr int kBoxWidth = 140;  // the right column ends before the OK column
 constexpr int kBoxHeight = 30;
 
 // The OK place of the 288-high form, then one box per code, ticked when the

@@ -73,8 +73,9 @@ inline bool CaptionInside(const Image& shot, const ZAWDialog& dialog, int index,
 }
 
 // The dialog's shown controls (the face under them left out) are whole
-// inside the client area and share no pixel, and each painted button's
-// caption is inside it.
+// inside the client area and share no pixel, but for a mark wholly on its
+// plate (a stepper on its value region), and each painted button's caption
+// is inside it.
 inline void CheckLayout(const Image& shot, ZAWDialog& dialog, const Image& face,
                         const std::string& name) {
     const platform::ui::Window& window = dialog.GetWindow();
@@ -85,7 +86,9 @@ inline void CheckLayout(const Image& shot, ZAWDialog& dialog, const Image& face,
         for (const auto& b : window.Controls())
             if (a->IsVisible() && b->IsVisible() && a->Bounds() != client && b->Bounds() != client)
                 misplaced += a == b ? a->Bounds().Intersect(client) != a->Bounds()
-                                    : a < b && !a->Bounds().Intersect(b->Bounds()).Empty();
+                                    : a < b && !a->Bounds().Intersect(b->Bounds()).Empty() &&
+                                          a->Bounds().Intersect(b->Bounds()) != a->Bounds() &&
+                                          a->Bounds().Intersect(b->Bounds()) != b->Bounds();
     Check(misplaced == 0, name + ": controls whole and apart");
     for (int i = 0; i < dialog.PaintedCount(); ++i)
         Check(CaptionInside(shot, dialog, i, face),

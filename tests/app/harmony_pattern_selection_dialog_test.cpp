@@ -230,3 +230,10 @@ TEST_F(PatternSelectionTest, HundredPreviewsStoppedAtRandom) {
 }
 
 }  // namespace
+
+// Opens the dialog for the layout check, whose file cannot take this header
+// beside the style selection's (both name their OK kSelectionOk).
+void OpenHarmonyPatternSelectionForLayout() {
+    HarmonyPatternSelection dialog;
+    dialog.DoModal();
+}

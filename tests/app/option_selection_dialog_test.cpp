@@ -204,10 +204,15 @@ TEST_F(OptionSelectionTest, EditorsRefreshTheirPartsNames) {
 }
 
 // A part region shows its caption in the upper half and its instrument name
-// in the lower half over black: 20 blanks first, then grey, then pink.
+// in the lower half over black: as many blanks as keep off the plate's
+// bevel first (19 at the standard size), then grey, then pink, the name 2 px
+// inside the plate's edges.
 TEST_F(OptionSelectionTest, PartNamesAreDrawnOnBlack) {
+    const int savedLarge = AppSettings.LargeFont;
+    AppSettings.LargeFont = 0;
     WorkingStyle.voice[kPartBass] = 27;
     OptionSelection hub;
+    AppSettings.LargeFont = savedLarge;
     hub.OnInitDialog();
     RasterCanvas canvas(644, 464);
     hub.OnPaint(hub.GetWindow(), canvas);
@@ -218,13 +223,13 @@ TEST_F(OptionSelectionTest, PartNamesAreDrawnOnBlack) {
         ++at;
     ASSERT_LT(at + 4, ops.size());
     EXPECT_EQ(ops[at + 1].text, "Bass");
-    EXPECT_EQ(ops[at + 2].text, std::string(20, ' '));
+    EXPECT_EQ(ops[at + 2].text, std::string(19, ' '));
     EXPECT_EQ(ops[at + 3].text, name);
     EXPECT_EQ(ops[at + 3].colour, kPartNameFirst);
     EXPECT_EQ(ops[at + 4].text, name);
     EXPECT_EQ(ops[at + 4].colour, kPartNameSecond);
     EXPECT_EQ(ops[at + 4].rect.top, (75 + 141) / 2);
-    EXPECT_EQ(ops[at + 4].rect.left, 327);
+    EXPECT_EQ(ops[at + 4].rect.left, 327 + 2);
     for (int i = 2; i <= 4; ++i)
         EXPECT_TRUE(ops[at + i].opaque);
     EXPECT_LT(ops[at + 1].rect.bottom, ops[at + 4].rect.bottom);
