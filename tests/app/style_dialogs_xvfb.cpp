@@ -4,6 +4,10 @@
 // included) into <out>/<name>_xvfb.png, and checks size and content, and
 // that the styles' captions stay inside their buttons and off the squares,
 // and (at both font sizes) the operations' regions apart and their captions.
+// At the large font, the dialogs whose texts are longest for their places
+// ("Music Style Definition", "Harmony Structure", "Convert Setting", "Music
+// Style Selection", "Adjustment") keep their size, their controls whole and
+// apart and every caption inside its button.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,8 +17,13 @@
 #include <string>
 #include <thread>
 
+#include "app/adjustment_dialog.h"
+#include "app/convert_setting_dialog.h"
+#include "app/styleedit/accomp_structure_dialog.h"
+#include "app/styleedit/option_selection_dialog.h"
 #include "app/styleedit/style_operation_dialog.h"
 #include "app/styleedit/style_selection_dialog.h"
+#include "compose/composition.h"
 #include "core/settings.h"
 #include "platform/ui/fltk/fltk_backend.h"
 #include "platform/ui/image.h"
@@ -140,6 +149,33 @@ int main(int argc, char** argv) {
         Check(Colours(shot) > 8, "operation: " + std::to_string(Colours(shot)) + " colours");
         CheckLayout(shot, dialog, SkinImage(platform::ui::SkinId::SmallBackground), "operation");
     }
+    AppSettings.LargeFont = 1;
+    AppSettings.PopupGuide = 0;
+    InitMusicStyle(WorkingStyle);
+    PanelMode = kPanelModeCompose;
+    TheStyleSelectionView.page = 0;
+    using platform::ui::SkinId;
+    const auto shoot = [&](auto& dialog, const std::string& title, const std::string& file,
+                           int width, SkinId face) {
+        const Image shot = Shoot(dialog, title, out + "/" + file + "_large_xvfb.png", -1, -1,
+                                 [&] { dialog.DoModal(); });
+        Check(shot.Width() == width, title + ": " + std::to_string(shot.Width()) + " wide");
+        CheckLayout(shot, dialog, SkinImage(face), title);
+    };
+    OptionSelection hub;
+    hub.openingMode = kHubStyleDefinition;
+    HarmonyDifinition harmony;
+    ConvertSetting setting;
+    StyleSelection selection;
+    Adjustment adjustment(nullptr, TheComposition, 0, 3);
+    shoot(hub, "Music Style Definition", "style_definition", kLargeDialogWidth,
+          SkinId::LargeBackground);
+    shoot(harmony, "Harmony Structure", "harmony", kLargeDialogWidth, SkinId::LargeBackground);
+    shoot(setting, "Convert Setting", "convert_setting", kSmallDialogWidth,
+          SkinId::SmallBackground);
+    shoot(selection, "Music Style Selection", "style_selection", kLargeDialogWidth,
+          SkinId::LargeBackground);
+    shoot(adjustment, "Adjustment", "adjustment", kSmallDialogWidth, SkinId::SmallBackground);
     platform::ui::BeginShutdown();
     platform::ui::InstallBackend(nullptr);
     std::printf("%d failures\n", g_failures);
