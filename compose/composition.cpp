@@ -1,3 +1,5 @@
 #include "compose/composition.h"
 
-Composition TheComposition;
+#include "style/style_table.h"
+
+Composition TheComposition{WorkingStyle};

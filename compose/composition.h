@@ -75,10 +75,15 @@ struct LengthFit {
 };
 
 struct Composition {
-    Composition() = default;
+    // The composition composes from style, which must outlive it.
+    explicit Composition(MusicStyle& style) : style(style) {}
     Composition(const Composition&) = delete;
     Composition& operator=(const Composition&) = delete;
 
+    // The style the tune is composed from. The composer and the part writers
+    // read it through here alone; a few steps adjust it for the tune in
+    // progress (a conversion's chord method, a drawn riff).
+    MusicStyle& style;
     ComposerState composer = FreshComposerState();
     ComposeInformation info;
     ChordBufferState chordBuffer;
@@ -102,4 +107,6 @@ struct Composition {
     RandomSource random;
 };
 
+// The program's composition: it composes from the style the panel picks and
+// the style editor edits.
 extern Composition TheComposition;

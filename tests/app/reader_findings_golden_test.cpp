@@ -225,7 +225,7 @@ TEST_F(ReaderFindingsGolden, EveryMidiSeedShowsTheRecordedBoxes) {
     const auto savedRoles = SetChannelRoleDialog(std::make_shared<testing_support::ScriptedRoleDialog>());
     // The material is loaded into a composition of the test's own: the
     // structure a load leaves is its caller's to free.
-    const auto composition = std::make_unique<Composition>();
+    const auto composition = std::make_unique<Composition>(WorkingStyle);
     std::string lines;
     for (const char* corpus : {"smf_loader", "conversion_material", "edit_tune", "style_extract"}) {
         for (const fs::path& seed : Seeds(corpus)) {
@@ -285,7 +285,7 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
                                    "1|\r\n768|\r\n"};
     platform::SetProgramDirectory(folder_);
     // The chord files are read into a composition of the test's own.
-    const auto composition = std::make_unique<Composition>();
+    const auto composition = std::make_unique<Composition>(WorkingStyle);
     SetFieldText(WorkingStyle.knowledgeBase, kNames[0]);
     SetFieldText(WorkingStyle.resolutionKnowledgeBase, kNames[1]);
     SetFieldText(WorkingKeySetup.timeChart, kNames[2]);

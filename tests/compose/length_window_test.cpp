@@ -34,7 +34,7 @@ protected:
         return out;
     }
     // The composition the fitting works on, the test's own.
-    Composition composition_;
+    Composition composition_{WorkingStyle};
 };
 
 TEST_F(LengthWindow, WithinABarEitherWayIsLeftAloneOneMoreIsFitted) {
