@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compose/chord_structure.h"
+#include "compose/tune_key_info.h"
 #include "compose/tune_structure.h"
 #include "core/reporters.h"
 #include "style/music_style.h"
@@ -34,13 +35,6 @@ constexpr int kMaxAnalysisCells = 1800;
 // Called with the cells done, a multiple of 100; and at the two phases.
 using AnalysisProgress = std::function<void(int cells)>;
 using AnalysisPhase = std::function<void()>;
-
-// What the analysis reads from the tune's first all-meta track.
-struct TuneKeyInfo {
-    int keyFlag = 0;  // 1 when the tune has a key signature
-    int mode = 0;     // 1 major, 0 minor or no key
-    int tempo = 0;    // quarter notes a minute; 0 when none was read
-};
 
 // The tempo and key signature of the first track whose events are all meta
 // events. A tempo of 0 microseconds is passed over; a mode byte other than

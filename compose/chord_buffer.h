@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/chord_buffer_state.h"
 #include "compose/note_list.h"
 #include "core/read_log.h"
 #include "core/reporters.h"
@@ -21,8 +22,6 @@ constexpr ErrorCode kInitializeEditingError = 0xFF010010;  // "error in initiali
 constexpr ErrorCode kChordFileError = 0xFF010047;  // "file error!"
 constexpr ErrorCode kChordsTooManyError = 0xFF010168;  // "Number of chords are too many!"
 
-// Chords a harmony structure holds (its zero entry's length bytes still fit).
-constexpr int kMaxChordEntries = kMaxHarmonyStructureEntries;
 constexpr int kChordsPerBlock = 4;
 constexpr int kStepTicks = 96;
 // The chord file of the program folder.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "compose/chord_weight_table.h"
 #include "compose/chord_weights.h"
-#include "compose/compose_info.h"
 #include "core/utilities.h"
 #include "style/style_table.h"
 
@@ -430,14 +430,4 @@ void ChordRecord::AdjustToChordTone() {
     GetChordScaleWeights(code.text, weights);
     for (std::uint8_t* tone : {&root, &bass, &third, &fifth, &seventh})
         *tone = static_cast<std::uint8_t>(StepPitchToFullWeight(weights, *tone));
-}
-
-void TransposeChordsDownFrom(ComposeInformation& info, int n) {
-    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
-        info.chords[i]->TransposeDown();
-}
-
-void TransposeChordsUpFrom(ComposeInformation& info, int n) {
-    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
-        info.chords[i]->TransposeUp();
 }

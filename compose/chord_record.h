@@ -1,16 +1,14 @@
-// Chord records and chord codes: the letters of a ChordCode, the chord weight
-// table built from every code, and the ChordRecord that holds one placed
-// chord with the MIDI pitches of its root, bass, third, fifth and seventh.
+// Chord records and chord codes: the letters of a ChordCode (the chord weight
+// table built from every code is declared in chord_weight_table.h), and the
+// ChordRecord that holds one placed chord with the MIDI pitches of its root,
+// bass, third, fifth and seventh.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
 #include "core/reporters.h"
 #include "style/music_style.h"
-
-class ComposeInformation;
 
 constexpr ErrorCode kRootNoteError = 0xFF010022;
 constexpr ErrorCode kThirdNoteError = 0xFF010023;
@@ -45,22 +43,6 @@ bool SameChordCode(const char* a, const char* b);
 void FoldPitchIntoRange(int& pitch, int low, int high);
 void FoldChordPitchesIntoRange(int& root, int& bass, int& third, int& fifth, int& seventh, int low,
                                int high);
-
-// ---- Chord weight table ----
-
-constexpr std::size_t kChordWeightTableSize = 16384;
-constexpr int kChordTableEntries = 648;
-constexpr int kChordTableEntrySize = 19;  // code, 12 digits, "|\r\n"
-
-// The 16 characters of a code's entry: the code, then '9' at the root, third
-// and fifth, '5' for a sixth or minor seventh, '4' for a ninth or major
-// seventh, '0' elsewhere. Letters without a tone ('o' third, 'C' fifth, 'd'
-// and 'o' seventh, or letters outside the code table) add nothing.
-void BuildChordWeightEntry(const char code[4], char out[16]);
-// Clears the table and writes the 648 entries in code order.
-void BuildChordCodeTable(char (&table)[kChordWeightTableSize]);
-// Position of a code in the table, or -1 for a code the table does not hold.
-int ChordTableIndex(const char code[4]);
 
 // ---- Chord records ----
 
@@ -121,8 +103,3 @@ private:
     bool MatchesAny(int pitch, std::initializer_list<std::uint8_t> tones) const;
     void StepToTone(int& pitch, int step, bool withSeventh) const;
 };
-
-// Key change of the tune's chord sequence: every chord of the compose information from
-// the n-th (counting from 1) to the end, one semitone.
-void TransposeChordsDownFrom(ComposeInformation& info, int n);
-void TransposeChordsUpFrom(ComposeInformation& info, int n);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compose/chord_record.h"
+#include "compose/chord_weight_table.h"
 #include "compose/knowledge_base.h"
 #include "compose/knowledge_text.h"
 #include "core/utilities.h"

@@ -1,5 +1,7 @@
 #include "compose/compose_info.h"
 
+#include <algorithm>
+
 const char* const kComposeInfoErrorText = "ComposeInformation::ErrorMsg";
 
 ComposeInformation::ComposeInformation() {
@@ -69,4 +71,14 @@ void ComposeInformation::ErrorMsg() {
 int* ComposeInformation::TimeChart(int block) {
     if (block < 0 || block >= kMaxBlocks || !timeCharts[block]) return nullptr;
     return reinterpret_cast<int*>(timeCharts[block].data());
+}
+
+void TransposeChordsDownFrom(ComposeInformation& info, int n) {
+    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
+        info.chords[i]->TransposeDown();
+}
+
+void TransposeChordsUpFrom(ComposeInformation& info, int n) {
+    for (int i = std::max(n, 1) - 1; i < info.chordCount; ++i)
+        info.chords[i]->TransposeUp();
 }

@@ -8,10 +8,10 @@
 
 #include "compose/chord_record.h"
 #include "compose/note_list.h"
+#include "compose/time_chart.h"
 #include "core/utilities.h"
 
 constexpr ErrorCode kNoMemoryForTimeChart = 0xFF010031;
-constexpr int kTimeChartSlots = 256;  // chord lengths of a block, 0 ends them
 constexpr int kMaxBlockSequence = 1024;
 constexpr int kMaxChords = 1000;
 extern const char* const kComposeInfoErrorText;
@@ -54,3 +54,8 @@ public:
     std::int32_t chordCount = 0;
     std::int32_t blockSequenceLength = 0;
 };
+
+// Key change of the tune's chord sequence: every chord of the compose information from
+// the n-th (counting from 1) to the end, one semitone.
+void TransposeChordsDownFrom(ComposeInformation& info, int n);
+void TransposeChordsUpFrom(ComposeInformation& info, int n);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "compose/chord_buffer.h"
 #include "compose/chord_progression.h"
 #include "compose/chord_record.h"
 #include "compose/clash_removal.h"

@@ -9,8 +9,6 @@
 
 #include "compose/step_sequence.h"
 
-struct Composition;
-
 // A rhythm template: note lengths read one per note from a read index that
 // wraps at 128 slots. A generator writes the first slots and leaves the rest.
 struct RhythmTemplateSlots {
@@ -80,9 +78,3 @@ struct ComposerState {
 // A fresh run's state: both rhythm templates 96 in every slot, the rest at
 // its defaults.
 ComposerState FreshComposerState();
-
-// Back to the state of a fresh run: both templates 96 in every slot, read
-// indexes 0, counters and flags clear; the chord generator back on the
-// tonic "CMPS" with no key-change points and no measured length. The output
-// type stays as it was handed in.
-void ResetComposerState(Composition& composition);

@@ -5,34 +5,18 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 
-#include "compose/chord_buffer.h"
+#include "compose/chord_buffer_state.h"
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
-#include "compose/conversion_material.h"
+#include "compose/conversion_material_state.h"
 #include "compose/note_list.h"
-#include "compose/tune_structure.h"
 #include "core/random_source.h"
 #include "style/music_style.h"
 
-// The chord progression as the chord editors and the chord generator see it.
-struct ChordBufferState {
-    // The chord editor's copy of the harmony structure, and one
-    // transposition text per entry (two blanks for none).
-    std::uint8_t editBuffer[kHarmonyStructureBytes] = {};
-    char editTranspose[kMaxChordEntries][2] = {};
-    // Beats (96 ticks) of the whole progression.
-    int stepCount = 0;
-    // The scale the tune analysis and the melody composer read.
-    ScaleString scaleMask = {
-        {'x', 'x', 'x', 'x', '9', '0', '9', '0', '9', '9', '0', '9', '0', '9', '0', '9'}};
-    // The chord the generator stands on: four letters and a NUL. Every
-    // ordinary block starts it at the tonic.
-    char currentChordCode[5] = "CMPS";
-};
+class TuneStructure;
 
 // Key-change points, [0] the early one (block-sequence position 2..4) and
 // [1] the late one (5..8): the position, the semitone shift there and the
@@ -75,8 +59,10 @@ struct LengthFit {
 };
 
 struct Composition {
-    // The composition composes from style, which must outlive it.
-    explicit Composition(MusicStyle& style) : style(style) {}
+    // The composition composes from style, which must outlive it. Made and
+    // destroyed out of line, where the tune structure it holds is complete.
+    explicit Composition(MusicStyle& style);
+    ~Composition();
     Composition(const Composition&) = delete;
     Composition& operator=(const Composition&) = delete;
 
@@ -106,6 +92,16 @@ struct Composition {
     // take no lock.
     RandomSource random;
 };
+
+// Back to the state of a fresh run: both templates 96 in every slot, read
+// indexes 0, counters and flags clear; the chord generator back on the
+// tonic "CMPS" with no key-change points and no measured length. The output
+// type stays as it was handed in.
+void ResetComposerState(Composition& composition);
+
+// A conversion run of the composition for a sequenced handset format: the
+// melody ornaments with lead-in notes write plain notes then.
+bool RingtoneConversionRunning(const Composition& composition);
 
 // The program's composition: it composes from the style the panel picks and
 // the style editor edits.

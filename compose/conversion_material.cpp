@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
+#include "compose/chord_analyzer.h"
 #include "compose/chord_name_ctl.h"
 #include "compose/composer_state.h"
 #include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "core/app_utilities.h"
-#include "core/output_formats.h"
 #include "core/reporters.h"
 #include "core/service_slot.h"
 #include "core/settings.h"
@@ -23,11 +23,6 @@
 #include "midi/smf_checks.h"
 #include "midi/smf_reader.h"
 #include "style/style_table.h"
-
-bool RingtoneConversionRunning(const Composition& composition) {
-    return composition.conversionRunning.load() != 0 &&
-           FormatOf(composition.composer.outputType).family == FormatFamily::Ringtone;
-}
 
 namespace {
 

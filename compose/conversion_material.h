@@ -12,7 +12,8 @@
 #include <span>
 #include <string>
 
-#include "compose/chord_analyzer.h"
+#include "compose/chord_structure.h"
+#include "compose/conversion_material_state.h"
 #include "compose/note_list.h"
 #include "compose/tune_structure.h"
 #include "core/reporters.h"
@@ -41,36 +42,6 @@ constexpr ErrorCode kConversionNoteOctave = 0xFF0101B8u;   // "The octave of not
 // Ticks of one 4/4 bar at 96 ticks per quarter note: the longest entry a
 // converted note list holds.
 constexpr int kConvertedBarTicks = 384;
-
-// The bar range chosen for a material: the first bar (from 0) and the bar
-// count.
-struct MaterialRange {
-    int startBar = 0;
-    int barCount = 0;
-};
-
-// The state of the conversion in hand, with one reset.
-// The song read from a material file, kept so that the file is read once.
-struct HeldMaterial {
-    std::string path;
-    std::shared_ptr<const MidiF0Data> song;
-    TuneKeyInfo key;  // the song's tempo and key, as reading it found them
-};
-
-struct ConversionMaterialState {
-    int anySlot = 0;    // 1 when some material slot holds a path
-    int lastSlot = -1;  // the slot of the previous tune
-    MaterialRange range;
-    TuneKeyInfo key;
-    std::string inputPath;  // the material file of the tune in hand
-    // The songs the slots' files were read into when they were loaded.
-    std::array<HeldMaterial, kConversionInputSlotCount> songs;
-    void Reset() { *this = ConversionMaterialState{}; }
-};
-
-// A conversion run of the composition for a sequenced handset format: the
-// melody ornaments with lead-in notes write plain notes then.
-bool RingtoneConversionRunning(const Composition& composition);
 
 // ---- The channel-role dialog, as a service the application installs ----
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/chord_analyzer.h"
 #include "compose/chord_name_ctl.h"
 #include "compose/compose_control.h"
 #include "compose/composer_state.h"

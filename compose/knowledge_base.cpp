@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "compose/chord_record.h"
-#include "compose/compose_info.h"
+#include "compose/chord_weight_table.h"
+#include "compose/time_chart.h"
 #include "core/utilities.h"
 #include "platform/paths.h"
 #include "style/key_setup.h"

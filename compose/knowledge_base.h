@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "compose/chord_record.h"
+#include "compose/chord_weight_table.h"
 #include "compose/knowledge_check.h"
 #include "compose/knowledge_text.h"
 #include "core/read_log.h"

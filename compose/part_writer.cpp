@@ -6,7 +6,6 @@
 #include "compose/compose_info.h"
 #include "compose/composer_state.h"
 #include "compose/composition.h"
-#include "compose/conversion_material.h"
 #include "compose/melody_pitch.h"
 #include "compose/melody_stages.h"
 #include "compose/part_effects.h"

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "compose/chord_analyzer.h"
 #include "compose/composition.h"
 #include "compose/conversion_material.h"
 #include "compose/melody_stages.h"

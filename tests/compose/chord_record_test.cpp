@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/chord_record.h"
+#include "compose/chord_weight_table.h"
 #include "compose/chord_weights.h"
 #include "compose/composition.h"
 #include "compose/knowledge_base.h"
