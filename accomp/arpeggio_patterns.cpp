@@ -7,7 +7,6 @@
 #include "compose/chord_record.h"
 #include "compose/chord_weights.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -27,9 +26,9 @@ constexpr Tone kSlowStraight[8] = {kRootOrSeventh, kFifth, kThird, kFifth,
                                    kSeventh,       kThird, kFifth, kSeventh};
 constexpr Tone kSlowTriplet[6] = {kRoot, kThird, kFifth, kSeventh, kFifth, kThird};
 
-int PitchOf(Tone tone, const ChordRecord& c) {
+int PitchOf(const ChordWalk& w, Tone tone, const ChordRecord& c) {
     if (tone == kRootOrSeventh)
-        return WorkingStyle.voice[kPartBass] == kVoiceNotUsed ? c.root : c.seventh;
+        return w.Style().voice[kPartBass] == kVoiceNotUsed ? c.root : c.seventh;
     return ChordToneOf(c, tone);
 }
 
@@ -41,7 +40,7 @@ void SlowArpeggio(ChordWalk& walk, bool triplet) {
         const int steps = w.Length() / step;
         for (int k = 0; k < steps; ++k) {
             const Tone tone = triplet ? kSlowTriplet[k % 6] : kSlowStraight[k % 8];
-            const int pitch = PitchOf(tone, c);
+            const int pitch = PitchOf(w, tone, c);
             // A missing tone is a silent step.
             if (pitch > 0 && pitch <= 127) w.Note(k * step, pitch, kVelocity, length);
         }
@@ -51,7 +50,7 @@ void SlowArpeggio(ChordWalk& walk, bool triplet) {
 // "Arpeggio": an octave down, a cycle of 8 on eighths (4/4, 7/8) or of 6 on
 // eighths in 3/4 and on triplet eighths.
 void Arpeggio(ChordWalk& walk, bool triplet) {
-    const bool six = triplet || WorkingStyle.timeSignature == kMetre34;
+    const bool six = triplet || walk.Style().timeSignature == kMetre34;
     const int step = triplet ? 32 : 48;
     const int length = triplet ? 30 : 47;
     walk.ForEachChord([&](ChordWalk& w) {
@@ -110,7 +109,7 @@ void Arpeggio(ChordWalk& walk, bool triplet) {
 // "Fast Arpeggio": the root in one of three octaves on every sixteenth (or
 // triplet sixteenth).
 void FastArpeggio(ChordWalk& walk) {
-    const bool triplet = WorkingStyle.basicBeat == 3;
+    const bool triplet = walk.Style().basicBeat == 3;
     const int step = triplet ? 16 : 24;
     const int length = triplet ? 6 : 14;
     walk.ForEachChord([&](ChordWalk& w) {
@@ -124,7 +123,7 @@ void FastArpeggio(ChordWalk& walk) {
 // "Sporadic Arpeggio": a broken chord on some chords only, by their number
 // of steps, each silent at 1 in 2.
 void SporadicArpeggio(ChordWalk& walk, bool triplet) {
-    const bool threeFour = WorkingStyle.timeSignature == kMetre34;
+    const bool threeFour = walk.Style().timeSignature == kMetre34;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         if (!c.root || RandomInRange(1, 2) == 1) return;
@@ -305,7 +304,7 @@ void SixteenthMiddle(ChordWalk& walk) {
         for (int b = 0; b < w.Length() / 96; ++b)
             for (const BeatFigure& f : kSixteenthBeats[b % 4])
                 if (f.offset >= 0)
-                    Sound(w, 96 * b + f.offset, PitchOf(f.tone, c), f.velocity, f.length);
+                    Sound(w, 96 * b + f.offset, PitchOf(w, f.tone, c), f.velocity, f.length);
         PartBeat(w, c);
     });
 }
@@ -337,7 +336,7 @@ void SixteenthFolded(ChordWalk& walk) {
 // d > 100: chord tones on sixteenths (triplet eighths), from the ninth
 // chord on at 1 in 3 on thirty-seconds.
 void SixteenthDense(ChordWalk& walk) {
-    const bool triplet = WorkingStyle.basicBeat == 3;
+    const bool triplet = walk.Style().basicBeat == 3;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const bool fast = !triplet && w.Index() >= 8 && RandomInRange(1, 3) == 1;
@@ -365,7 +364,7 @@ constexpr FillTone kEnkaFill[12] = {kFillNone,     kFillRootUp, kFillRootTone, k
                                     kFillNone,     kFillFifth,  kFillNone,     kFillNone};
 
 void EnkaFill(ChordWalk& w, const ChordRecord& c) {
-    const int step = WorkingStyle.basicBeat == 3 ? 32 : 48;
+    const int step = w.Style().basicBeat == 3 ? 32 : 48;
     const int down = c.root > 77 || RandomInRange(1, 2) == 2 ? 24 : 12;
     const ScaleString weights = ChordWeightsOf(c);
     const int seventh = c.seventh ? c.seventh - down : 0;
@@ -403,7 +402,7 @@ void Enka(ChordWalk& walk, bool dense) {
     const int part = std::clamp(walk.Channel(), 0, kStylePartSlots - 1);
     // Past ten octaves the fold gives the same pitches; held there, a style's
     // shift cannot overflow.
-    const int ceiling = 72 + 12 * std::clamp(WorkingStyle.octave[part], -10, 10);
+    const int ceiling = 72 + 12 * std::clamp(walk.Style().octave[part], -10, 10);
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const bool wholeBeats = w.Length() % 96 == 0;
@@ -535,7 +534,7 @@ public:
     ComplexArpeggio(ChordWalk& walk, int variant) : walk_(walk), variant_(variant) {}
 
     void Run() {
-        const bool triplet = WorkingStyle.basicBeat == 3;
+        const bool triplet = walk_.Style().basicBeat == 3;
         walk_.ForEachChord([&](ChordWalk& w) {
             const ChordRecord& c = w.Chord();
             const int L = w.Length();
@@ -626,7 +625,7 @@ public:
         const bool singles = RandomInRange(0, 1) == 1;
         const bool longShort = RandomInRange(1, 2) == 1;
         const int part = std::clamp(walk_.Channel(), 0, kStylePartSlots - 1);
-        const int pedal = WorkingStyle.mix[part].holdPedal;
+        const int pedal = walk_.Style().mix[part].holdPedal;
         walk_.ForEachChord([&](ChordWalk& w) {
             const ChordRecord& c = w.Chord();
             const int L = w.Length();
@@ -750,10 +749,10 @@ void PopsArpeggioTriplet(ChordWalk& walk) {
 // next pitch below that weighs enough over the chord; back to the middle
 // after every four chords.
 void DissonantArpeggio(ChordWalk& walk) {
-    const bool triplet = WorkingStyle.basicBeat == 3;
+    const bool triplet = walk.Style().basicBeat == 3;
     const int step = triplet ? 32 : 48;
     const int length = triplet ? 16 : 47;
-    const MelodySettings& m = WorkingStyle.melody[kPartMelody];
+    const MelodySettings& m = walk.Style().melody[kPartMelody];
     // The sum is taken wide: a style's limits may be any values.
     const int middle = static_cast<int>(
         std::clamp((static_cast<long long>(m.upperLimit) + m.lowerLimit) / 2, 37LL, 120LL));

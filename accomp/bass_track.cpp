@@ -18,8 +18,8 @@ using BendKind = ChordWalk::BendKind;
 
 constexpr int kVelocity = 64;
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == 3;
+bool Triplet(const ChordWalk& w) {
+    return w.Style().basicBeat == 3;
 }
 bool Chance(int n) {
     return RandomInRange(1, n) == 1;
@@ -73,7 +73,7 @@ void General(BassRun& r) {
 }
 
 void Short(BassRun& r) {
-    if (Triplet()) {
+    if (Triplet(r.walk)) {
         EvenSteps(r.walk, 32, 30, true, 0);
     } else {
         EvenSteps(r.walk, 24, 23, true, 0);
@@ -127,7 +127,7 @@ void FifthCombination(BassRun& r) {
             }
         }
         w.Note(parts * 192, last, kVelocity, L % 192 - 2);
-    } else if (WorkingStyle.timeSignature == kMetre34 && WorkingStyle.setting716 == 2) {
+    } else if (w.Style().timeSignature == kMetre34 && w.Style().setting716 == 2) {
         for (int at = 0, k = 0; at < L; at += 144, ++k) {
             const int length = std::min(142, L - at - 2);
             w.Note(at, k % 2 == 0 ? c.bass : fifth, kVelocity, length);
@@ -141,7 +141,7 @@ void Waltz(BassRun& r) {
     ChordWalk& w = r.walk;
     const int b = w.Chord().bass;
     const int L = w.Length();
-    if (WorkingStyle.timeSignature == kMetre34 && WorkingStyle.setting716 == 2) {
+    if (w.Style().timeSignature == kMetre34 && w.Style().setting716 == 2) {
         if (L % 144 != 0) {
             w.Note(0, b, kVelocity, L - 2);
             return;
@@ -156,7 +156,7 @@ void Waltz(BassRun& r) {
         }
         return;
     }
-    if (!Triplet() && w.Index() % 2 == 1 && Chance(4)) {
+    if (!Triplet(w) && w.Index() % 2 == 1 && Chance(4)) {
         for (int eighth : {0, 1, 2, 4})
             if (eighth < L / 48) w.Note(eighth * 48, b, 80, 47);
         return;
@@ -203,7 +203,7 @@ void Blues(BassRun& r) {
         return;
     }
     const int walk[8] = {b, b, b - 2, b - 2, b - 3, b - 3, b - 4, b - 4};
-    if (!Triplet()) {
+    if (!Triplet(w)) {
         if (last) {
             w.Note(0, b + 5, v, 47);
             w.Note(48, b + 3, v, 47);
@@ -251,7 +251,7 @@ void Tango(BassRun& r) {
     const ChordRecord& c = w.Chord();
     const int L = w.Length();
     if (HoldOffBeatChord(w, c.bass, kVelocity)) return;
-    const bool t = Triplet();
+    const bool t = Triplet(w);
     for (int beat = 0; beat < L / 96; ++beat) {
         const int at = beat * 96;
         switch (beat % 4) {
@@ -286,7 +286,7 @@ void BeatPairs(BassRun& r, BeatPairKind kind) {
         w.Note(192, c.bass, kVelocity, 188);
         return;
     }
-    const bool t = Triplet();
+    const bool t = Triplet(w);
     const int root = c.root - 24;
     const int fifth = c.fifth - 24;
     for (int beat = 0; beat < L / 96; ++beat) {
@@ -340,7 +340,7 @@ void Pops(BassRun& r) {
     ChordWalk& w = r.walk;
     const int b = w.Chord().bass;
     const int L = w.Length();
-    if (Triplet()) {
+    if (Triplet(w)) {
         if (L == 384 || L == 768) {
             for (int at = 0; at < L; at += 384) {
                 w.Note(at, b, kVelocity, 286);
@@ -393,10 +393,10 @@ void Slow(BassRun& r) {
     const ChordRecord& c = w.Chord();
     const int L = w.Length();
     if (r.density > 110) {
-        const int step = Triplet() ? 32 : 24;
+        const int step = Triplet(w) ? 32 : 24;
         const int open = 3 * step;
         if (L > open) {
-            const int length = Triplet() ? 29 : 21;
+            const int length = Triplet(w) ? 29 : 21;
             w.Note(0, c.root - 12, kVelocity, length);
             w.Note(step, c.third - 12, kVelocity, length);
             w.Note(2 * step, c.fifth - 12, kVelocity, length);
@@ -423,11 +423,11 @@ void Slow(BassRun& r) {
 void Trans(BassRun& r) {
     ChordWalk& w = r.walk;
     const ChordRecord& c = w.Chord();
-    const int step = Triplet() ? 32 : 24;
+    const int step = Triplet(w) ? 32 : 24;
     const int n = w.Length() / step;
     const bool onBeatsOnly = Chance(6);
     const bool bendPart = w.Index() < 8 || w.Index() >= 16;
-    const bool everyStepOff = WorkingStyle.timeSignature == kMetre78;
+    const bool everyStepOff = w.Style().timeSignature == kMetre78;
     int velocity = 64;
     for (int s = 0; s < n; ++s) {
         int p = c.bass;
@@ -445,7 +445,7 @@ void Trans(BassRun& r) {
                 break;
         }
         const int at = s * step;
-        if (Triplet()) {
+        if (Triplet(w)) {
             if (!onBeatsOnly || s % 3 == 0) w.Note(at, p, kVelocity, 22);
             continue;
         }
@@ -464,7 +464,7 @@ void DrumnBass(BassRun& r) {
     ChordWalk& w = r.walk;
     const int b = w.Chord().bass;
     const int L = w.Length();
-    if (Triplet()) {
+    if (Triplet(w)) {
         if (L == 768) {
             w.Note(0, b, kVelocity, 374);
             w.Note(384, b + 12, kVelocity, 182);
@@ -495,7 +495,7 @@ void DrumnBass(BassRun& r) {
 
 void Kecak(BassRun& r) {
     ChordWalk& w = r.walk;
-    const int step = Triplet() ? 32 : 24;
+    const int step = Triplet(w) ? 32 : 24;
     const int n = w.Length() / step;
     const int figure = RandomInRange(1, 4);
     const int g = w.Chord().root % 12 + 43;
@@ -528,7 +528,7 @@ void Classical(BassRun& r) {
     const int b = c.bass;
     const int L = w.Length();
     if (w.IsLast()) {
-        const bool major = WorkingStyle.key == 1;
+        const bool major = w.Style().key == 1;
         const int steps[4] = {7, major ? 5 : 7, major ? 4 : 3, 2};
         for (int k = 0; k < 4; ++k)
             w.Note(96 * k, b + steps[k], kVelocity, 94);
@@ -568,7 +568,7 @@ void Fusion(BassRun& r) {
     ChordWalk& w = r.walk;
     const ChordRecord& c = w.Chord();
     const int b = c.bass;
-    const bool t = Triplet();
+    const bool t = Triplet(w);
     const int step = t ? 32 : 48;
     const int n = w.Length() / step;
     for (int s = 0; s < n; ++s) {
@@ -639,7 +639,7 @@ int HipHopPick(const ChordRecord& c) {
 void HipHop(BassRun& r) {
     ChordWalk& w = r.walk;
     const ChordRecord& c = w.Chord();
-    const bool t = Triplet();
+    const bool t = Triplet(w);
     const int step = t ? 32 : 48;
     const int cycle = t ? 6 : 4;
     const int n = w.Length() / step;
@@ -689,7 +689,7 @@ void WalkingBass(BassRun& r) {
                 break;
         }
         const int at = beat * 96;
-        if (!Triplet()) {
+        if (!Triplet(w)) {
             w.Note(at, p, kVelocity, 71);
             w.Note(at + 73, p, kVelocity, 23);
         } else if (Chance(4)) {
@@ -719,7 +719,7 @@ void Melodic(BassRun& r) {
     const ChordRecord& c = w.Chord();
     const int L = w.Length();
     if (HoldOffBeatChord(w, c.bass, kVelocity)) return;
-    const int phrase = WorkingStyle.timeSignature == kMetre34 ? 3 : 4;
+    const int phrase = w.Style().timeSignature == kMetre34 ? 3 : 4;
     const int tones[5] = {c.bass, c.third - 24, c.fifth - 24, c.bass + 12,
                           c.seventh ? c.seventh - 24 : c.fifth - 24};
     for (int beat = 0; beat < L / 96; ++beat) {
@@ -740,7 +740,7 @@ constexpr int kRiffDegree[12] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19};
 void LongRiff(BassRun& r) {
     ChordWalk& w = r.walk;
     const ChordRecord& c = w.Chord();
-    const int step = Triplet() ? 32 : 24;
+    const int step = Triplet(w) ? 32 : 24;
     int total = 0;
     for (const BassRiffEntry& e : r.riff)
         total += e.steps;
@@ -759,12 +759,12 @@ void LongRiff(BassRun& r) {
 
 void Custom(BassRun& r) {
     ChordWalk& w = r.walk;
-    const GridPart& grid = WorkingStyle.customHarmony.grid[0][kGridBass];
+    const GridPart& grid = w.Style().customHarmony.grid[0][kGridBass];
     GridRun run;
     run.grid = &grid;
-    run.cycle = Triplet() ? 12 : 16;
-    run.step = Triplet() ? 32 : 24;
-    run.sound = Triplet() ? 23 : 15;
+    run.cycle = Triplet(w) ? 12 : 16;
+    run.step = Triplet(w) ? 32 : 24;
+    run.sound = Triplet(w) ? 23 : 15;
     ChordToneRow pitches =
         MakeBassChordToneRow(RowCodesOf(grid), w.Chord(), ChordWeightsOf(w.Chord()));
     for (int& p : pitches)
@@ -809,14 +809,14 @@ std::vector<BassRiffEntry> ReadStyleRiff(const std::uint8_t (&riff)[kRiffBytes])
     return out;
 }
 
-std::vector<BassRiffEntry> MakeBassRiff() {
+std::vector<BassRiffEntry> MakeBassRiff(MusicStyle& style) {
     std::lock_guard<std::recursive_mutex> lock(StyleRecordMutex());
     int drawn[kRiffTableSize] = {};
-    GenerateRandomRiff(drawn, WorkingStyle);
-    const int target = Triplet() ? (WorkingStyle.timeSignature == kMetre44   ? 24
-                                    : WorkingStyle.timeSignature == kMetre34 ? 18
-                                                                             : 0)
-                                 : TicksPerBar(WorkingStyle.timeSignature) / 12;
+    GenerateRandomRiff(drawn, style);
+    const int target = style.basicBeat == 3 ? (style.timeSignature == kMetre44   ? 24
+                                               : style.timeSignature == kMetre34 ? 18
+                                                                                 : 0)
+                                            : TicksPerBar(style.timeSignature) / 12;
     std::uint8_t bytes[kRiffBytes] = {};
     int total = 0;
     for (int i = 0; i + 2 < kRiffTableSize && drawn[i] > 0 && total < target; i += 3) {
@@ -826,45 +826,45 @@ std::vector<BassRiffEntry> MakeBassRiff() {
         bytes[i + 1] = static_cast<std::uint8_t>(drawn[i + 1]);
         bytes[i + 2] = static_cast<std::uint8_t>(drawn[i + 2]);
     }
-    std::copy(std::begin(bytes), std::end(bytes), std::begin(WorkingStyle.riff));
+    std::copy(std::begin(bytes), std::end(bytes), std::begin(style.riff));
     return ReadStyleRiff(bytes);
 }
 
-void GenerateBassPattern(int channel, ComposeTrackData& track, int type, int density,
-                         ChordList chords) {
+void GenerateBassPattern(MusicStyle& style, int channel, ComposeTrackData& track, int type,
+                         int density, ChordList chords) {
     if (type < 1 || type > kBassTypeCount) {
         ShowErrorMessage(kBackingPatternError);
         return;
     }
-    ChordWalk walk(channel, track, chords);
+    ChordWalk walk(style, channel, track, chords);
     BassRun run{walk, density, 0, 45, 0, {}};
     if (const ChordRecord* first = walk.At(0)) run.monoPitch = first->bass;
     if (type == kBassTypeLongRiff) {
-        run.riff = WorkingStyle.harmonyPattern == kFixedRiffHarmonyPattern
-                       ? ReadStyleRiff(WorkingStyle.riff)
-                       : MakeBassRiff();
+        run.riff = style.harmonyPattern == kFixedRiffHarmonyPattern ? ReadStyleRiff(style.riff)
+                                                                    : MakeBassRiff(style);
     }
     const BassGenerator generator = kBassGenerators[type - 1];
     walk.ForEachChord([&](ChordWalk&) { generator(run); });
 }
 
 void RenderBassPart(const Composition& composition, ComposeTrackData& track) {
-    const int program = ResolveInstrumentGroup(WorkingStyle.voice[kPartBass], kPartBass);
-    SetupChannel(track, kBassChannel, program, WorkingStyle.mix[kPartBass], 0,
+    MusicStyle& style = composition.style;
+    const int program = ResolveInstrumentGroup(style.voice[kPartBass], kPartBass);
+    SetupChannel(track, kBassChannel, program, style.mix[kPartBass], 0,
                  composition.composer.outputType);
     track.AddNoteEvent(kBassChannel, GetLeadInTicks(), 0, 0, 1);
-    GenerateBassPattern(kBassChannel, track, WorkingStyle.bassPattern,
-                        WorkingStyle.density[kPartBass], ComposeChords(composition));
+    GenerateBassPattern(style, kBassChannel, track, style.bassPattern, style.density[kPartBass],
+                        ComposeChords(composition));
     // Held to ten octaves (every pitch folds the same past them), so a
     // style's shift cannot overflow.
-    const int octave = std::clamp(WorkingStyle.octave[kPartBass], -10, 10);
+    const int octave = std::clamp(style.octave[kPartBass], -10, 10);
     if (octave != 0) track.Transpose(kBassChannel, 12 * octave);
     PadTrackEnd(track);
 }
 
 void BuildBassTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
                     int& count) {
-    if (WorkingStyle.voice[kPartBass] == kVoiceNotUsed) return;
+    if (composition.style.voice[kPartBass] == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
     RenderBassPart(composition, *track);
     tracks.push_back(track);

@@ -26,10 +26,12 @@ void BuildBassTrack(const Composition& composition, std::vector<ComposeTrackData
 // Set-up of channel 2, a lead-in rest, the pattern over the composition's chords,
 // the octave and the closed end.
 void RenderBassPart(const Composition& composition, ComposeTrackData& track);
-// The pattern's figure for every chord of the list, notes on channel only.
-// A type outside 1..23 shows kBackingPatternError and writes nothing.
-void GenerateBassPattern(int channel, ComposeTrackData& track, int type, int density,
-                         ChordList chords);
+// The pattern's figure for every chord of the list, notes on channel only,
+// in the style's feel and metre. A type outside 1..23 shows
+// kBackingPatternError and writes nothing. "Long Riff" draws a new riff into
+// the style unless its "Harmony Pattern" keeps the style's riff.
+void GenerateBassPattern(MusicStyle& style, int channel, ComposeTrackData& track, int type,
+                         int density, ChordList chords);
 
 // The riff of "Long Riff": the style's "Riff" bytes as (duration in steps,
 // code, second code) triples, 255 read as -1, up to the first zero
@@ -40,9 +42,9 @@ struct BassRiffEntry {
     int second = -1;
 };
 std::vector<BassRiffEntry> ReadStyleRiff(const std::uint8_t (&riff)[kRiffBytes]);
-// A drawn riff for the style's metre stored into the working style's "Riff"
-// (under the style lock), cut at the metre's target; returns what was stored.
-std::vector<BassRiffEntry> MakeBassRiff();
+// A drawn riff for the style's metre stored into the style's "Riff" (under
+// the style lock), cut at the metre's target; returns what was stored.
+std::vector<BassRiffEntry> MakeBassRiff(MusicStyle& style);
 
 // One custom step grid as the renderer plays it.
 struct CustomGridPlay {

@@ -5,7 +5,6 @@
 
 #include "compose/compose_info.h"
 #include "compose/composition.h"
-#include "style/style_table.h"
 
 ChordList ComposeChords(const Composition& composition) {
     const int count = std::clamp<int>(composition.info.chordCount, 0, kMaxChords);
@@ -31,8 +30,9 @@ int ChordToneOf(const ChordRecord& c, int role) {
     return 0;
 }
 
-ChordWalk::ChordWalk(int channel, ComposeTrackData& track, ChordList chords)
-    : channel_(channel), track_(track), chords_(chords) {}
+ChordWalk::ChordWalk(const MusicStyle& style, int channel, ComposeTrackData& track,
+                     ChordList chords)
+    : style_(style), channel_(channel), track_(track), chords_(chords) {}
 
 const ChordRecord* ChordWalk::At(int i) const {
     if (i < 0 || i >= Count()) return nullptr;
@@ -98,6 +98,6 @@ char ChordWalk::BlockAt(int i) const {
 }
 
 int ChordWalk::RootWithoutBass() const {
-    if (WorkingStyle.voice[kPartBass] != kVoiceNotUsed || !chord_) return 0;
+    if (style_.voice[kPartBass] != kVoiceNotUsed || !chord_) return 0;
     return chord_->root ? chord_->root - 12 : 0;
 }

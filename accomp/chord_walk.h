@@ -9,6 +9,7 @@
 #include "compose/chord_record.h"
 #include "compose/compose_track.h"
 #include "compose/note_list.h"
+#include "style/music_style.h"
 
 struct Composition;
 
@@ -32,7 +33,8 @@ int ChordToneOf(const ChordRecord& c, int role);
 
 class ChordWalk {
 public:
-    ChordWalk(int channel, ComposeTrackData& track, ChordList chords);
+    // The walk plays the parts of style, which must outlive it.
+    ChordWalk(const MusicStyle& style, int channel, ComposeTrackData& track, ChordList chords);
 
     // Runs fn(walk) for every chord with a length, the walk standing on it.
     template <typename Fn>
@@ -63,6 +65,8 @@ public:
     long long ChordStart() const { return chordStart_; }
     int Channel() const { return channel_; }
     ComposeTrackData& Track() { return track_; }
+    // The style whose parts the walk plays.
+    const MusicStyle& Style() const { return style_; }
 
     // A note offset ticks into the chord. A length below 1 writes nothing
     // (the time passes all the same); a start at or past the chord's end is
@@ -97,6 +101,7 @@ public:
 private:
     bool Place(int offset, int length, int& delta);
 
+    const MusicStyle& style_;
     int channel_;
     ComposeTrackData& track_;
     ChordList chords_;

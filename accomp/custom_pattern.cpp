@@ -7,15 +7,14 @@
 #include "accomp/custom_grid.h"
 #include "accomp/harmony_track.h"
 #include "compose/chord_tone_row.h"
-#include "style/style_table.h"
 
 namespace {
 
 constexpr int kVelocity = 64;
 
 // Steps of the grid cycle; 0 for a metre without one.
-int GridCycle(bool triplet) {
-    switch (WorkingStyle.timeSignature) {
+int GridCycle(const MusicStyle& style, bool triplet) {
+    switch (style.timeSignature) {
         case kMetre44:
             return triplet ? 12 : 16;
         case kMetre34:
@@ -35,18 +34,18 @@ char BlockOf(const NoteList& labels, int index) {
 
 }  // namespace
 
-void GenerateCustomPattern(int channel, ComposeTrackData& track, ChordList chords,
-                           const NoteList& labels) {
-    const CustomHarmonyBlock& block = WorkingStyle.customHarmony;
+void GenerateCustomPattern(const MusicStyle& style, int channel, ComposeTrackData& track,
+                           ChordList chords, const NoteList& labels) {
+    const CustomHarmonyBlock& block = style.customHarmony;
     const int t = channel == kHarmonyChannel ? kGridHarmony : kGridSubHarmony;
     const int variant = t == kGridHarmony ? block.useX[kGridHarmony] : 0;
     if (variant < 0 || variant > 2) return;
-    const bool triplet = WorkingStyle.basicBeat == 3;
-    int cycle = GridCycle(triplet);
+    const bool triplet = style.basicBeat == 3;
+    int cycle = GridCycle(style, triplet);
     if (cycle == 0) {
         ShowErrorMessage(kTimeSignBeatError);
         cycle = 2;
-    } else if (variant == 2 && triplet && WorkingStyle.timeSignature == kMetre78) {
+    } else if (variant == 2 && triplet && style.timeSignature == kMetre78) {
         ShowErrorMessage(kTimeSignBeatError);
     }
     GridRun run;
@@ -61,7 +60,7 @@ void GenerateCustomPattern(int channel, ComposeTrackData& track, ChordList chord
     if (variant == 2) velocity = [](int p) { return p < 12 ? 0 : kVelocity; };
     int set = 0;
     int counter = 0;
-    ChordWalk walk(channel, track, chords);
+    ChordWalk walk(style, channel, track, chords);
     walk.ForEachChord([&](ChordWalk& w) {
         const GridPart& grid = block.grid[set][t];
         run.grid = &grid;

@@ -6,7 +6,6 @@
 #include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -163,9 +162,9 @@ int ResolveVelocity(const Velocity& v, int drumSet, int stepValue) {
 }
 
 // Every note of a row at once: the first at delta, the rest at 0.
-void SoundRow(const HitRow& row, int delta, int length, int channel, ComposeTrackData& track,
-              int stepValue) {
-    const int drumSet = WorkingStyle.voice[kPartDrum];
+void SoundRow(const MusicStyle& style, const HitRow& row, int delta, int length, int channel,
+              ComposeTrackData& track, int stepValue) {
+    const int drumSet = style.voice[kPartDrum];
     for (int i = 0; i < row.count; ++i) {
         const HitNote& n = row.notes[i];
         const int key = ResolveKey(n, drumSet);
@@ -176,8 +175,8 @@ void SoundRow(const HitRow& row, int delta, int length, int channel, ComposeTrac
 
 }  // namespace
 
-void EmitDrumHit(int& cursor, int length, int gap, int channel, ComposeTrackData& track, int kind,
-                 int velocity, DrumSoundReport* report) {
+void EmitDrumHit(const MusicStyle& style, int& cursor, int length, int gap, int channel,
+                 ComposeTrackData& track, int kind, int velocity, DrumSoundReport* report) {
     if (kind < 1 || kind > kDrumHitKindCount) {
         if (!report || !report->shown) ShowErrorMessage(kDrumSoundError);
         if (report) report->shown = true;
@@ -193,23 +192,23 @@ void EmitDrumHit(int& cursor, int length, int gap, int channel, ComposeTrackData
     }
     if (row->splitChance && length >= 2 && RandomInRange(1, row->splitChance) == 1) {
         const int half = length / 2;
-        SoundRow(kHits[row->firstHalf], cursor, half, channel, track, velocity);
-        SoundRow(kHits[row->secondHalf], half + gap / 2, length - half, channel, track, velocity);
+        SoundRow(style, kHits[row->firstHalf], cursor, half, channel, track, velocity);
+        SoundRow(style, kHits[row->secondHalf], half + gap / 2, length - half, channel, track, velocity);
         cursor = length + gap - gap / 2 - half;
         return;
     }
     // A flam too short to split sounds its pair once.
-    SoundRow(row->count ? *row : kHits[row->firstHalf], cursor, length, channel, track, velocity);
+    SoundRow(style, row->count ? *row : kHits[row->firstHalf], cursor, length, channel, track, velocity);
     cursor = length + gap;
 }
 
 namespace {
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == kTripletBeat;
+bool Triplet(const MusicStyle& style) {
+    return style.basicBeat == kTripletBeat;
 }
 
-void LaySteps(int& cursor, int span, int channel, ComposeTrackData& track,
+void LaySteps(const MusicStyle& style, int& cursor, int span, int channel, ComposeTrackData& track,
               const DrumKindTable& kinds, int step, DrumSoundReport* report) {
     if (span <= 0) return;
     const int count = step > 0 ? span / step : 0;
@@ -217,11 +216,11 @@ void LaySteps(int& cursor, int span, int channel, ComposeTrackData& track,
         cursor += span;
         return;
     }
-    const int cycle = Triplet() ? 24 : 32;
+    const int cycle = Triplet(style) ? 24 : 32;
     const int remainder = span % step;
     for (int i = 0; i < count; ++i) {
         int velocity;
-        if (Triplet()) {
+        if (Triplet(style)) {
             velocity = -RandomInRange(1, 10);
         } else if (i % 2 == 1) {
             velocity = -RandomInRange(10, 25);
@@ -229,44 +228,46 @@ void LaySteps(int& cursor, int span, int channel, ComposeTrackData& track,
             velocity = 10 - RandomInRange(1, 20);
         }
         const int length = step - 1 + (i == count - 1 ? remainder : 0);
-        EmitDrumHit(cursor, length, 1, channel, track, kinds[i % cycle], velocity, report);
+        EmitDrumHit(style, cursor, length, 1, channel, track, kinds[i % cycle], velocity, report);
     }
 }
 
 }  // namespace
 
-void LayDrumSteps(int& cursor, int span, int channel, ComposeTrackData& track,
-                  const DrumKindTable& kinds, int step, DrumSoundReport* report) {
-    LaySteps(cursor, span, channel, track, kinds, step, report);
+void LayDrumSteps(const MusicStyle& style, int& cursor, int span, int channel,
+                  ComposeTrackData& track, const DrumKindTable& kinds, int step,
+                  DrumSoundReport* report) {
+    LaySteps(style, cursor, span, channel, track, kinds, step, report);
 }
 
-void LayDrumStepsOffbeat(int& cursor, int span, int channel, ComposeTrackData& track,
-                         const DrumKindTable& kinds, int step, long long spanStart,
-                         DrumSoundReport* report) {
+void LayDrumStepsOffbeat(const MusicStyle& style, int& cursor, int span, int channel,
+                         ComposeTrackData& track, const DrumKindTable& kinds, int step,
+                         long long spanStart, DrumSoundReport* report) {
     if (span <= 0) return;
     if (spanStart % 96 != 48) {
-        LaySteps(cursor, span, channel, track, kinds, step, report);
+        LaySteps(style, cursor, span, channel, track, kinds, step, report);
         return;
     }
     // The half beat up to the next beat, cut to a shorter span.
     const int lead = std::min(span, 48);
     const int length = std::max(1, std::min(47, lead - 1));
-    EmitDrumHit(cursor, length, lead - length, channel, track, kinds[0], -RandomInRange(10, 25),
-                report);
+    EmitDrumHit(style, cursor, length, lead - length, channel, track, kinds[0],
+                -RandomInRange(10, 25), report);
     DrumKindTable rest = kinds;
     rest[0] = kDrumRest;
-    LaySteps(cursor, span - lead, channel, track, rest, step, report);
+    LaySteps(style, cursor, span - lead, channel, track, rest, step, report);
 }
 
-void LayDrumStepsWithVelocities(int& cursor, int span, int channel, ComposeTrackData& track,
-                                const DrumKindTable& kinds, int step,
+void LayDrumStepsWithVelocities(const MusicStyle& style, int& cursor, int span, int channel,
+                                ComposeTrackData& track, const DrumKindTable& kinds, int step,
                                 const DrumVelocityTable& velocities, DrumSoundReport* report) {
     if (span <= 0) return;
     const int count = step > 0 ? span / step : 0;
-    const int cycle = Triplet() || WorkingStyle.timeSignature == kMetre34 ? 24 : 32;
+    const int cycle = Triplet(style) || style.timeSignature == kMetre34 ? 24 : 32;
     for (int i = 0; i < count; ++i) {
         const int index = i % cycle;
-        EmitDrumHit(cursor, step - 1, 1, channel, track, kinds[index], velocities[index], report);
+        EmitDrumHit(style, cursor, step - 1, 1, channel, track, kinds[index], velocities[index],
+                    report);
     }
     // The part of the span no step covers still passes.
     cursor += count > 0 ? span % step : span;

@@ -35,8 +35,14 @@ using NoteGrid = std::array<std::array<GridVoice, kGridVoices>, 16>;
 
 class DrumRun {
 public:
-    DrumRun(int channel, const NoteList& labels, ComposeTrackData& track, int density,
-            DrumSpanLog* log);
+    // The run plays the drum part of style, which must outlive it.
+    DrumRun(const MusicStyle& style, int channel, const NoteList& labels, ComposeTrackData& track,
+            int density, DrumSpanLog* log);
+
+    // The style whose drum part the run plays, and its triplet feel and 3/4.
+    const MusicStyle& Style() const { return style_; }
+    bool Triplet() const { return style_.basicBeat == kTripletBeat; }
+    bool ThreeFour() const { return style_.timeSignature == kMetre34; }
 
     const std::vector<DrumSpan>& Spans() const { return spans_; }
     int SpanCount() const { return static_cast<int>(spans_.size()); }
@@ -78,6 +84,7 @@ private:
     void EndSpan(const DrumSpan& span, bool shuffle);
     void ShuffleSpan(const DrumSpan& span);
 
+    const MusicStyle& style_;
     int channel_;
     ComposeTrackData& track_;
     int density_;
@@ -99,13 +106,12 @@ int PlayNoteGridSpan(int span, int pending, const NoteGrid& grid, ComposeTrackDa
 // step by step, as far as they go.
 void OverlayNoteGrid(NoteGrid& result, const NoteGrid& base, const NoteGrid& overlay);
 
-// Random tables of the eight-beat family and the fill of a copy.
-void RandomEightBeatTable(DrumKindTable& kinds);
+// Random tables of the eight-beat family (in the style's metre) and the fill
+// of a copy.
+void RandomEightBeatTable(const MusicStyle& style, DrumKindTable& kinds);
 void RandomTripletTable(DrumKindTable& kinds);
 void ApplyDrumFill(DrumKindTable& kinds);
 
-bool IsTriplet();
-bool IsThreeFour();
 inline bool Chance(int n) {
     return RandomInRange(1, n) == 1;
 }

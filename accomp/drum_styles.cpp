@@ -9,7 +9,6 @@
 #include "core/output_formats.h"
 #include "core/settings.h"
 #include "core/shell_services.h"
-#include "style/style_table.h"
 
 std::atomic<int> RockabillyFigureCount{0};
 
@@ -20,15 +19,15 @@ const DrumStyleData& Data(int style) {
     return kDrumStyleData[style];
 }
 
-int StraightOrTriplet(int straight, int triplet) {
-    return IsTriplet() ? triplet : straight;
+int StraightOrTriplet(const DrumRun& run, int straight, int triplet) {
+    return run.Triplet() ? triplet : straight;
 }
 
 // Straight by the offbeat layer at `step`, triplet by steps of 32.
 void FixedStyle(DrumRun& run, const DrumKindTable& straight, int step,
                 const DrumKindTable& triplet) {
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(triplet, s.length, 32);
         } else {
             run.Offbeat(straight, s, step);
@@ -40,7 +39,7 @@ void FixedStyle(DrumRun& run, const DrumKindTable& straight, int step,
 void PlainStyle(DrumRun& run, const DrumKindTable& straight, int step, const DrumKindTable& triplet,
                 int tripletStep) {
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(triplet, s.length, tripletStep);
         } else {
             run.Steps(straight, s.length, step);
@@ -115,7 +114,7 @@ void EightBeatDirect(DrumRun& run) {
 
 void EightBeat(DrumRun& run) {
     const DrumStyleData& d = Data(1);
-    if (IsTriplet() && IsThreeFour()) {
+    if (run.Triplet() && run.ThreeFour()) {
         DrumKindTable table = d.extra[0];
         const SoundModule module = FormatOf(AppSettings.ComposeOutputType).module;
         if (module != SoundModule::Xg && module != SoundModule::Gs) {
@@ -138,16 +137,16 @@ void EightBeat(DrumRun& run) {
         run.Hit(40, 285, 3, 0);
         return;
     }
-    if (IsTriplet()) {
+    if (run.Triplet()) {
         PlainStyle(run, d.triplet, 32, d.triplet, 32);
-    } else if (!IsThreeFour()) {
+    } else if (!run.ThreeFour()) {
         if (run.Density() < 100) {
             EightBeatDirect(run);
         } else {
             FixedStyle(run, d.straight, 48, d.triplet);
         }
     } else {
-        const bool sixteenths = WorkingStyle.setting716 == 2;
+        const bool sixteenths = run.Style().setting716 == 2;
         run.ForEachSpan([&](const DrumSpan& s) {
             if (sixteenths) {
                 run.Velocities(d.extra[2], d.velocities[1], s.length, 24);
@@ -161,7 +160,7 @@ void EightBeat(DrumRun& run) {
 void March(DrumRun& run) {
     const DrumStyleData& d = Data(3);
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(d.triplet, s.length, 32);
             return;
         }
@@ -191,7 +190,7 @@ void EightBeatRandom(DrumRun& run) {
 void Japanese(DrumRun& run) {
     const DrumStyleData& d = Data(10);
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(d.triplet, s.length, 32);
         } else if (run.Density() < 60) {
             NoteGrid grid = d.grids[0];
@@ -208,12 +207,12 @@ void Japanese(DrumRun& run) {
 void Swing(DrumRun& run) {
     const DrumStyleData& d = Data(11);
     run.ForEachSpan([&](const DrumSpan& s) {
-        DrumKindTable table = IsTriplet() ? d.triplet : d.straight;
-        const int beat = IsTriplet() ? 3 : 4;
+        DrumKindTable table = run.Triplet() ? d.triplet : d.straight;
+        const int beat = run.Triplet() ? 3 : 4;
         for (int i = 0; i < static_cast<int>(table.size()); ++i) {
             if (i % beat != 0 && Chance(8)) Put(table, i, d.extra[0][RandomInRange(0, 4)]);
         }
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
@@ -223,24 +222,24 @@ void SixteenBeatRandom(DrumRun& run) {
     DrumKindTable base{};
     run.ForEachSpan([&](const DrumSpan& s) {
         if (!drawn || s.letter != previous) {
-            if (IsTriplet()) {
+            if (run.Triplet()) {
                 RandomTripletTable(base);
             } else {
-                RandomEightBeatTable(base);
+                RandomEightBeatTable(run.Style(), base);
             }
             previous = s.letter;
             drawn = true;
         }
         DrumKindTable table = base;
         if (s.mark == 'E' && s.length >= 192) ApplyDrumFill(table);
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
 void Rap(DrumRun& run) {
     const DrumStyleData& d = Data(14);
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(d.triplet, s.length, 32);
             return;
         }
@@ -268,7 +267,7 @@ void Temple(DrumRun& run) {
                 Put(table, i, Chance(10) ? kDrumRest : 13);
             }
         }
-        run.Steps(table, s.length, StraightOrTriplet(48, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 48, 32));
     });
 }
 
@@ -276,7 +275,7 @@ void HeavyEightBeat(DrumRun& run) {
     const DrumStyleData& d = Data(16);
     const bool sixteenths = run.Density() >= 120;
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(d.triplet, s.length, 32);
             return;
         }
@@ -307,7 +306,7 @@ void Indian(DrumRun& run) {
         }
         DrumKindTable table = base;
         if (s.index % 8 == 7 && Chance(2)) PutCell(table, 0, d.extra[0], 8);
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
@@ -334,7 +333,7 @@ void Mergy(DrumRun& run) {
     const DrumStyleData& d = Data(19);
     bool crashNext = false;
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(d.triplet, s.length, 32);
             return;
         }
@@ -349,7 +348,7 @@ void Progre(DrumRun& run) {
     bool crashNext = false;
     run.ForEachSpan([&](const DrumSpan& s) {
         const int L = s.length;
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             if (L > 96 && Chance(7)) {
                 const int head = L - 96;
                 run.Steps(d.triplet, head, 32);
@@ -407,7 +406,7 @@ void Xmas(DrumRun& run) {
             Put(table, i, Chance(chance) ? d.extra[0][RandomInRange(0, 2)] : kDrumRest);
         }
         if (Chance(10)) table[0] = 40;
-        run.Steps(table, s.length, StraightOrTriplet(48, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 48, 32));
     });
 }
 
@@ -417,7 +416,7 @@ void Rockabilly(DrumRun& run) {
     run.ForEachSpan([&](const DrumSpan& s) {
         const bool change = s.letter != previous;
         previous = s.letter;
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             if ((s.length == 192 || s.length == 384) && (s.letter == 'B' || s.letter == 'F')) {
                 ++RockabillyFigureCount;
                 run.Steps(RockabillyFigureCount % 2 ? d.extra[1] : d.extra[2], s.length, 32);
@@ -425,26 +424,26 @@ void Rockabilly(DrumRun& run) {
             }
             RockabillyFigureCount = 0;
         }
-        DrumKindTable table = IsTriplet() ? d.triplet : d.straight;
+        DrumKindTable table = run.Triplet() ? d.triplet : d.straight;
         if (Chance(4)) Put(table, RandomInRange(0, 15) | 1, 3);
         if (s.mark == 'E') PutCell(table, 6, d.extra[0], 5);
         if (change && Chance(2)) table[0] = 37;
-        run.Steps(table, s.length, StraightOrTriplet(48, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 48, 32));
     });
 }
 
 void BossaFamily(DrumRun& run, const DrumKindTable& straight, const DrumKindTable& triplet,
                  const Figure& figure, bool tripletFigure) {
     run.ForEachSpan([&](const DrumSpan& s) {
-        DrumKindTable table = IsTriplet() ? triplet : straight;
-        if (!IsTriplet() || tripletFigure) ApplyFigure(table, figure);
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+        DrumKindTable table = run.Triplet() ? triplet : straight;
+        if (!run.Triplet() || tripletFigure) ApplyFigure(table, figure);
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
 void BossaNova(DrumRun& run) {
     const DrumStyleData& d = Data(24);
-    BossaFamily(run, IsThreeFour() ? d.extra[0] : d.straight, d.triplet, kBossaFigure, false);
+    BossaFamily(run, run.ThreeFour() ? d.extra[0] : d.straight, d.triplet, kBossaFigure, false);
 }
 
 void Latin(DrumRun& run) {
@@ -455,13 +454,13 @@ void Latin(DrumRun& run) {
 void Trans(DrumRun& run) {
     const DrumStyleData& d = Data(26);
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (!IsTriplet() && Chance(9)) {
+        if (!run.Triplet() && Chance(9)) {
             run.Steps(d.extra[0], s.length, 24);
             return;
         }
-        DrumKindTable table = IsTriplet() ? d.triplet : d.straight;
+        DrumKindTable table = run.Triplet() ? d.triplet : d.straight;
         ApplyFigure(table, kTransFigure);
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
@@ -479,14 +478,14 @@ void Create(DrumRun& run) {
         DrumKindTable table{};
         std::copy(rows[static_cast<std::size_t>(row)].begin(),
                   rows[static_cast<std::size_t>(row)].end(), table.begin());
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
 void Custom(DrumRun& run) {
-    const GridPart grid = WorkingStyle.customHarmony.grid[0][kGridDrum];
-    const int step = StraightOrTriplet(24, 32);
-    const int columns = StraightOrTriplet(16, 12);
+    const GridPart grid = run.Style().customHarmony.grid[0][kGridDrum];
+    const int step = StraightOrTriplet(run, 24, 32);
+    const int columns = StraightOrTriplet(run, 16, 12);
     run.ForEachSpan([&](const DrumSpan& s) {
         const int count = s.length / step;
         for (int i = 0; i < count; ++i) {
@@ -513,7 +512,7 @@ void Borero(DrumRun& run) {
 void Polka(DrumRun& run) {
     const DrumStyleData& d = Data(30);
     run.ForEachSpan([&](const DrumSpan& s) {
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(d.triplet, s.length, 16);
             return;
         }
@@ -529,11 +528,11 @@ void Polka(DrumRun& run) {
 void Gagaku(DrumRun& run) {
     const DrumStyleData& d = Data(31);
     run.ForEachSpan([&](const DrumSpan& s) {
-        DrumKindTable table = IsTriplet() ? d.triplet : d.straight;
+        DrumKindTable table = run.Triplet() ? d.triplet : d.straight;
         const int additions = RandomInRange(0, 3);
         for (int i = 0; i < additions; ++i)
-            Put(table, RandomInRange(0, IsTriplet() ? 23 : 31), Chance(2) ? 16 : 19);
-        run.Steps(table, s.length, StraightOrTriplet(24, 32));
+            Put(table, RandomInRange(0, run.Triplet() ? 23 : 31), Chance(2) ? 16 : 19);
+        run.Steps(table, s.length, StraightOrTriplet(run, 24, 32));
     });
 }
 
@@ -541,7 +540,7 @@ void GlamRock(DrumRun& run) {
     const DrumStyleData& d = Data(32);
     run.ForEachSpan([&](const DrumSpan& s) {
         const bool b = s.letter == 'B';
-        if (IsTriplet()) {
+        if (run.Triplet()) {
             run.Steps(b ? d.extra[1] : d.triplet, s.length, 32);
         } else {
             run.Steps(b ? d.extra[0] : d.straight, s.length, 48);
@@ -563,7 +562,7 @@ void ChaChaCha(DrumRun& run) {
             }
             run.cursor = PlayNoteGridSpan(s.length, run.cursor, grid, run.Track(), run.Channel());
         },
-        IsTriplet());
+        run.Triplet());
 }
 
 // Every 48 ticks a 24-tick note: kick on even steps, two drums on odd ones.
@@ -581,7 +580,7 @@ void ParadeFigure(DrumRun& run, const DrumSpan& s) {
 }
 
 void Parade(DrumRun& run) {
-    run.ForEachSpan([&](const DrumSpan& s) { ParadeFigure(run, s); }, IsTriplet());
+    run.ForEachSpan([&](const DrumSpan& s) { ParadeFigure(run, s); }, run.Triplet());
 }
 
 void Flamenco(DrumRun& run) {
@@ -594,13 +593,13 @@ void Flamenco(DrumRun& run) {
     run.ForEachSpan([&](const DrumSpan& s) {
         secondVelocity = secondVelocity >= 100 ? 80 : secondVelocity + 1;
         const bool dropSecond = s.index >= 10 && Chance(8);
-        const int step = StraightOrTriplet(48, 16);
-        const int cycle = StraightOrTriplet(8, 24);
-        const DrumKindTable& figure = IsTriplet() ? d.extra[1] : d.extra[2];
+        const int step = StraightOrTriplet(run, 48, 16);
+        const int cycle = StraightOrTriplet(run, 8, 24);
+        const DrumKindTable& figure = run.Triplet() ? d.extra[1] : d.extra[2];
         const int count = s.length / step;
         for (int j = 0; j < count; ++j) {
             int what = figure[static_cast<std::size_t>(j % cycle)];
-            if (!IsTriplet() && what == 0 && Chance(4)) what = 2;
+            if (!run.Triplet() && what == 0 && Chance(4)) what = 2;
             if (what == 1) {
                 run.Note(first, j % 2 == 1 ? firstVelocity + firstVelocity / 4 : firstVelocity, 1);
             } else if (what == 2 && !dropSecond) {
@@ -613,7 +612,7 @@ void Flamenco(DrumRun& run) {
 
 void ChildRhythm(DrumRun& run) {
     const DrumStyleData& d = Data(36);
-    if (IsTriplet()) {
+    if (run.Triplet()) {
         run.ForEachSpan([&](const DrumSpan& s) { ParadeFigure(run, s); }, true);
         return;
     }
@@ -668,8 +667,8 @@ void Waltz(DrumRun& run) {
     const DrumStyleData& d = Data(37);
     const bool dense = run.Density() >= 120;
     const DrumKindTable* table;
-    if (IsThreeFour()) {
-        table = WorkingStyle.setting716 == 2 ? &d.extra[2] : (dense ? &d.extra[1] : &d.extra[0]);
+    if (run.ThreeFour()) {
+        table = run.Style().setting716 == 2 ? &d.extra[2] : (dense ? &d.extra[1] : &d.extra[0]);
     } else {
         table = dense ? &d.extra[3] : &d.straight;
     }
@@ -678,7 +677,7 @@ void Waltz(DrumRun& run) {
 
 void JazzWaltz(DrumRun& run) {
     const DrumStyleData& d = Data(38);
-    const DrumKindTable& table = IsThreeFour() ? d.extra[0] : d.straight;
+    const DrumKindTable& table = run.ThreeFour() ? d.extra[0] : d.straight;
     run.ForEachSpan([&](const DrumSpan& s) { run.Offbeat(table, s, 48); });
 }
 
@@ -724,7 +723,7 @@ void African(DrumRun& run) {
 }
 void House(DrumRun& run) {
     const DrumStyleData& d = Data(8);
-    const bool ethnic = WorkingStyle.voice[kPartDrum] == kEthnicSet;
+    const bool ethnic = run.Style().voice[kPartDrum] == kEthnicSet;
     FixedStyle(run, ethnic ? d.extra[0] : d.straight, 24, d.triplet);
 }
 void Blues(DrumRun& run) {

@@ -9,9 +9,8 @@
 #include "compose/composition.h"
 #include "core/output_formats.h"
 #include "core/settings.h"
-#include "style/style_table.h"
 
-void BuildBlockLabels(ComposeInformation& info) {
+void BuildBlockLabels(const MusicStyle& style, ComposeInformation& info) {
     info.labels.Clear();
     char label[4] = {0, 'X', 'X', 'X'};
     const int blocks = std::min(static_cast<int>(info.blockCount), kMaxBlocks);
@@ -32,17 +31,17 @@ void BuildBlockLabels(ComposeInformation& info) {
         }
     }
     if (PanelMode.load() != kPanelModeConvert) {
-        const int closing = WorkingStyle.timeSignature == kMetre44 ? 384 : 288;
+        const int closing = style.timeSignature == kMetre44 ? 384 : 288;
         info.labels.AppendLabel(closing, label);
         info.labels.AppendLabel(closing, label);
     }
 }
 
-int ChooseDrumKitProgram() {
+int ChooseDrumKitProgram(const MusicStyle& style) {
     const SoundModule module = FormatOf(AppSettings.ComposeOutputType).module;
-    const int pattern = WorkingStyle.rhythmPattern;
-    if (pattern == 1 && WorkingStyle.basicBeat == kTripletBeat &&
-        (WorkingStyle.timeSignature == kMetre34 || WorkingStyle.voice[kPartDrum] != kElectricSet) &&
+    const int pattern = style.rhythmPattern;
+    if (pattern == 1 && style.basicBeat == kTripletBeat &&
+        (style.timeSignature == kMetre34 || style.voice[kPartDrum] != kElectricSet) &&
         (module == SoundModule::Xg || module == SoundModule::Gs)) {
         return 40;
     }
@@ -52,45 +51,38 @@ int ChooseDrumKitProgram() {
 
 void BuildDrumTrack(const Composition& composition, std::vector<ComposeTrackData*>& tracks,
                     int& count) {
-    if (WorkingStyle.voice[kPartDrum] == kVoiceNotUsed) return;
+    const MusicStyle& style = composition.style;
+    if (style.voice[kPartDrum] == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(), WorkingStyle.mix[kPartDrum], 0,
+    SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(style), style.mix[kPartDrum], 0,
                  composition.composer.outputType);
     track->AddNoteEvent(kDrumChannel, GetLeadInTicks(), 0, 0, 1);
-    GenerateDrumPattern(kDrumChannel, composition.info.labels, *track,
-                        WorkingStyle.density[kPartDrum]);
+    GenerateDrumPattern(style, kDrumChannel, composition.info.labels, *track,
+                        style.density[kPartDrum]);
     PadTrackEnd(*track);
     tracks.push_back(track);
     ++count;
 }
 
-void GenerateDrumPattern(int channel, const NoteList& labels, ComposeTrackData& track, int density,
-                         DrumSpanLog* log) {
-    const int style = WorkingStyle.rhythmPattern;
-    if (style < 1 || style > kDrumStyleCount) {
+void GenerateDrumPattern(const MusicStyle& style, int channel, const NoteList& labels,
+                         ComposeTrackData& track, int density, DrumSpanLog* log) {
+    const int drumStyle = style.rhythmPattern;
+    if (drumStyle < 1 || drumStyle > kDrumStyleCount) {
         ShowErrorMessage(kDrumPatternError);
         return;
     }
-    drums::DrumRun run(channel, labels, track, density, log);
-    drums::RunDrumStyle(style, run);
+    drums::DrumRun run(style, channel, labels, track, density, log);
+    drums::RunDrumStyle(drumStyle, run);
     run.Finish();
 }
 
 namespace drums {
 
-bool IsTriplet() {
-    return WorkingStyle.basicBeat == kTripletBeat;
-}
-
-bool IsThreeFour() {
-    return WorkingStyle.timeSignature == kMetre34;
-}
-
 // ---- The run ----
 
-DrumRun::DrumRun(int channel, const NoteList& labels, ComposeTrackData& track, int density,
-                 DrumSpanLog* log)
-    : channel_(channel), track_(track), density_(density), log_(log) {
+DrumRun::DrumRun(const MusicStyle& style, int channel, const NoteList& labels,
+                 ComposeTrackData& track, int density, DrumSpanLog* log)
+    : style_(style), channel_(channel), track_(track), density_(density), log_(log) {
     long long start = 0;
     spans_.reserve(static_cast<std::size_t>(labels.Count()));
     for (int i = 0; i < labels.Count(); ++i) {
@@ -196,21 +188,23 @@ void DrumRun::ShuffleSpan(const DrumSpan& span) {
 }
 
 void DrumRun::Steps(const DrumKindTable& kinds, int span, int step) {
-    LayDrumSteps(cursor, span, channel_, track_, kinds, step, &report_);
+    LayDrumSteps(style_, cursor, span, channel_, track_, kinds, step, &report_);
 }
 
 void DrumRun::Offbeat(const DrumKindTable& kinds, const DrumSpan& span, int step) {
     // Half a beat late is counted from the start of the label list.
-    LayDrumStepsOffbeat(cursor, span.length, channel_, track_, kinds, step, span.start, &report_);
+    LayDrumStepsOffbeat(style_, cursor, span.length, channel_, track_, kinds, step, span.start,
+                        &report_);
 }
 
 void DrumRun::Velocities(const DrumKindTable& kinds, const DrumVelocityTable& velocities, int span,
                          int step) {
-    LayDrumStepsWithVelocities(cursor, span, channel_, track_, kinds, step, velocities, &report_);
+    LayDrumStepsWithVelocities(style_, cursor, span, channel_, track_, kinds, step, velocities,
+                               &report_);
 }
 
 void DrumRun::Hit(int kind, int length, int gap, int velocity) {
-    EmitDrumHit(cursor, length, gap, channel_, track_, kind, velocity, &report_);
+    EmitDrumHit(style_, cursor, length, gap, channel_, track_, kind, velocity, &report_);
 }
 
 void DrumRun::Note(int key, int velocity, int length) {
@@ -294,9 +288,9 @@ int OtherStep() {
 
 }  // namespace
 
-void RandomEightBeatTable(DrumKindTable& kinds) {
-    const bool threeFour = IsThreeFour();
-    const bool fourFour = WorkingStyle.timeSignature == kMetre44;
+void RandomEightBeatTable(const MusicStyle& style, DrumKindTable& kinds) {
+    const bool threeFour = style.timeSignature == kMetre34;
+    const bool fourFour = style.timeSignature == kMetre44;
     for (int i = 0; i < 32; ++i) {
         const int p = threeFour ? i % 12 : i % 16;
         int kind;

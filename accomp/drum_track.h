@@ -15,6 +15,7 @@
 #include "compose/compose_track.h"
 #include "compose/note_list.h"
 #include "core/reporters.h"
+#include "style/music_style.h"
 
 struct Composition;
 
@@ -40,12 +41,12 @@ using DrumVelocityTable = std::array<int, 32>;
 // block of the block sequence: the chord's length and the label {'@' + b,
 // 'E' on the block's last chord else 'X', 'X', 'X'}. A block number outside
 // 1..block count is reported (kDrumLabelError) and skipped. Outside convert
-// mode two closing entries follow (384 ticks in 4/4, else 288) with the label
-// of the last span.
-void BuildBlockLabels(ComposeInformation& info);
+// mode two closing entries follow (384 ticks in the style's 4/4, else 288)
+// with the label of the last span.
+void BuildBlockLabels(const MusicStyle& style, ComposeInformation& info);
 
-// The program of the drum channel: 40, 49 or 0 (no program change).
-int ChooseDrumKitProgram();
+// The program of the style's drum channel: 40, 49 or 0 (no program change).
+int ChooseDrumKitProgram(const MusicStyle& style);
 
 // Unless the drum-set code is 256: a new track on channel 9 with the kit
 // program and the Drum part's mix, a lead-in rest, the drum style over the
@@ -61,12 +62,12 @@ struct DrumSpanLog {
     std::vector<int> spanEventEnd;
 };
 
-// Runs the style of "Rhythm Pattern" over the label list into the track.
-// Any other pattern shows kDrumPatternError and writes nothing. Adds notes
-// only (a closing rest keeps the time of the last span); the run reports a
-// hit kind outside 1..53 once.
-void GenerateDrumPattern(int channel, const NoteList& labels, ComposeTrackData& track, int density,
-                         DrumSpanLog* log = nullptr);
+// Runs the drum style of the style's "Rhythm Pattern" over the label list
+// into the track. Any other pattern shows kDrumPatternError and writes
+// nothing. Adds notes only (a closing rest keeps the time of the last span);
+// the run reports a hit kind outside 1..53 once.
+void GenerateDrumPattern(const MusicStyle& style, int channel, const NoteList& labels,
+                         ComposeTrackData& track, int density, DrumSpanLog* log = nullptr);
 
 // ---- Step layers and the emitter ----
 
@@ -80,23 +81,26 @@ struct DrumSoundReport {
 // 0, each `length` long; the cursor becomes length + gap. A rest (kind 6)
 // and a kind outside 1..53 write nothing and add length + gap to the cursor;
 // the latter is reported. Velocities are held in 1..127 (0 makes a rest).
-void EmitDrumHit(int& cursor, int length, int gap, int channel, ComposeTrackData& track, int kind,
-                 int velocity, DrumSoundReport* report = nullptr);
+// The keys and velocities follow the style's drum set.
+void EmitDrumHit(const MusicStyle& style, int& cursor, int length, int gap, int channel,
+                 ComposeTrackData& track, int kind, int velocity,
+                 DrumSoundReport* report = nullptr);
 
-// span / step hits from the table (index mod 24 in triplet feel, else mod
-// 32), each step − 1 long with a gap of 1, the last one taking the
-// remainder; a span shorter than a step only adds its time to the cursor.
-void LayDrumSteps(int& cursor, int span, int channel, ComposeTrackData& track,
-                  const DrumKindTable& kinds, int step, DrumSoundReport* report = nullptr);
+// span / step hits from the table (index mod 24 in the style's triplet
+// feel, else mod 32), each step − 1 long with a gap of 1, the last one taking
+// the remainder; a span shorter than a step only adds its time to the cursor.
+void LayDrumSteps(const MusicStyle& style, int& cursor, int span, int channel,
+                  ComposeTrackData& track, const DrumKindTable& kinds, int step,
+                  DrumSoundReport* report = nullptr);
 // As LayDrumSteps; a span starting half a beat late (start mod 96 = 48)
 // first gets one 47-tick hit of kinds[0] (cut to a shorter span) and the
 // rest of the span is laid from a copy whose step 0 is a rest.
-void LayDrumStepsOffbeat(int& cursor, int span, int channel, ComposeTrackData& track,
-                         const DrumKindTable& kinds, int step, long long spanStart,
-                         DrumSoundReport* report = nullptr);
+void LayDrumStepsOffbeat(const MusicStyle& style, int& cursor, int span, int channel,
+                         ComposeTrackData& track, const DrumKindTable& kinds, int step,
+                         long long spanStart, DrumSoundReport* report = nullptr);
 // Steps with velocity values from the table (index mod 24 in triplet feel or
 // 3/4, else mod 32); the remainder of the span is added to the cursor.
-void LayDrumStepsWithVelocities(int& cursor, int span, int channel, ComposeTrackData& track,
-                                const DrumKindTable& kinds, int step,
+void LayDrumStepsWithVelocities(const MusicStyle& style, int& cursor, int span, int channel,
+                                ComposeTrackData& track, const DrumKindTable& kinds, int step,
                                 const DrumVelocityTable& velocities,
                                 DrumSoundReport* report = nullptr);

@@ -6,7 +6,6 @@
 #include "accomp/harmony_track.h"
 #include "compose/composition.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ int ApplauseRoot(const ChordRecord& c) {
 
 }  // namespace
 
-void GenerateEnvironmentSound(ComposeTrackData& track, ChordList chords) {
-    switch (WorkingStyle.voice[kPartEnvironment]) {
+void GenerateEnvironmentSound(const MusicStyle& style, ComposeTrackData& track, ChordList chords) {
+    switch (style.voice[kPartEnvironment]) {
         case kSeashore:
             EnvironmentSeashore(track, chords);
             break;
@@ -138,12 +137,13 @@ void EnvironmentBirdTweet(ComposeTrackData& track, ChordList chords) {
 
 void BuildEnvironmentTrack(const Composition& composition, int& count,
                            std::vector<ComposeTrackData*>& tracks) {
-    const int instrument = WorkingStyle.voice[kPartEnvironment];
+    const MusicStyle& style = composition.style;
+    const int instrument = style.voice[kPartEnvironment];
     if (instrument == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kEnvironmentChannel, instrument & 0xFF, WorkingStyle.mix[kPartEnvironment],
+    SetupChannel(*track, kEnvironmentChannel, instrument & 0xFF, style.mix[kPartEnvironment],
                  GetLeadInTicks(), composition.composer.outputType);
-    GenerateEnvironmentSound(*track, ComposeChords(composition));
+    GenerateEnvironmentSound(style, *track, ComposeChords(composition));
     PadTrackEnd(*track);
     tracks.push_back(track);
     ++count;

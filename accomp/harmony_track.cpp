@@ -9,7 +9,6 @@
 #include "compose/composition.h"
 #include "compose/melody_stages.h"
 #include "compose/part_writer.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -33,9 +32,9 @@ ComposeTrackData* NewTrack() {
 
 }  // namespace
 
-void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int start, int density,
-                            const NoteList& melody, ChordList chords, const NoteList& labels,
-                            int leadingRest) {
+void GenerateHarmonyPattern(const MusicStyle& style, int channel, ComposeTrackData& track,
+                            int type, int start, int density, const NoteList& melody,
+                            ChordList chords, const NoteList& labels, int leadingRest) {
     track.AddNoteEvent(channel, start, 0, 0, 0);
     const HarmonyTypeRow* row = HarmonyTypeOf(type);
     if (!row || row->family == HarmonyFamily::kNone) {
@@ -44,39 +43,39 @@ void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int 
     }
     switch (row->family) {
         case HarmonyFamily::kCustom:
-            GenerateCustomPattern(channel, track, chords, labels);
+            GenerateCustomPattern(style, channel, track, chords, labels);
             break;
         case HarmonyFamily::kStroke:
         case HarmonyFamily::kSustained: {
             // Types and variants not played yet keep the empty first event.
-            ChordWalk walk(channel, track, chords);
-            const int variant = HarmonyVariant(type, density);
+            ChordWalk walk(style, channel, track, chords);
+            const int variant = HarmonyVariant(style, type, density);
             if (!GenerateStrokePattern(walk, type, variant, density))
                 GenerateSustainedPattern(walk, type, variant, density);
             break;
         }
         case HarmonyFamily::kArpeggio: {
-            ChordWalk walk(channel, track, chords);
+            ChordWalk walk(style, channel, track, chords);
             walk.SetLabels(&labels);
-            GenerateArpeggioPattern(walk, type, HarmonyVariant(type, density), density);
+            GenerateArpeggioPattern(walk, type, HarmonyVariant(style, type, density), density);
             break;
         }
         case HarmonyFamily::kRiff: {
-            ChordWalk walk(channel, track, chords);
+            ChordWalk walk(style, channel, track, chords);
             walk.SetLabels(&labels);
-            GenerateRiffPattern(walk, type, HarmonyVariant(type, density), density);
+            GenerateRiffPattern(walk, type, HarmonyVariant(style, type, density), density);
             break;
         }
         case HarmonyFamily::kMelodicLine: {
-            ChordWalk walk(channel, track, chords);
+            ChordWalk walk(style, channel, track, chords);
             walk.SetLabels(&labels);
-            GenerateMelodicLinePattern(walk, type, HarmonyVariant(type, density), density);
+            GenerateMelodicLinePattern(walk, type, HarmonyVariant(style, type, density), density);
             break;
         }
         case HarmonyFamily::kRhythm: {
-            ChordWalk walk(channel, track, chords);
+            ChordWalk walk(style, channel, track, chords);
             walk.SetLeadingRest(leadingRest);
-            GenerateRhythmPattern(walk, type, HarmonyVariant(type, density), density, &melody,
+            GenerateRhythmPattern(walk, type, HarmonyVariant(style, type, density), density, &melody,
                                   &labels);
             break;
         }
@@ -91,29 +90,31 @@ int ProgramForPart(int instrument, int part) {
 
 void BuildHarmonyPart(const Composition& composition, int channel, ComposeTrackData& track,
                       int instrument, int type, int density, const NoteList& melody) {
+    const MusicStyle& style = composition.style;
     const int part = std::clamp(channel, 0, kStylePartSlots - 1);
-    const MixBlock& mix = WorkingStyle.mix[part];
+    const MixBlock& mix = style.mix[part];
     SetupChannel(track, channel, ProgramForPart(instrument, part), mix, 0,
                  composition.composer.outputType);
     track.AddControlChange(channel, kPanController, mix.panpot);
-    GenerateHarmonyPattern(channel, track, type, GetLeadInTicks(), density, melody,
+    GenerateHarmonyPattern(style, channel, track, type, GetLeadInTicks(), density, melody,
                            ComposeChords(composition), composition.info.labels,
                            ShortestLeadingRest(composition));
     // Past ten octaves every shift folds to the same pitches; held there, a
     // style's shift cannot overflow.
-    const int octave = std::clamp(WorkingStyle.octave[part], -10, 10);
+    const int octave = std::clamp(style.octave[part], -10, 10);
     if (octave != 0) track.Transpose(channel, 12 * octave);
     PadTrackEnd(track);
 }
 
 void BuildHarmonyTrack(const Composition& composition, int& count,
                        std::vector<ComposeTrackData*>& tracks, const NoteList& melody) {
-    const int instrument = WorkingStyle.voice[kPartHarmony];
+    const MusicStyle& style = composition.style;
+    const int instrument = style.voice[kPartHarmony];
     if (instrument == kVoiceNotUsed) return;
     ComposeTrackData* track = NewTrack();
-    BuildHarmonyPart(composition, kHarmonyChannel, *track, instrument, WorkingStyle.harmonyPattern,
-                     WorkingStyle.density[kPartHarmony], melody);
-    const int delay = WorkingStyle.mix[kPartHarmony].delay;
+    BuildHarmonyPart(composition, kHarmonyChannel, *track, instrument, style.harmonyPattern,
+                     style.density[kPartHarmony], melody);
+    const int delay = style.mix[kPartHarmony].delay;
     if (delay != 0) {
         ComposeTrackData* copy = NewTrack();
         for (int i = 0; i < track->EventCount(); ++i)
@@ -131,18 +132,19 @@ void BuildHarmonyTrack(const Composition& composition, int& count,
 
 void BuildSubHarmonyTrack(const Composition& composition, int& count,
                           std::vector<ComposeTrackData*>& tracks, const NoteList& melody) {
-    const int instrument = WorkingStyle.voice[kPartSubHarmony];
+    const MusicStyle& style = composition.style;
+    const int instrument = style.voice[kPartSubHarmony];
     if (instrument == kVoiceNotUsed) return;
     ComposeTrackData* track = NewTrack();
-    BuildHarmonyPart(composition, kSubHarmonyChannel, *track, instrument,
-                     WorkingStyle.subHarmonyPattern, WorkingStyle.density[kPartSubHarmony], melody);
+    BuildHarmonyPart(composition, kSubHarmonyChannel, *track, instrument, style.subHarmonyPattern,
+                     style.density[kPartSubHarmony], melody);
     tracks.push_back(track);
     ++count;
 }
 
 void BuildSecondMelodyTrack(Composition& composition, int& count,
                             std::vector<ComposeTrackData*>& tracks) {
-    if (WorkingStyle.melody[kPartMelody].voicing == 0) return;
+    if (composition.style.melody[kPartMelody].voicing == 0) return;
     ApplyKeyChanges(composition, composition.info.secondMelody, false);
     auto* track = new PartTrack();
     RenderPartTrack(composition, composition.info.secondMelody, *track, 6);

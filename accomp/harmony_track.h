@@ -75,9 +75,9 @@ struct HarmonyTypeRow {
 
 // The row of a type, or null outside 1..61.
 const HarmonyTypeRow* HarmonyTypeOf(int type);
-// The variant a type plays at the density under the working style's feel,
-// metre and beat field; -1 outside 1..61.
-int HarmonyVariant(int type, int density);
+// The variant a type plays at the density under the style's feel, metre and
+// beat field; -1 outside 1..61.
+int HarmonyVariant(const MusicStyle& style, int type, int density);
 
 // One empty event at delta start on the channel, then the type's generator
 // over the chords. Type 48 and types outside 1..61 show kBackingPatternError
@@ -85,9 +85,11 @@ int HarmonyVariant(int type, int density);
 // is the tune's block labels (or a preview's own, empty for none). The
 // leading rest is the melody's opening rest (ShortestLeadingRest of the
 // composition, 0 for none), which "Rhythmic" plays its pickup stabs under.
-void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int start, int density,
-                            const NoteList& melody, ChordList chords, const NoteList& labels,
-                            int leadingRest);
+// The generators read the rest of the part (feel, metre, riff, grids ...)
+// from style.
+void GenerateHarmonyPattern(const MusicStyle& style, int channel, ComposeTrackData& track,
+                            int type, int start, int density, const NoteList& melody,
+                            ChordList chords, const NoteList& labels, int leadingRest);
 
 // The program of a part's instrument code (a group code draws a member).
 int ProgramForPart(int instrument, int part);
@@ -112,14 +114,14 @@ void BuildEnvironmentTrack(const Composition& composition, int& count,
 void BuildSecondMelodyTrack(Composition& composition, int& count,
                             std::vector<ComposeTrackData*>& tracks);
 
-// The environmental sound of the working style over the chords.
-void GenerateEnvironmentSound(ComposeTrackData& track, ChordList chords);
+// The environmental sound of the style over the chords.
+void GenerateEnvironmentSound(const MusicStyle& style, ComposeTrackData& track, ChordList chords);
 // The three generators; the lead-in is the sum of the deltas already on the
 // track, which they set to 0 and keep in their own timing.
 void EnvironmentApplause(ComposeTrackData& track, ChordList chords);
 void EnvironmentSeashore(ComposeTrackData& track, ChordList chords);
 void EnvironmentBirdTweet(ComposeTrackData& track, ChordList chords);
 
-// The custom step grid of the harmony (channel 3) or sub-harmony part.
-void GenerateCustomPattern(int channel, ComposeTrackData& track, ChordList chords,
-                           const NoteList& labels);
+// The custom step grid of the style's harmony (channel 3) or sub-harmony part.
+void GenerateCustomPattern(const MusicStyle& style, int channel, ComposeTrackData& track,
+                           ChordList chords, const NoteList& labels);

@@ -1,6 +1,5 @@
 // The table of harmony pattern types and their variant rules.
 #include "accomp/harmony_track.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -157,8 +156,8 @@ constexpr HarmonyTypeRow kTypes[kHarmonyTypeCount] = {
     /* 61 */ kOne("Jazz Waltz", F::kRhythm),
 };
 
-bool Holds(const VariantTest& test, int density) {
-    const bool triplet = WorkingStyle.basicBeat == 3;
+bool Holds(const MusicStyle& style, const VariantTest& test, int density) {
+    const bool triplet = style.basicBeat == 3;
     switch (test.kind) {
         case T::kTriplet:
             return triplet;
@@ -175,11 +174,11 @@ bool Holds(const VariantTest& test, int density) {
         case T::kTripletDensityAbove:
             return triplet && density > test.value;
         case T::kBeatFieldIs:
-            return WorkingStyle.setting716 == test.value;
+            return style.setting716 == test.value;
         case T::kMetreIsNot:
-            return WorkingStyle.timeSignature != test.value;
+            return style.timeSignature != test.value;
         case T::kThreeFourBeatFieldIs:
-            return WorkingStyle.timeSignature == kMetre34 && WorkingStyle.setting716 == test.value;
+            return style.timeSignature == kMetre34 && style.setting716 == test.value;
     }
     return false;
 }
@@ -191,10 +190,10 @@ const HarmonyTypeRow* HarmonyTypeOf(int type) {
     return &kTypes[type - 1];
 }
 
-int HarmonyVariant(int type, int density) {
+int HarmonyVariant(const MusicStyle& style, int type, int density) {
     const HarmonyTypeRow* row = HarmonyTypeOf(type);
     if (!row) return -1;
     for (int i = 0; i < row->testCount; ++i)
-        if (Holds(row->tests[i], density)) return row->tests[i].variant;
+        if (Holds(style, row->tests[i], density)) return row->tests[i].variant;
     return row->otherwise;
 }

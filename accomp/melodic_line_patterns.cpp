@@ -8,15 +8,14 @@
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
 constexpr int kVelocity = 64;
 using Bend = ChordWalk::BendKind;
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == 3;
+bool Triplet(const ChordWalk& walk) {
+    return walk.Style().basicBeat == 3;
 }
 
 // A chord tone moved by shift; 0 when the chord lacks the tone.
@@ -67,7 +66,7 @@ int NextMelodicPitch(int last, const ChordRecord& c, const ScaleString& weights)
 // Notes of 1 to 10 steps at 44 less up to a quarter of the density; a note
 // is sounded at d in 200, the other steps pass silent.
 void Melodic(ChordWalk& walk, int density) {
-    const int step = Triplet() ? 32 : 24;
+    const int step = Triplet(walk) ? 32 : 24;
     int last = 0;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
@@ -184,7 +183,7 @@ int DegreePitch(Degree d, const ChordRecord& c) {
 }
 
 void Melodious(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const int step = triplet ? 32 : 48;
     int position = 0;
     walk.ForEachChord([&](ChordWalk& w) {

@@ -5,7 +5,6 @@
 #include "accomp/rhythm_figure.h"
 #include "compose/chord_weights.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace rhythm {
 namespace {
@@ -100,7 +99,7 @@ void PlayCell(Figure& f, const Cell& cell, const Folded& t, int from, int to) {
 }
 
 void RhythmicCells(ChordWalk& walk, int density) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const bool lowDensity = density < 80;
     const int variationOdds = lowDensity ? 3 : 5;
     walk.ForEachChord([&](ChordWalk& w) {
@@ -141,16 +140,18 @@ void RhythmicCells(ChordWalk& walk, int density) {
     });
 }
 
-// The chord cut into bars of the metre; fn(offset, length) per bar.
+// The chord the walk stands on cut into bars of the style's metre;
+// fn(offset, length) per bar.
 template <typename Fn>
-void ForEachBar(int chordLength, Fn fn) {
-    const int bar = TicksPerBar(WorkingStyle.timeSignature);
+void ForEachBar(const ChordWalk& w, Fn fn) {
+    const int bar = TicksPerBar(w.Style().timeSignature);
+    const int chordLength = w.Length();
     for (int at = 0; at < chordLength; at += bar)
         fn(at, std::min(bar, chordLength - at));
 }
 
 void RhythmicInversions(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const int count = walk.Count();
     walk.ForEachChord([&](ChordWalk& w) {
         const int i = w.Index();
@@ -165,7 +166,7 @@ void RhythmicInversions(ChordWalk& walk) {
             mode = OneIn(2) ? 2 : 1;
         const Folded t(w.Chord());
         Figure f(w);
-        ForEachBar(w.Length(), [&](int at, int length) {
+        ForEachBar(w, [&](int at, int length) {
             if (length % kBeat != 0) {
                 f.Chord(at, {t.root, t.third, t.fifth}, 64, 48);
                 return;
@@ -208,11 +209,11 @@ void RhythmicInversions(ChordWalk& walk) {
 }
 
 void RhythmicSteps(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     walk.ForEachChord([&](ChordWalk& w) {
         const Folded t(w.Chord());
         Figure f(w);
-        ForEachBar(w.Length(), [&](int at, int length) {
+        ForEachBar(w, [&](int at, int length) {
             if (length % kBeat != 0) {
                 f.Chord(at, {t.root, t.third, t.fifth}, 64, 48);
                 return;
@@ -516,7 +517,7 @@ void OldaysGuitar(ChordWalk& walk) {
 // ---- "Parade" (type 56) ----
 
 void Parade(ChordWalk& walk, int density) {
-    const int step = Triplet() ? 32 : 24;
+    const int step = Triplet(walk) ? 32 : 24;
     // 0 silent, 1 root, 2 third or fifth, 3 fifth, 4 root or root + 12,
     // 5 scale step above the fifth, 6 three scale steps below the fifth,
     // 7 a neighbour or chord tone at a draw, 8 root + 12, 9 third.
@@ -585,7 +586,7 @@ void Parade(ChordWalk& walk, int density) {
 // ---- "Kecak" (type 57) ----
 
 void Kecak(ChordWalk& walk) {
-    const int step = Triplet() ? 32 : 24;
+    const int step = Triplet(walk) ? 32 : 24;
     constexpr int kLowest = 46;
     constexpr int kVoices = 4;
     constexpr int kThreshold = 8;

@@ -11,9 +11,10 @@
 
 namespace rhythm {
 
-bool Triplet();
-bool HasBass();
-bool ThreeFour();
+// The feel, bass and metre of the style the walk plays.
+bool Triplet(const ChordWalk& walk);
+bool HasBass(const ChordWalk& walk);
+bool ThreeFour(const ChordWalk& walk);
 
 // A tone moved by semitones; a missing tone (0) stays missing.
 inline int Shift(int tone, int by) {

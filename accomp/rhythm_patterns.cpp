@@ -9,20 +9,19 @@
 #include "compose/chord_weights.h"
 #include "core/reporters.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace rhythm {
 
 std::atomic<int> RhythmEndingFlag{0};
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == 3;
+bool Triplet(const ChordWalk& walk) {
+    return walk.Style().basicBeat == 3;
 }
-bool HasBass() {
-    return WorkingStyle.voice[kPartBass] != kVoiceNotUsed;
+bool HasBass(const ChordWalk& walk) {
+    return walk.Style().voice[kPartBass] != kVoiceNotUsed;
 }
-bool ThreeFour() {
-    return WorkingStyle.timeSignature == kMetre34;
+bool ThreeFour(const ChordWalk& walk) {
+    return walk.Style().timeSignature == kMetre34;
 }
 bool OneIn(int n) {
     return RandomInRange(1, std::max(1, n)) == 1;
@@ -154,7 +153,7 @@ void HipHop(ChordWalk& walk, bool triplet) {
 
 // "Rhythmical Techno".
 void RhythmicalTechno(ChordWalk& walk, bool triplet, int density) {
-    const int bar = TicksPerBar(WorkingStyle.timeSignature);
+    const int bar = TicksPerBar(walk.Style().timeSignature);
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
@@ -197,7 +196,7 @@ void RhythmicalTechno(ChordWalk& walk, bool triplet, int density) {
             const int at = 96 * b;
             int top = 0;
             if (b == 0) top = Shift(c.bass, 24);
-            if (b == 2) top = ThreeFour() ? c.fifth : RaisedIfUsable(c, c.fifth, 2);
+            if (b == 2) top = ThreeFour(walk) ? c.fifth : RaisedIfUsable(c, c.fifth, 2);
             if (b % 2 == 1) top = c.seventh;
             if (top <= 0) {
                 f.Rest(at);
@@ -239,7 +238,7 @@ void RapTechno(ChordWalk& walk, bool triplet) {
 // "Tango 1": a four-step cycle on units of a beat (half a beat in 3/4),
 // and a closing figure on the last chord of a block.
 void TangoOne(ChordWalk& walk, const NoteList* labels) {
-    const int unit = ThreeFour() ? 48 : 96;
+    const int unit = ThreeFour(walk) ? 48 : 96;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
@@ -262,7 +261,7 @@ void TangoOne(ChordWalk& walk, const NoteList* labels) {
                     continue;
                 }
                 f.Chord(at, {c.third, c.fifth, c.root}, 34, 12);
-                const int late = at + (ThreeFour() ? 42 : 54);
+                const int late = at + (ThreeFour(walk) ? 42 : 54);
                 const int held = unit - (late - at) - 2;
                 f.Chord(late, {c.third, c.fifth}, 64, held);
                 f.BendFromAbove(late, c.root, 64, held);
@@ -327,7 +326,7 @@ void TangoTwo(ChordWalk& walk, bool triplet, const NoteList* melody, const NoteL
 // "Accent": dense beats of low third and root with ghost strokes, or a
 // sparse root-and-third figure.
 void Accent(ChordWalk& walk, bool dense) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
@@ -374,7 +373,7 @@ void Accent(ChordWalk& walk, bool dense) {
 
 // "Bossa Nova".
 void BossaNova(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     constexpr int v = 84;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
@@ -505,8 +504,8 @@ void RhythmicLatin(ChordWalk& walk, bool triplet) {
 // "Borero": the fifth on an eighteen-step cell.
 void Borero(ChordWalk& walk) {
     static constexpr bool kCell[18] = {1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0};
-    const int step = Triplet() ? 16 : 24;
-    const int length = Triplet() ? 14 : 22;
+    const int step = Triplet(walk) ? 16 : 24;
+    const int length = Triplet(walk) ? 14 : 22;
     walk.ForEachChord([&](ChordWalk& w) {
         Figure f(w);
         for (int j = 0; (j + 1) * step <= w.Length(); ++j)
@@ -575,9 +574,9 @@ void ChaChaCha(ChordWalk& walk, bool triplet) {
 
 // "Flamenco": groups of four chords in chord, arpeggio or silent mode.
 void Flamenco(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const int step = triplet ? 32 : 48;
-    const int bar = TicksPerBar(WorkingStyle.timeSignature);
+    const int bar = TicksPerBar(walk.Style().timeSignature);
     enum class Mode { kChord, kArpeggio, kSilent };
     Mode mode = Mode::kChord;
     int base = 60;
@@ -657,7 +656,7 @@ void Flamenco(ChordWalk& walk) {
 // "Waltz": low triads, on 144-tick units in the slow 3/4 form, else beat
 // by beat with eighth and held-chord variations.
 void Waltz(ChordWalk& walk, int variant) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     int beat = 0;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
@@ -700,7 +699,7 @@ void Waltz(ChordWalk& walk, int variant) {
 
 // Type 60: a twelve-step bass-and-chord cycle that runs on across chords.
 void BassChordCycle(ChordWalk& walk) {
-    const int step = Triplet() ? 32 : 48;
+    const int step = Triplet(walk) ? 32 : 48;
     int position = 0;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
@@ -740,9 +739,9 @@ bool IsGuitar(int instrument) {
 
 // "Jazz Waltz": a four-voice comp per beat, voiced by the beat's place.
 void JazzWaltz(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const int part = std::clamp(walk.Channel(), 0, kStylePartSlots - 1);
-    const bool guitar = IsGuitar(WorkingStyle.voice[part]);
+    const bool guitar = IsGuitar(walk.Style().voice[part]);
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
@@ -827,7 +826,7 @@ bool GenerateRhythmPattern(ChordWalk& walk, int type, int variant, int density,
             RhythmicalTechno(walk, triplet, density);
             return true;
         case 18:
-            RapTechno(walk, Triplet());
+            RapTechno(walk, Triplet(walk));
             return true;
         case 19:
             Rhythmical(walk, variant);

@@ -12,7 +12,6 @@
 #include "compose/chord_weights.h"
 #include "compose/compose_info.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ constexpr int kVelocity = 64;
 std::mutex riffMemoryMutex;
 int riffMemory[kRiffTableSize] = {};
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == 3;
+bool Triplet(const ChordWalk& walk) {
+    return walk.Style().basicBeat == 3;
 }
 
 // A chord tone moved by shift; 0 when the chord lacks the tone.
@@ -100,10 +99,10 @@ bool IsNeighbourStep(int code) {
 }
 
 void Riff(ChordWalk& walk) {
-    const int density = WorkingStyle.density[kPartHarmony];
-    const int progression = WorkingStyle.chordProgression;
+    const int density = walk.Style().density[kPartHarmony];
+    const int progression = walk.Style().chordProgression;
     int step = 48;
-    if (Triplet())
+    if (Triplet(walk))
         step = 32;
     else if (progression == 2 || progression == 8 || progression == 12 || progression == 13)
         step = 24;
@@ -202,12 +201,13 @@ int ReadTriples(const int (&riff)[kRiffTableSize], RiffTriple (&out)[kMaxRiffTri
 }
 
 // Type 41 plays the style's own riff (bytes, 255 meaning -1) when it has
-// one, else the run's riff memory; 40 and 46 make a new riff and keep it.
-void LoadLongRiff(int type, int (&riff)[kRiffTableSize]) {
+// one, else the run's riff memory; 40 and 46 make a new riff for the style
+// and keep it.
+void LoadLongRiff(const MusicStyle& style, int type, int (&riff)[kRiffTableSize]) {
     if (type == 41) {
-        if (WorkingStyle.riff[0] != 0) {
+        if (style.riff[0] != 0) {
             for (int i = 0; i < kRiffTableSize; ++i) {
-                const int b = WorkingStyle.riff[i];
+                const int b = style.riff[i];
                 riff[i] = b == 255 ? -1 : b;
             }
         } else {
@@ -215,7 +215,7 @@ void LoadLongRiff(int type, int (&riff)[kRiffTableSize]) {
         }
         return;
     }
-    GenerateRandomRiff(riff, WorkingStyle);
+    GenerateRandomRiff(riff, style);
     StoreRiffMemory(riff);
 }
 
@@ -232,10 +232,10 @@ int RaiseToChordScale(int pitch, const ChordRecord& c) {
 }
 
 void LongRiff(ChordWalk& walk, int type) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const int unit = triplet ? 32 : 24;
     int table[kRiffTableSize];
-    LoadLongRiff(type, table);
+    LoadLongRiff(walk.Style(), type, table);
     RiffTriple triples[kMaxRiffTriples];
     const int count = ReadTriples(table, triples);
     int next = 0;
@@ -521,7 +521,7 @@ void Rockabilly(ChordWalk& walk) {
 // Per chord a figure of eight steps (six in triplet feel), each a full
 // stroke, a short stroke or a rest at 1 in 3, played as chords.
 void StrokeRiff(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     const int step = triplet ? 32 : 48;
     const int steps = triplet ? 6 : 8;
     walk.ForEachChord([&](ChordWalk& w) {

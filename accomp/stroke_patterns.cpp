@@ -6,7 +6,6 @@
 #include "compose/chord_weights.h"
 #include "core/reporters.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -16,11 +15,11 @@ constexpr int kHalfStrokeOrnament = 3;
 constexpr int kVoiceLeadingTop = 71;
 constexpr int kVoiceLeadingSpan = 4;
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == 3;
+bool Triplet(const ChordWalk& walk) {
+    return walk.Style().basicBeat == 3;
 }
-bool HasBass() {
-    return WorkingStyle.voice[kPartBass] != kVoiceNotUsed;
+bool HasBass(const ChordWalk& walk) {
+    return walk.Style().voice[kPartBass] != kVoiceNotUsed;
 }
 
 // A chord tone, or nothing for a missing one.
@@ -53,14 +52,14 @@ struct VoiceLeading {
 // style's own "Harmony Pattern" field, whatever type was asked for, so a
 // sub-harmony of this type strikes with the harmony.
 void SlowStroke(ChordWalk& walk) {
-    const bool fast = WorkingStyle.harmonyPattern == 2;
+    const bool fast = walk.Style().harmonyPattern == 2;
     int step = 96;
     int length = 94;
     if (fast) {
-        step = Triplet() ? 32 : 48;
-        length = Triplet() ? 30 : 47;
+        step = Triplet(walk) ? 32 : 48;
+        length = Triplet(walk) ? 30 : 47;
     }
-    const bool half = fast && WorkingStyle.melody[kOrnamentPart].ornament == kHalfStrokeOrnament;
+    const bool half = fast && walk.Style().melody[kOrnamentPart].ornament == kHalfStrokeOrnament;
     VoiceLeading leading{75, 70};
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
@@ -68,7 +67,7 @@ void SlowStroke(ChordWalk& walk) {
         int seventh = 0;
         int third = 0;
         leading.Lead(seventh, third, c);
-        const int top = HasBass() ? seventh : c.root;
+        const int top = HasBass(walk) ? seventh : c.root;
         int steps = L / step;
         const int remainder = L % step;
         bool extra = false;
@@ -87,14 +86,14 @@ void SlowStroke(ChordWalk& walk) {
             const int offset = k * step;
             int len = k < steps ? length : 47;
             if (half) len /= 2;
-            if (half && Triplet() && k % 3 == 1) continue;
+            if (half && Triplet(walk) && k % 3 == 1) continue;
             if (half && dominant && k >= 9 && k <= 11) {
                 const int pitch = k == 9 ? seventh : (k == 10 ? raisedFifth : c.fifth);
                 Strike(w, offset, pitch, kStrikeVelocity, len);
                 continue;
             }
             int fifth = c.fifth;
-            if (half && majorLong && (Triplet() ? k % 6 == 3 : k % 4 == 2)) fifth = raisedFifth;
+            if (half && majorLong && (Triplet(walk) ? k % 6 == 3 : k % 4 == 2)) fifth = raisedFifth;
             Strike(w, offset, third, kStrikeVelocity, len);
             Strike(w, offset, fifth, kStrikeVelocity, len);
             Strike(w, offset, top, kStrikeVelocity, len);
@@ -106,7 +105,7 @@ void SlowStroke(ChordWalk& walk) {
 // voices and a muted low layer struck together on 48-tick steps.
 void Strum(ChordWalk& walk, bool dense) {
     VoiceLeading leading{80, 75, dense};
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
@@ -177,7 +176,7 @@ void Strum(ChordWalk& walk, bool dense) {
 // "Simple Stroke": a down-stroke on even beats, a down- and an up-stroke on
 // odd ones, the voices 2 ticks apart an octave down.
 void SimpleStroke(ChordWalk& walk) {
-    const bool triplet = Triplet();
+    const bool triplet = Triplet(walk);
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         const int down[3] = {c.third ? c.third - 12 : 0, c.fifth ? c.fifth - 12 : 0,
@@ -281,7 +280,7 @@ public:
             const ChordRecord& c = w.Chord();
             PopsChord v{c.root, 0, c.fifth, 0, 0};
             leading_.Lead(v.seventh, v.third, c);
-            const bool rootOnTop = !HasBass() || (variant_ >= 3 && v.seventh <= 0);
+            const bool rootOnTop = !HasBass(w) || (variant_ >= 3 && v.seventh <= 0);
             v.top = rootOnTop ? c.root : v.seventh;
             switch (variant_) {
                 case 0:

@@ -5,7 +5,6 @@
 
 #include "accomp/harmony_families.h"
 #include "core/utilities.h"
-#include "style/style_table.h"
 
 namespace {
 
@@ -15,8 +14,8 @@ constexpr int kFastTempo = 700000;  // microseconds per quarter note
 constexpr int kSearchSpan = 12;
 constexpr int kLowestSearched = 13;
 
-bool Triplet() {
-    return WorkingStyle.basicBeat == 3;
+bool Triplet(const ChordWalk& walk) {
+    return walk.Style().basicBeat == 3;
 }
 
 void Strike(ChordWalk& walk, int offset, int pitch, int velocity, int length) {
@@ -74,8 +73,8 @@ void WholeNoteLow(ChordWalk& walk) {
                 Strike(w, 96 * k, broken[k], kVelocity, 94);
             return;
         }
-        Strike(w, 0, c.root, kVelocity, Triplet() ? 280 : 328);
-        Strike(w, Triplet() ? 288 : 336, c.fifth, kVelocity, Triplet() ? 94 : 47);
+        Strike(w, 0, c.root, kVelocity, Triplet(walk) ? 280 : 328);
+        Strike(w, Triplet(walk) ? 288 : 336, c.fifth, kVelocity, Triplet(walk) ? 94 : 47);
     });
 }
 
@@ -88,7 +87,7 @@ void WholeNoteMiddle(ChordWalk& walk) {
             StrikeAll(w, 0, voices, kSoftVelocity, 376);
             StrikeAll(w, 384, voices, kVelocity, 376);
         } else if (w.Length() == 384) {
-            const bool triplet = Triplet();
+            const bool triplet = Triplet(walk);
             StrikeAll(w, 0, voices, kVelocity, triplet ? 184 : 232);
             const int exchanged[3] = {c.third, c.fifth, Up(c.root, 12)};
             for (int k = 0; k < 3; ++k)
@@ -115,7 +114,7 @@ void WholeNoteRolled(ChordWalk& walk) {
             roll(0, 0, 6, kSoftVelocity, 376);
             roll(384, 0, 6, kVelocity, 376);
         } else if (L == 384) {
-            const int upper = Triplet() ? 192 : 240;
+            const int upper = Triplet(walk) ? 192 : 240;
             if (RandomInRange(1, 2) == 1) {
                 for (int v = 0; v < 3; ++v)
                     Strike(w, 3 * v, six[v], v == 0 ? kSoftVelocity : kVelocity, 352);
@@ -137,7 +136,7 @@ void WholeNoteRestruck(ChordWalk& walk) {
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         std::array<int, 3> voices = Three(c);
-        const bool triplet = Triplet();
+        const bool triplet = Triplet(walk);
         if (w.Length() == 768) {
             StrikeAll(w, 0, voices, kSoftVelocity, 376);
             StrikeAll(w, 384, voices, kVelocity, 376);
@@ -163,8 +162,8 @@ void WholeNoteRestruck(ChordWalk& walk) {
 
 // d >= 160: two chord tones alternating.
 void Tremolo(ChordWalk& walk) {
-    int step = Triplet() ? 16 : 12;
-    if (WorkingStyle.tempo > 0 && WorkingStyle.tempo < kFastTempo) step *= 2;
+    int step = Triplet(walk) ? 16 : 12;
+    if (walk.Style().tempo > 0 && walk.Style().tempo < kFastTempo) step *= 2;
     int previous = -1;
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();

@@ -149,7 +149,7 @@ void RunBacking(Bytes& in) {
 
     for (int type = 0; type <= kBassTypeCount + 1; ++type) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateBassPattern(kBassChannel, track, type, density, ComposeChords(TheComposition));
+        GenerateBassPattern(WorkingStyle, kBassChannel, track, type, density, ComposeChords(TheComposition));
         CheckBacking(track, kBassChannel);
     }
     const NoteList melody;
@@ -157,13 +157,13 @@ void RunBacking(Bytes& in) {
     for (int type = 1; type <= kHarmonyTypeCount; ++type)
         for (int channel : {kHarmonyChannel, kSubHarmonyChannel}) {
             ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-            GenerateHarmonyPattern(channel, track, type, 0, density, melody,
+            GenerateHarmonyPattern(WorkingStyle, channel, track, type, 0, density, melody,
                                    ComposeChords(TheComposition), TheComposition.info.labels,
                                    ShortestLeadingRest(TheComposition));
             CheckBacking(track, channel);
         }
     ComposeTrackData environmentTrack(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    GenerateEnvironmentSound(environmentTrack, ComposeChords(TheComposition));
+    GenerateEnvironmentSound(WorkingStyle, environmentTrack, ComposeChords(TheComposition));
     CheckBacking(environmentTrack, kEnvironmentChannel);
 
     // The builders as the composer runs them.
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SeedRandomWith(seed);
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
     DrumSpanLog log;
-    GenerateDrumPattern(kDrumChannel, labels, track, WorkingStyle.density[kPartDrum], &log);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, WorkingStyle.density[kPartDrum], &log);
     const int style = WorkingStyle.rhythmPattern;
     if (style >= 1 && style <= kDrumStyleCount) {
         Check(log.spanEventEnd.size() == spans.size());

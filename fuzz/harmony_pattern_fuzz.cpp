@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
             // The voice decides whether bent notes bend or take a grace note.
             SetProgram(track, channel, program, TheComposition.composer.outputType);
-            GenerateHarmonyPattern(channel, track, type, 0, density, melody,
+            GenerateHarmonyPattern(WorkingStyle, channel, track, type, 0, density, melody,
                                    ComposeChords(TheComposition), labels,
                                    ShortestLeadingRest(TheComposition));
             CheckTrack(track, channel, total, lastStart);

@@ -66,14 +66,14 @@ void Compose() {
     const NoteList melody;
     for (int channel : {kHarmonyChannel, kSubHarmonyChannel}) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateHarmonyPattern(channel, track, 47, 0, 100, melody, ComposeChords(TheComposition),
+        GenerateHarmonyPattern(WorkingStyle, channel, track, 47, 0, 100, melody, ComposeChords(TheComposition),
                                labels, ShortestLeadingRest(TheComposition));
     }
     ComposeTrackData bass(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    GenerateBassPattern(2, bass, 20, 100, ComposeChords(TheComposition));
+    GenerateBassPattern(WorkingStyle, 2, bass, 20, 100, ComposeChords(TheComposition));
     WorkingStyle.rhythmPattern = 28;
     ComposeTrackData drums(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    GenerateDrumPattern(9, labels, drums, 100);
+    GenerateDrumPattern(WorkingStyle, 9, labels, drums, 100);
     TheComposition.info.ClearChords();
 }
 

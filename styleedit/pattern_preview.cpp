@@ -123,8 +123,8 @@ PreviewOutcome StartPatternPreview(int part) {
     std::unique_ptr<ComposeTrackData> track;
     if (part == kPartDrum) {
         labels.AppendLabel(kPreviewBarTicks, "xxxx");
-        track = NewTrack(kDrumChannel, ChooseDrumKitProgram(), style.tempo);
-        GenerateDrumPattern(kDrumChannel, labels, *track, style.density[kPartDrum]);
+        track = NewTrack(kDrumChannel, ChooseDrumKitProgram(WorkingStyle), style.tempo);
+        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, *track, style.density[kPartDrum]);
         return Play(*track);
     }
     track = NewTrack(part, ProgramForPart(style.voice[part], part), style.tempo);
@@ -132,10 +132,10 @@ PreviewOutcome StartPatternPreview(int part) {
         const int type = part == kPartHarmony ? style.harmonyPattern : style.subHarmonyPattern;
         const NoteList melody;
         // The preview plays over its own chord with no melody: no opening rest.
-        GenerateHarmonyPattern(part, *track, type, GetLeadInTicks(), style.density[part], melody,
+        GenerateHarmonyPattern(WorkingStyle, part, *track, type, GetLeadInTicks(), style.density[part], melody,
                                chords.List(), labels, 0);
     } else {
-        GenerateBassPattern(part, *track, style.bassPattern, style.density[kPartBass], chords.List());
+        GenerateBassPattern(WorkingStyle, part, *track, style.bassPattern, style.density[kPartBass], chords.List());
     }
     if (style.octave[part] != 0) track->Transpose(part, style.octave[part] * 12);
     if (part == kPartHarmony) {
@@ -161,8 +161,8 @@ PreviewOutcome StartDrumSetPreview(int set) {
         std::lock_guard lock(StyleRecordMutex());
         const int pattern = WorkingStyle.rhythmPattern;
         WorkingStyle.rhythmPattern = kCreateRhythmPattern;
-        track = NewTrack(kDrumChannel, ChooseDrumKitProgram(), WorkingStyle.tempo);
-        GenerateDrumPattern(kDrumChannel, labels, *track, WorkingStyle.density[kPartDrum]);
+        track = NewTrack(kDrumChannel, ChooseDrumKitProgram(WorkingStyle), WorkingStyle.tempo);
+        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, *track, WorkingStyle.density[kPartDrum]);
         WorkingStyle.rhythmPattern = pattern;
     }
     return Play(*track);

@@ -57,7 +57,7 @@ int RegenerateHarmonySection(Composition& composition, EditedTune& tune, int sec
     track.AppendTempo(WorkingStyle.tempo);
     NoteList noMelody;
     NoteList noLabels;
-    GenerateHarmonyPattern(kHarmonyChannel, track, WorkingStyle.harmonyPattern, 0,
+    GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, WorkingStyle.harmonyPattern, 0,
                            WorkingStyle.density[kPartHarmony], noMelody, ComposeChords(composition),
                            noLabels, ShortestLeadingRest(composition));
     const int octave = std::clamp(WorkingStyle.octave[kPartHarmony], -10, 10);

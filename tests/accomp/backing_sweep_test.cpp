@@ -106,7 +106,7 @@ TEST_F(BackingSweep, EveryBassTypeKeepsTheTrackRules) {
               [&](const Chords& chords, int density, const std::string& what) {
                   ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
                   track.AddNoteEvent(kBassChannel, 0, 0, 0, 1);
-                  GenerateBassPattern(kBassChannel, track, type, density, chords.List());
+                  GenerateBassPattern(WorkingStyle, kBassChannel, track, type, density, chords.List());
                   if (!StartsEveryChord(type, track, chords, what)) return false;
                   return KeepsBackingRules(track, 1, kBassChannel, chords,
                                            "bass type " + std::to_string(type) + " " + what);
@@ -131,7 +131,7 @@ TEST_F(BackingSweep, CustomHarmonyInEveryVariantKeepsTheTrackRules) {
                 Sweep({0, 100, 140}, [&](const Chords& chords, int density,
                                          const std::string& what) {
                     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-                    GenerateHarmonyPattern(channel, track, kHarmonyTypeCustom, 0, density, melody,
+                    GenerateHarmonyPattern(WorkingStyle, channel, track, kHarmonyTypeCustom, 0, density, melody,
                                            chords.List(), labels,
                                            ShortestLeadingRest(TheComposition));
                     return KeepsBackingRules(track, 1, channel, chords,
@@ -164,7 +164,7 @@ TEST_F(BackingSweep, BuiltInHarmonyTypesKeepTheTrackRules) {
             Sweep({40, 41, 60, 61, 80, 81, 100, 101, 110, 111, 119, 120, 139, 140, 159, 160},
                   [&](const Chords& chords, int density, const std::string& what) {
                       ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-                      GenerateHarmonyPattern(channel, track, type, 0, density, melody,
+                      GenerateHarmonyPattern(WorkingStyle, channel, track, type, 0, density, melody,
                                              chords.List(), labels,
                                              ShortestLeadingRest(TheComposition));
                       return KeepsBackingRules(track, 1, channel, chords,
@@ -180,7 +180,7 @@ TEST_F(BackingSweep, EnvironmentsKeepTheTrackRules) {
         WorkingStyle.voice[kPartEnvironment] = instrument;
         Sweep({100}, [&](const Chords& chords, int, const std::string& what) {
             ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-            GenerateEnvironmentSound(track, chords.List());
+            GenerateEnvironmentSound(WorkingStyle, track, chords.List());
             return KeepsBackingRules(track, 0, kEnvironmentChannel, chords,
                                      "environment " + std::to_string(instrument) + " " + what,
                                      1200);

@@ -22,7 +22,7 @@ class BassTest : public BackingFixture {
 protected:
     std::vector<Note> Run(int type, const Chords& chords, int density = 100) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateBassPattern(kBassChannel, track, type, density, chords.List());
+        GenerateBassPattern(WorkingStyle, kBassChannel, track, type, density, chords.List());
         return Sounding(track);
     }
 };
@@ -123,7 +123,7 @@ TEST_F(BassTest, LongRiffReadsTheStyleRiffUpToItsEndAndDrawsOneThatFillsTheBar) 
         WorkingStyle.timeSignature = metre;
         for (int seed = 1; seed <= 10; ++seed) {
             SeedRandomWith(seed);
-            const std::vector<BassRiffEntry> drawn = MakeBassRiff();
+            const std::vector<BassRiffEntry> drawn = MakeBassRiff(WorkingStyle);
             int total = 0;
             for (const BassRiffEntry& e : drawn)
                 total += e.steps;

@@ -35,7 +35,7 @@ protected:
     void Run(ComposeTrackData& track, const Chords& chords, int type, int density,
              const NoteList& labels = NoteList()) {
         const NoteList melody;
-        GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
+        GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, type, 0, density, melody, chords.List(),
                                labels, ShortestLeadingRest(TheComposition));
     }
     std::vector<Note> Run(const Chords& chords, int type, int density = 100) {
@@ -142,7 +142,7 @@ TEST_F(BrokenChordTest, ScoopsLeaveTheNextChordAtItsStart) {
     // A scoop that would run past its chord is played plain.
     const Chords chords({{"CMPs", 18}, {"FMPs", 96}});
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    ChordWalk walk(kHarmonyChannel, track, chords.List());
+    ChordWalk walk(WorkingStyle, kHarmonyChannel, track, chords.List());
     walk.ForEachChord([](ChordWalk& w) {
         if (w.IsFirst()) {
             w.Bend(ChordWalk::BendKind::kScoop, 0, 72, 21, 16, 2);

@@ -28,7 +28,7 @@ TEST_F(DrumHits, EveryKindSoundsTogetherInRangeAndMovesTheCursorOneHit) {
                     for (int round = 0; round < 8; ++round) {
                         ComposeTrackData track(note_mode::kLength, 0x6000);
                         int cursor = 17;
-                        EmitDrumHit(cursor, 23, 1, kDrumChannel, track, kind, velocity);
+                        EmitDrumHit(WorkingStyle, cursor, 23, 1, kDrumChannel, track, kind, velocity);
                         SCOPED_TRACE(testing::Message()
                                      << "kind " << kind << " set " << set << " module " << module);
                         const auto notes = Notes(track);
@@ -74,9 +74,9 @@ TEST_F(DrumHits, EveryKindSoundsTogetherInRangeAndMovesTheCursorOneHit) {
 TEST_F(DrumHits, HatVelocityFollowsTheStepValueWithinRange) {
     ComposeTrackData track(note_mode::kLength, 0x6000);
     int cursor = 0;
-    EmitDrumHit(cursor, 23, 1, kDrumChannel, track, 1, 100);
-    EmitDrumHit(cursor, 23, 1, kDrumChannel, track, 1, -50);
-    EmitDrumHit(cursor, 23, 1, kDrumChannel, track, 1, 20);
+    EmitDrumHit(WorkingStyle, cursor, 23, 1, kDrumChannel, track, 1, 100);
+    EmitDrumHit(WorkingStyle, cursor, 23, 1, kDrumChannel, track, 1, -50);
+    EmitDrumHit(WorkingStyle, cursor, 23, 1, kDrumChannel, track, 1, 20);
     const auto notes = Notes(track);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].velocity, 127);
@@ -90,7 +90,7 @@ TEST_F(DrumHits, KindsFollowTheDrumSet) {
         WorkingStyle.voice[kPartDrum] = set;
         ComposeTrackData track(note_mode::kLength, 0x6000);
         int cursor = 0;
-        EmitDrumHit(cursor, 23, 1, kDrumChannel, track, kind, 0);
+        EmitDrumHit(WorkingStyle, cursor, 23, 1, kDrumChannel, track, kind, 0);
         return KeysAt(Notes(track), 0);
     };
     EXPECT_EQ(keys(1, 5), (std::vector<int>{35, 42}));
@@ -102,7 +102,7 @@ TEST_F(DrumHits, KindsFollowTheDrumSet) {
     WorkingStyle.voice[kPartDrum] = kTechnoSet;
     ComposeTrackData track(note_mode::kLength, 0x6000);
     int cursor = 0;
-    EmitDrumHit(cursor, 23, 1, kDrumChannel, track, 2, 0);
+    EmitDrumHit(WorkingStyle, cursor, 23, 1, kDrumChannel, track, 2, 0);
     EXPECT_EQ(Notes(track)[0].velocity, 127);
 }
 
@@ -111,7 +111,7 @@ TEST_F(DrumHits, SixteenBeatOverOneBar) {
     NoteList labels;
     drum_test::FillLabels(labels, {{384, "AXXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
     const auto notes = drum_test::Sounding(track);
     int hits = 0;
     for (int step = 0; step < 16; ++step) {
@@ -136,7 +136,7 @@ TEST_F(DrumHits, OffbeatSpanOpensWithOneHitUpToTheBeat) {
     kinds[0] = 2;
     ComposeTrackData track(note_mode::kLength, 0x6000);
     int cursor = 0;
-    LayDrumStepsOffbeat(cursor, 48, kDrumChannel, track, kinds, 24, 48);
+    LayDrumStepsOffbeat(WorkingStyle, cursor, 48, kDrumChannel, track, kinds, 24, 48);
     auto notes = Notes(track);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].key, 36);
@@ -146,7 +146,7 @@ TEST_F(DrumHits, OffbeatSpanOpensWithOneHitUpToTheBeat) {
     // Shorter than half a beat: the hit is cut to the span.
     ComposeTrackData shortTrack(note_mode::kLength, 0x6000);
     cursor = 0;
-    LayDrumStepsOffbeat(cursor, 18, kDrumChannel, shortTrack, kinds, 24, 144);
+    LayDrumStepsOffbeat(WorkingStyle, cursor, 18, kDrumChannel, shortTrack, kinds, 24, 144);
     notes = Notes(shortTrack);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].length, 17);
@@ -155,7 +155,7 @@ TEST_F(DrumHits, OffbeatSpanOpensWithOneHitUpToTheBeat) {
     // The caller's table keeps its downbeat.
     ComposeTrackData longer(note_mode::kLength, 0x6000);
     cursor = 0;
-    LayDrumStepsOffbeat(cursor, 96, kDrumChannel, longer, kinds, 24, 48);
+    LayDrumStepsOffbeat(WorkingStyle, cursor, 96, kDrumChannel, longer, kinds, 24, 48);
     EXPECT_EQ(kinds[0], 2);
     notes = Notes(longer);
     EXPECT_TRUE(KeysAt(notes, 48).empty());  // step 0 of the rest is silenced
@@ -169,18 +169,18 @@ TEST_F(DrumHits, TimeThatNoStepCoversStillPasses) {
     velocities.fill(0);
     ComposeTrackData track(note_mode::kLength, 0x6000);
     int cursor = 5;
-    LayDrumSteps(cursor, 20, kDrumChannel, track, kinds, 24);
+    LayDrumSteps(WorkingStyle, cursor, 20, kDrumChannel, track, kinds, 24);
     EXPECT_EQ(track.EventCount(), 0);
     EXPECT_EQ(cursor, 25);
     // The remainder goes into the last step...
-    LayDrumSteps(cursor, 60, kDrumChannel, track, kinds, 24);
+    LayDrumSteps(WorkingStyle, cursor, 60, kDrumChannel, track, kinds, 24);
     auto notes = Notes(track);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].time, 25);
     EXPECT_EQ(notes[1].length, 23 + 12);
     EXPECT_EQ(cursor, 36);
     // ... or, with velocities, into the cursor.
-    LayDrumStepsWithVelocities(cursor, 60, kDrumChannel, track, kinds, 24, velocities);
+    LayDrumStepsWithVelocities(WorkingStyle, cursor, 60, kDrumChannel, track, kinds, 24, velocities);
     notes = Notes(track);
     ASSERT_EQ(notes.size(), 4u);
     EXPECT_EQ(notes[2].time, 85);
@@ -197,7 +197,7 @@ TEST_F(DrumHits, UnknownKindIsReportedOncePerRunAndPassesAsRest) {
     NoteList labels;
     drum_test::FillLabels(labels, {{96, "AXXX"}, {96, "AXXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
     ASSERT_EQ(Sink().Count(), 1u);
     EXPECT_NE(Sink().Texts()[0].find("Drum sound error!"), std::string::npos);
     std::vector<long long> times;
@@ -206,7 +206,7 @@ TEST_F(DrumHits, UnknownKindIsReportedOncePerRunAndPassesAsRest) {
     EXPECT_EQ(times, (std::vector<long long>{0, 72, 96, 168}));
     // A second run reports again.
     ComposeTrackData again(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, again, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, again, 100);
     EXPECT_EQ(Sink().Count(), 2u);
 }
 

@@ -61,7 +61,7 @@ protected:
         FillLabels(labels, spans);
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         DrumSpanLog log;
-        GenerateDrumPattern(kDrumChannel, labels, track, WorkingStyle.density[kPartDrum], &log);
+        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, WorkingStyle.density[kPartDrum], &log);
         if (log.spanEventEnd.size() != spans.size()) {
             ADD_FAILURE() << what << ": " << log.spanEventEnd.size() << " spans logged";
             return false;

@@ -42,7 +42,7 @@ TEST_F(DrumTrack, BlockLabelsWithClosingEntriesByMetreAndMode) {
     const int sequence[] = {1, 2, 0, 3, 1};
     for (int b : sequence)
         info->blockSequence[info->blockSequenceLength++] = b;
-    BuildBlockLabels(*info);
+    BuildBlockLabels(WorkingStyle, *info);
     EXPECT_EQ(Labels(info->labels),
               (std::vector<std::string>{"96:AXXX", "192:AEXX", "384:BEXX", "96:AXXX", "192:AEXX",
                                         "384:AEXX", "384:AEXX"}));
@@ -52,12 +52,12 @@ TEST_F(DrumTrack, BlockLabelsWithClosingEntriesByMetreAndMode) {
 
     for (int metre : {kMetre34, kMetre78}) {
         WorkingStyle.timeSignature = metre;
-        BuildBlockLabels(*info);
+        BuildBlockLabels(WorkingStyle, *info);
         ASSERT_EQ(info->labels.Count(), 7);
         EXPECT_EQ(LabelText(info->labels.Event(6)), "288:AEXX");
     }
     PanelMode = kPanelModeConvert;
-    BuildBlockLabels(*info);
+    BuildBlockLabels(WorkingStyle, *info);
     EXPECT_EQ(info->labels.Count(), 5);
 
     // The letter is the byte '@' + b, past 'Z' too.
@@ -65,7 +65,7 @@ TEST_F(DrumTrack, BlockLabelsWithClosingEntriesByMetreAndMode) {
     info->blockSequenceLength = 1;
     info->blockSequence[0] = 190;
     info->blockChords[189]->AppendValue(48, 0);
-    BuildBlockLabels(*info);
+    BuildBlockLabels(WorkingStyle, *info);
     ASSERT_EQ(info->labels.Count(), 1);
     EXPECT_EQ(static_cast<unsigned char>(info->labels.Event(0)->label[0]), 254);
 }
@@ -76,23 +76,23 @@ TEST_F(DrumTrack, KitProgramBySoundModuleStyleAndSet) {
     WorkingStyle.voice[kPartDrum] = kAcousticSet;
     for (int module : {0, 1}) {
         AppSettings.ComposeOutputType = module;
-        EXPECT_EQ(ChooseDrumKitProgram(), 40);
+        EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 40);
     }
     AppSettings.ComposeOutputType = 2;
-    EXPECT_EQ(ChooseDrumKitProgram(), 0);
+    EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 0);
     AppSettings.ComposeOutputType = 0;
     WorkingStyle.voice[kPartDrum] = kElectricSet;
-    EXPECT_EQ(ChooseDrumKitProgram(), 0);
+    EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 0);
     WorkingStyle.timeSignature = kMetre34;
-    EXPECT_EQ(ChooseDrumKitProgram(), 40);
+    EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 40);
     WorkingStyle.basicBeat = 0;
-    EXPECT_EQ(ChooseDrumKitProgram(), 0);
+    EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 0);
 
     WorkingStyle.rhythmPattern = 18;
     AppSettings.ComposeOutputType = 1;
-    EXPECT_EQ(ChooseDrumKitProgram(), 49);
+    EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 49);
     AppSettings.ComposeOutputType = 0;
-    EXPECT_EQ(ChooseDrumKitProgram(), 0);
+    EXPECT_EQ(ChooseDrumKitProgram(WorkingStyle), 0);
 }
 
 int ProgramChanges(const MidiTrackData& track, int* program) {
@@ -143,7 +143,7 @@ TEST_F(DrumTrack, UnknownPatternWritesNothing) {
     NoteList labels;
     FillLabels(labels, {{384, "AXXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
     EXPECT_EQ(track.EventCount(), 0);
     ASSERT_EQ(Sink().Count(), 1u);
     EXPECT_NE(Sink().Texts()[0].find("Drum paggern error!"), std::string::npos);
@@ -169,7 +169,7 @@ TEST_F(DrumTrack, SixteenBeatRandomDrawsPerBlockAndFillsOnlyLongEnds) {
         FillLabels(labels,
                    {{384, "AXXX"}, {384, "AXXX"}, {168, "AEXX"}, {384, "BXXX"}, {384, "BEXX"}});
         ComposeTrackData track(note_mode::kLength, 0x6000);
-        GenerateDrumPattern(kDrumChannel, labels, track, 100);
+        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
         const auto notes = Sounding(track);
         const auto first = SpanHits(notes, 0, 384);
         EXPECT_EQ(SpanHits(notes, 384, 768), first);
@@ -192,7 +192,7 @@ TEST_F(DrumTrack, CustomWithEmptyGridIsAnEmptyTrackOfTheRightLength) {
         NoteList labels;
         FillLabels(labels, {{384, "AXXX"}, {100, "AEXX"}, {384, "AEXX"}});
         ComposeTrackData track(note_mode::kLength, 0x6000);
-        GenerateDrumPattern(kDrumChannel, labels, track, 100);
+        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
         EXPECT_TRUE(Sounding(track).empty());
         PadTrackEnd(track);
         ASSERT_EQ(track.EventCount(), 1);
@@ -212,7 +212,7 @@ TEST_F(DrumTrack, CustomGridSoundsItsRows) {
     NoteList labels;
     FillLabels(labels, {{96, "AXXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
     const auto notes = Sounding(track);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(KeysAt(notes, 0), (std::vector<int>{36, 42}));
@@ -231,7 +231,7 @@ TEST_F(DrumTrack, CreatePicksRowsByPreviewByteOrBlockLetter) {
         NoteList labels;
         labels.AppendLabel(384, label);
         ComposeTrackData track(note_mode::kLength, 0x6000);
-        GenerateDrumPattern(kDrumChannel, labels, track, 100);
+        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
         const auto notes = Sounding(track);
         EXPECT_EQ(notes.size() % 16, 0u);
         return KeysAt(notes, 0);
@@ -254,7 +254,7 @@ TEST_F(DrumTrack, PolyRhythmThreeAgainstTwo) {
     NoteList labels;
     FillLabels(labels, {{384, "AXXX"}, {100, "AXXX"}, {288, "AEXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
     const auto notes = Sounding(track);
     std::vector<long long> high, low, other;
     for (const auto& n : notes)
@@ -270,7 +270,7 @@ TEST_F(DrumTrack, ShuffleFormMovesWholeHitsWithinTheBeat) {
     NoteList labels;
     FillLabels(labels, {{192, "AXXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, labels, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, track, 100);
     const auto notes = Sounding(track);
     EXPECT_EQ(KeysAt(notes, 0), (std::vector<int>{36}));
     EXPECT_EQ(KeysAt(notes, 64), (std::vector<int>{54, 39}));
@@ -286,13 +286,13 @@ TEST_F(DrumTrack, RockabillyCountsItsFiguresAcrossRuns) {
     NoteList figures;
     FillLabels(figures, {{192, "BXXX"}, {384, "FXXX"}, {192, "BEXX"}});
     ComposeTrackData track(note_mode::kLength, 0x6000);
-    GenerateDrumPattern(kDrumChannel, figures, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, figures, track, 100);
     EXPECT_EQ(RockabillyFigureCount, 3);
-    GenerateDrumPattern(kDrumChannel, figures, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, figures, track, 100);
     EXPECT_EQ(RockabillyFigureCount, 6);
     NoteList broken;
     FillLabels(broken, {{192, "BXXX"}, {96, "BXXX"}});
-    GenerateDrumPattern(kDrumChannel, broken, track, 100);
+    GenerateDrumPattern(WorkingStyle, kDrumChannel, broken, track, 100);
     EXPECT_EQ(RockabillyFigureCount, 0);
 }
 

@@ -48,7 +48,7 @@ protected:
     std::vector<Note> Custom(const Chords& chords, int channel = kHarmonyChannel) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         NoteList melody;
-        GenerateHarmonyPattern(channel, track, kHarmonyTypeCustom, 0, 100, melody, chords.List(),
+        GenerateHarmonyPattern(WorkingStyle, channel, track, kHarmonyTypeCustom, 0, 100, melody, chords.List(),
                                TheComposition.info.labels, ShortestLeadingRest(TheComposition));
         std::vector<Note> notes = Notes(track);
         notes.erase(notes.begin());  // the empty first event
@@ -70,12 +70,12 @@ std::vector<long long> Times(const std::vector<Note>& notes) {
 }
 
 TEST_F(HarmonyTest, ContinuousStrokeTakesItsStrumByTheDensityThresholds) {
-    EXPECT_EQ(HarmonyVariant(2, 119), HarmonyVariant(1, 119) + 2);
-    EXPECT_EQ(HarmonyVariant(2, 120), 1);
-    EXPECT_EQ(HarmonyVariant(2, 139), 1);
-    EXPECT_EQ(HarmonyVariant(2, 140), 0);
-    EXPECT_EQ(HarmonyVariant(0, 100), -1);
-    EXPECT_EQ(HarmonyVariant(62, 100), -1);
+    EXPECT_EQ(HarmonyVariant(WorkingStyle, 2, 119), HarmonyVariant(WorkingStyle, 1, 119) + 2);
+    EXPECT_EQ(HarmonyVariant(WorkingStyle, 2, 120), 1);
+    EXPECT_EQ(HarmonyVariant(WorkingStyle, 2, 139), 1);
+    EXPECT_EQ(HarmonyVariant(WorkingStyle, 2, 140), 0);
+    EXPECT_EQ(HarmonyVariant(WorkingStyle, 0, 100), -1);
+    EXPECT_EQ(HarmonyVariant(WorkingStyle, 62, 100), -1);
 }
 
 TEST_F(HarmonyTest, InvalidTypesShowTheErrorAndKeepTheFrame) {
@@ -239,13 +239,13 @@ TEST_F(HarmonyTest, EnvironmentsOnAnEmptyTuneWriteNothingAndAWrongInstrumentIsRe
     for (int instrument : {kSeashore, kBirdTweet, kApplause}) {
         WorkingStyle.voice[kPartEnvironment] = instrument;
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateEnvironmentSound(track, Chords().List());
+        GenerateEnvironmentSound(WorkingStyle, track, Chords().List());
         EXPECT_EQ(track.EventCount(), 0) << instrument;
     }
     Sink().Clear();
     WorkingStyle.voice[kPartEnvironment] = 5;
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    GenerateEnvironmentSound(track, Chords({{"CMPS", 384}}).List());
+    GenerateEnvironmentSound(WorkingStyle, track, Chords({{"CMPS", 384}}).List());
     EXPECT_EQ(Sink().Count(), 1u);
     EXPECT_EQ(track.EventCount(), 0);
 }
@@ -357,7 +357,7 @@ TEST_F(HarmonyTest, CustomStrokeStaggersThePitchesAndStopsAtTheLastTick) {
         Grid().pnInterval[r] = 7;
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
     NoteList melody;
-    GenerateHarmonyPattern(kHarmonyChannel, track, kHarmonyTypeCustom, 0, 100, melody,
+    GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, kHarmonyTypeCustom, 0, 100, melody,
                            Chords({{"CMPS", 24}, {"CMPS", 24}}).List(), TheComposition.info.labels,
                            ShortestLeadingRest(TheComposition));
     notes = Sounding(track);

@@ -79,7 +79,7 @@ protected:
     std::vector<Note> Run(const Chords& chords, int type) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
-        GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, 100, melody, chords.List(),
+        GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, type, 0, 100, melody, chords.List(),
                                TheComposition.info.labels, ShortestLeadingRest(TheComposition));
         return Sounding(track);
     }

@@ -40,7 +40,7 @@ protected:
     // The sounding notes of a type over the chords.
     std::vector<Note> Run(const Chords& chords, int type, int density = 100) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody_, chords.List(),
+        GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, type, 0, density, melody_, chords.List(),
                                labels_, ShortestLeadingRest(TheComposition));
         return backing_test::Sounding(track);
     }
@@ -407,7 +407,7 @@ TEST_F(RhythmTest, EveryRhythmTypeKeepsTheTrackRules) {
                 for (int density : {40, 60, 61, 79, 80, 81, 100, 101, 119, 120, 139, 140, 160}) {
                     SeedRandomWith(form * 1000 + density);
                     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-                    GenerateHarmonyPattern(channel, track, type, 0, density, melody_, chords.List(),
+                    GenerateHarmonyPattern(WorkingStyle, channel, track, type, 0, density, melody_, chords.List(),
                                            labels_, ShortestLeadingRest(TheComposition));
                     const std::string what = "type " + std::to_string(type) + " form " +
                                              std::to_string(form) + " density " +

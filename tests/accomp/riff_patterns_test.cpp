@@ -41,7 +41,7 @@ protected:
     std::vector<Note> Run(const Chords& chords, int type, int density = 100) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
-        GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
+        GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, type, 0, density, melody, chords.List(),
                                TheComposition.info.labels, ShortestLeadingRest(TheComposition));
         return Sounding(track);
     }
@@ -286,7 +286,7 @@ TEST_F(RiffTest, EveryTypeKeepsTheBackingRules) {
                             ComposeTrackData track(note_mode::kLength,
                                                    static_cast<int>(WorkBufferSize));
                             const NoteList melody;
-                            GenerateHarmonyPattern(
+                            GenerateHarmonyPattern(WorkingStyle, 
                                 kSubHarmonyChannel, track, type, 0, density, melody, chords->List(),
                                 TheComposition.info.labels, ShortestLeadingRest(TheComposition));
                             const std::string what =

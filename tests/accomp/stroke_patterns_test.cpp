@@ -30,7 +30,7 @@ protected:
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
         const NoteList melody;
         const NoteList labels;
-        GenerateHarmonyPattern(kHarmonyChannel, track, type, 0, density, melody, chords.List(),
+        GenerateHarmonyPattern(WorkingStyle, kHarmonyChannel, track, type, 0, density, melody, chords.List(),
                                labels, ShortestLeadingRest(TheComposition));
         std::vector<Note> notes = Notes(track);
         notes.erase(notes.begin());  // the empty first event
