@@ -71,11 +71,13 @@ int MidiTrackData::ConvertToNoteOnOff() {
     // closed right after its note-on. The note-offs still to come wait in a
     // heap, soonest (and at one tick the later note's) on top; a note-off is
     // never due before its own note-on, so each is in the heap by the time
-    // it is due.
+    // it is due. The heap holds what a note-off is made from; the event is
+    // made as it is put.
     struct PendingOff {
         long long time;
         std::size_t note;
-        std::unique_ptr<MidiEvent> event;
+        int channel;
+        int key;
     };
     struct Later {
         bool operator()(const PendingOff& a, const PendingOff& b) const {
@@ -92,14 +94,15 @@ int MidiTrackData::ConvertToNoteOnOff() {
     OwnedEvents out;
     out.reserve(n + std::min(notes, room));
     long long previous = 0;
-    auto put = [&](std::unique_ptr<MidiEvent> e, long long time) {
+    auto put = [&](std::unique_ptr<MidiEvent>&& e, long long time) {
         e->delta = static_cast<int>(time - previous);
         previous = time;
         out.push_back(std::move(e));
     };
     auto putNextOff = [&] {
         std::pop_heap(heap.begin(), heap.end(), Later{});
-        put(std::move(heap.back().event), heap.back().time);
+        const PendingOff& due = heap.back();
+        put(NewNoteOff(due.channel, due.key, 0), due.time);
         heap.pop_back();
     };
     bool refused = false;
@@ -124,11 +127,10 @@ int MidiTrackData::ConvertToNoteOnOff() {
             const long long length = std::max(e->length, 0);
             e->kind = event_kind::kNoteOn;
             e->length = 0;
-            std::unique_ptr<MidiEvent> off = NewNoteOff(e->channel, e->note, 0);
             if (length == 0) {
-                closing = std::move(off);
+                closing = NewNoteOff(e->channel, e->note, 0);
             } else {
-                heap.push_back({t + length, i, std::move(off)});
+                heap.push_back({t + length, i, e->channel, e->note});
                 std::push_heap(heap.begin(), heap.end(), Later{});
             }
         }
