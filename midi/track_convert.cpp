@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "midi/track_data.h"
 
@@ -70,90 +71,84 @@ int MidiTrackData::ConvertToNoteOnOff() {
     // closed right after its note-on. The note-offs still to come wait in a
     // heap, soonest (and at one tick the later note's) on top; a note-off is
     // never due before its own note-on, so each is in the heap by the time
-    // it is due.
+    // it is due. The heap holds what a note-off is made from; the event is
+    // made as it is put.
     struct PendingOff {
         long long time;
         std::size_t note;
-        MidiEvent* event;
+        int channel;
+        int key;
     };
     struct Later {
         bool operator()(const PendingOff& a, const PendingOff& b) const {
             return a.time != b.time ? a.time > b.time : a.note < b.note;
         }
     };
-    // Freed should this end early.
-    struct Pending {
-        std::vector<PendingOff> heap;
-        ~Pending() {
-            for (const PendingOff& p : heap)
-                delete p.event;
-        }
-    } pending;
-    std::vector<PendingOff>& heap = pending.heap;
+    std::vector<PendingOff> heap;
     heap.reserve(std::min<std::size_t>(room, 64));
 
-    // The events leave the array for `out`, with their note-offs, in their
-    // new order, each with its delta from the one before.
+    // The events leave the array one by one (each slot emptied as its event
+    // leaves) for `out`, with their note-offs, in their new order, each with
+    // its delta from the one before.
     eventCount_ = 0;
     OwnedEvents out;
     out.reserve(n + std::min(notes, room));
     long long previous = 0;
-    auto put = [&](MidiEvent* e, long long time) {
+    auto put = [&](std::unique_ptr<MidiEvent>&& e, long long time) {
         e->delta = static_cast<int>(time - previous);
         previous = time;
-        out.emplace_back(e);
+        out.push_back(std::move(e));
     };
     auto putNextOff = [&] {
         std::pop_heap(heap.begin(), heap.end(), Later{});
-        put(heap.back().event, heap.back().time);
+        const PendingOff& due = heap.back();
+        put(NewNoteOff(due.channel, due.key, 0), due.time);
         heap.pop_back();
     };
     bool refused = false;
-    MidiEvent* endOfTrack = nullptr;
+    std::unique_ptr<MidiEvent> endOfTrack;
     long long endTime = 0;
     long long t = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        MidiEvent* e = events[i];
+        std::unique_ptr<MidiEvent> e = TakeAt(static_cast<int>(i));
         t += e->delta;
         const bool note = e->IsNoteWithLength();
         if (note && room == 0) {
-            // No slot for its note-off: the note is dropped rather than left
-            // sounding.
-            delete e;
+            // No slot for its note-off: the note is dropped (freed here)
+            // rather than left sounding.
             refused = true;
             continue;
         }
         while (!heap.empty() && heap.front().time <= t)
             putNextOff();
-        MidiEvent* closing = nullptr;
+        std::unique_ptr<MidiEvent> closing;
         if (note) {
             --room;
             const long long length = std::max(e->length, 0);
             e->kind = event_kind::kNoteOn;
             e->length = 0;
-            MidiEvent* off = NewNoteOff(e->channel, e->note, 0).release();
             if (length == 0) {
-                closing = off;
+                closing = NewNoteOff(e->channel, e->note, 0);
             } else {
-                heap.push_back({t + length, i, off});
+                heap.push_back({t + length, i, e->channel, e->note});
                 std::push_heap(heap.begin(), heap.end(), Later{});
             }
         }
         if (!endOfTrack && e->IsEndOfTrack()) {
             // The first End of Track goes to the very end; it never moves
             // earlier than it stood.
-            endOfTrack = e;
+            endOfTrack = std::move(e);
             endTime = t;
         } else {
-            put(e, t);
+            put(std::move(e), t);
         }
-        if (closing) put(closing, t);
+        if (closing) put(std::move(closing), t);
     }
     while (!heap.empty())
         putNextOff();
     if (refused) ShowError(mdtk::kLargeData);
-    if (endOfTrack) put(endOfTrack, out.empty() ? endTime : std::max(endTime, previous));
-    std::fill(events, events + n, nullptr);
+    if (endOfTrack)
+        put(std::move(endOfTrack), out.empty() ? endTime : std::max(endTime, previous));
     PutEvents(std::move(out));
     noteMode_ = note_mode::kNoteOnOff;
     // The note-offs made here already come first at their tick, and one that

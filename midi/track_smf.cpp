@@ -797,11 +797,12 @@ void SmfTrack::FreeSlots::operator()(MidiEvent** p) const {
 
 namespace {
 
-// Frees the events a plain track still holds, quietly as a track does.
+// Frees the events a plain track still holds, quietly as a track does: each
+// leaves its slot owned, as an event leaves a track's array, and is freed so.
 void FreeEvents(SmfTrack& track) {
     if (!track.events) return;
     for (int i = 0; i < track.count; ++i)
-        delete std::exchange(track.events[i], nullptr);
+        std::unique_ptr<MidiEvent>(std::exchange(track.events[i], nullptr)).reset();
     track.count = 0;
     track.slots = 0;
     track.events.reset();
