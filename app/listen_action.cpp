@@ -50,54 +50,81 @@ void StopResult() {
     ClearStatusLines();
 }
 
-void PlayMa1(const std::string& path) {
+// A listen road's entry point: it plays, or refuses, the type's last result.
+using ListenFunction = void (*)(const std::string& path, const OutputFormat& format);
+
+// A listen of the file as it is.
+template <int (*Play)(const std::string&)>
+void PlayAsItIs(const std::string& path, const OutputFormat&) {
+    Play(path);
+}
+
+// A listen that reads the file as the row's voice type.
+template <int (*Play)(const std::string&, int)>
+void PlayAsListenType(const std::string& path, const OutputFormat& format) {
+    Play(path, format.listenArgument);
+}
+
+void PlayMa1(const std::string& path, const OutputFormat&) {
     StopRingtoneListen();
     TheComposeWorker.playingActive = 1;
     if (PlayMa1File(path, MobileListenEnded, TheRingtoneListen.mobile) != 1)
         TheComposeWorker.playingActive = 0;
 }
 
-void RepaintAfter(ErrorCode code) {
-    ShowErrorMessage(code);
+void PlayWave(const std::string& path, const OutputFormat&) {
+    PlayWaveFile(path, MainWindow() ? &MainWindow()->GetWindow() : nullptr);
+}
+
+void RefuseNotPlayed(const std::string&, const OutputFormat&) {
+    ShowErrorMessage(kNotPlayedError);
+}
+
+// A refusal after which the panel is drawn again.
+template <ErrorCode kCode>
+void RefuseAndRepaint(const std::string&, const OutputFormat&) {
+    ShowErrorMessage(kCode);
     GetShellServices()->RedrawPanel();
 }
+
+struct ListenRow {
+    ListenRoad road;
+    ListenFunction listen;
+};
+
+// One row a listen road, in the order of ListenRoad: the function a type's
+// row reaches through its road.
+constexpr ListenRow kListenRows[kListenRoadCount] = {
+    {ListenRoad::Smf, PlayAsItIs<PlaySmfFile>},
+    {ListenRoad::Mfi, PlayAsListenType<PlayMfiFile>},
+    {ListenRoad::MultiMfi, PlayAsListenType<PlayMultiMfiFile>},
+    {ListenRoad::Ma1, PlayMa1},
+    {ListenRoad::Mfm, PlayAsItIs<PlayMfmFile>},
+    {ListenRoad::Smaf, PlayAsItIs<PlaySmafFile>},
+    {ListenRoad::Wave, PlayWave},
+    {ListenRoad::NotPlayed, RefuseNotPlayed},
+    {ListenRoad::RingVoiceNotPlayed, RefuseAndRepaint<kRingVoiceNotPlayedError>},
+    {ListenRoad::Invalid, RefuseAndRepaint<kInvalidPlayError>},
+};
+
+// Every road has its row, at its place (a row left out leaves the last ones
+// at the first road's), and every type names one.
+constexpr bool EveryListenRoadHasItsRow() {
+    for (int i = 0; i < kListenRoadCount; ++i)
+        if (static_cast<int>(kListenRows[i].road) != i) return false;
+    for (const OutputFormat& format : kFormats) {
+        const int road = static_cast<int>(format.listen);
+        if (road < 0 || road >= kListenRoadCount) return false;
+    }
+    return true;
+}
+static_assert(EveryListenRoadHasItsRow(), "a listen road without its row in kListenRows");
 
 void PlayResult(const std::string& path) {
     const OutputFormat& format = FormatOf(OutputType.load());
     ResultText.Set(FileNameOfPath(path) +
                    (format.RendersAudio() ? " has been converted!" : " is now playing."));
-    switch (format.listen) {
-        case ListenRoad::Smf:
-            PlaySmfFile(path);
-            break;
-        case ListenRoad::Mfi:
-            PlayMfiFile(path, format.listenArgument);
-            break;
-        case ListenRoad::MultiMfi:
-            PlayMultiMfiFile(path, format.listenArgument);
-            break;
-        case ListenRoad::Ma1:
-            PlayMa1(path);
-            break;
-        case ListenRoad::Mfm:
-            PlayMfmFile(path);
-            break;
-        case ListenRoad::Smaf:
-            PlaySmafFile(path);
-            break;
-        case ListenRoad::Wave:
-            PlayWaveFile(path, MainWindow() ? &MainWindow()->GetWindow() : nullptr);
-            break;
-        case ListenRoad::NotPlayed:
-            ShowErrorMessage(kNotPlayedError);
-            break;
-        case ListenRoad::RingVoiceNotPlayed:
-            RepaintAfter(kRingVoiceNotPlayedError);
-            break;
-        case ListenRoad::Invalid:
-            RepaintAfter(kInvalidPlayError);
-            break;
-    }
+    kListenRows[static_cast<int>(format.listen)].listen(path, format);
 }
 
 }  // namespace

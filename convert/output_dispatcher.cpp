@@ -74,7 +74,25 @@ const UserFile* ReadInput(const ConversionRequest& request) {
     return request.input && request.input->path == request.source ? request.input.get() : nullptr;
 }
 
-int CopyAndWatermark(const ConversionRequest& request) {
+// A converter's entry point: it writes the request's target from the song
+// read and returns 1 when written, 0 after the reason was shown.
+using ConvertFunction = int (*)(const ConversionRequest& request, MidiFileLoader* song,
+                                const ExportProgress& progress);
+
+// A driver, which shows no progress.
+template <int (*Driver)(const ConversionRequest&, MidiFileLoader*)>
+int RunDriver(const ConversionRequest& request, MidiFileLoader* song, const ExportProgress&) {
+    return Driver(request, song);
+}
+
+// A road that converts no tune shows why.
+template <std::uint32_t kCode>
+int Refuse(const ConversionRequest&, MidiFileLoader*, const ExportProgress&) {
+    ShowErrorMessage(kCode);
+    return 0;
+}
+
+int CopyAndWatermark(const ConversionRequest& request, MidiFileLoader*, const ExportProgress&) {
     const UserFile* input = ReadInput(request);
     const int copied = input ? CopyUserFile(*input, request.target)
                              : CopyFileBytes(request.source, request.target);
@@ -83,46 +101,61 @@ int CopyAndWatermark(const ConversionRequest& request) {
     return 1;
 }
 
-int Export(bool toWav, const ConversionRequest& request, MidiFileLoader* song,
-           const ExportProgress& progress) {
-    const int written = toWav ? ExportToWavViaAiff(request.source, WorkingFolder(),
-                                                   request.target, progress, song)
-                              : ExportToOutputFile(request.source, request.target, progress, song);
-    // A failed export has told the user already, in one box that names the
-    // file and why (a quit that ended it, in none).
+// A failed export has told the user already, in one box that names the file
+// and why (a quit that ended it, in none).
+int ExportAiff(const ConversionRequest& request, MidiFileLoader* song,
+               const ExportProgress& progress) {
+    return ExportToOutputFile(request.source, request.target, progress, song) == 1 ? 1 : 0;
+}
+
+int ExportWav(const ConversionRequest& request, MidiFileLoader* song,
+              const ExportProgress& progress) {
+    const int written =
+        ExportToWavViaAiff(request.source, WorkingFolder(), request.target, progress, song);
     return written == 1 ? 1 : 0;
 }
 
-// Runs the converter of the request's row; the drivers take the row, whose
-// voice count fits the channels, and the song read.
+struct ConverterRow {
+    Converter converter;
+    ConvertFunction convert;
+};
+
+// One row a converter, in the order of Converter: the function a type's row
+// reaches through its converter. The drivers take the row, whose voice count
+// fits the channels, and the song read.
+constexpr ConverterRow kConverterRows[kConverterCount] = {
+    {Converter::SmfCopy, CopyAndWatermark},
+    {Converter::Mfi, RunDriver<ConvertToMfi>},
+    {Converter::Smaf, RunDriver<ConvertToSmaf>},
+    {Converter::Ma1, RunDriver<ConvertToMa1>},
+    {Converter::MelodyMail, RunDriver<ConvertToMelodyMail>},
+    {Converter::MultiMfi, RunDriver<ConvertToMultiMfi>},
+    {Converter::SmafMa3, RunDriver<ConvertToSmafMa3>},
+    {Converter::Mfm, RunDriver<ConvertToMfm>},
+    {Converter::AiffExport, ExportAiff},
+    {Converter::WavExport, ExportWav},
+    {Converter::WrongType, Refuse<dispatch_code::kWrongType>},
+    {Converter::WavOnly, Refuse<dispatch_code::kLoadWav>},
+};
+
+// Every converter has its row, at its place (a row left out leaves the
+// last ones at the first converter's), and every type names one.
+constexpr bool EveryConverterHasItsRow() {
+    for (int i = 0; i < kConverterCount; ++i)
+        if (static_cast<int>(kConverterRows[i].converter) != i) return false;
+    for (const OutputFormat& format : kFormats) {
+        const int converter = static_cast<int>(format.converter);
+        if (converter < 0 || converter >= kConverterCount) return false;
+    }
+    return true;
+}
+static_assert(EveryConverterHasItsRow(), "a converter without its row in kConverterRows");
+
+// Runs the converter the request's row names.
 int RunConverter(const ConversionRequest& request, MidiFileLoader* song,
                  const ExportProgress& progress) {
-    switch (request.format.converter) {
-        case Converter::SmfCopy:
-            return CopyAndWatermark(request);
-        case Converter::Mfi:
-            return ConvertToMfi(request, song);
-        case Converter::Smaf:
-            return ConvertToSmaf(request, song);
-        case Converter::Ma1:
-            return ConvertToMa1(request, song);
-        case Converter::MelodyMail:
-            return ConvertToMelodyMail(request, song);
-        case Converter::MultiMfi:
-            return ConvertToMultiMfi(request, song);
-        case Converter::SmafMa3:
-            return ConvertToSmafMa3(request, song);
-        case Converter::Mfm:
-            return ConvertToMfm(request, song);
-        case Converter::AiffExport:
-            return Export(false, request, song, progress);
-        case Converter::WavExport:
-            return Export(true, request, song, progress);
-        case Converter::WavOnly: ShowErrorMessage(dispatch_code::kLoadWav); return 0;
-        case Converter::WrongType: break;
-    }
-    ShowErrorMessage(dispatch_code::kWrongType);
-    return 0;
+    return kConverterRows[static_cast<int>(request.format.converter)].convert(request, song,
+                                                                              progress);
 }
 
 // Removes the pitch pre-pass's file when path still names it.

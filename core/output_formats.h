@@ -60,8 +60,10 @@ enum class Converter {
     AiffExport,  // the tune rendered to the output path
     WavExport,   // the tune rendered through the work folder's "temp.aiff"
     WrongType,   // no converter
-    WavOnly,     // the ring voice, made from WAV inputs only
+    WavOnly,     // the ring voice, made from WAV inputs only; stays the last
 };
+// The converters, for the dispatcher's table of their entry points.
+constexpr int kConverterCount = static_cast<int>(Converter::WavOnly) + 1;
 
 // How the panel's Play plays a type's last result.
 enum class ListenRoad {
@@ -74,8 +76,10 @@ enum class ListenRoad {
     Wave,                // through the wave player
     NotPlayed,           // "This type of file will not be played."
     RingVoiceNotPlayed,  // "Ringtone voice can not be played!"
-    Invalid,             // "Invalid file for play!"
+    Invalid,             // "Invalid file for play!"; stays the last
 };
+// The listen roads, for the Play action's table of their entry points.
+constexpr int kListenRoadCount = static_cast<int>(ListenRoad::Invalid) + 1;
 
 enum class FormatFamily {
     None,
