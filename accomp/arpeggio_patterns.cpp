@@ -203,13 +203,13 @@ void Gamelan(ChordWalk& walk, bool triplet) {
                 Sound(w, 12 * n, n % 2 ? c.fifth : c.root, 44 + 2 * n, 8);
         } else if (RandomInRange(1, 2) == 1) {
             for (int at = 0; at < L; at += 48) {
-                const int p = RandomChordScalePitch(c.code.text) - 12;
+                const int p = RandomChordScalePitch(WorkingStyle, c.code.text) - 12;
                 Sound(w, at, p, 69, 15);
                 if (at + 24 < L) Sound(w, at + 24, p + 24, 49, 15);
             }
         } else {
             for (int at = 0; at < L; at += 48)
-                Sound(w, at, RandomChordScalePitch(c.code.text) - 12, 32, 15);
+                Sound(w, at, RandomChordScalePitch(WorkingStyle, c.code.text) - 12, 32, 15);
         }
     });
 }
@@ -223,7 +223,7 @@ int RandomPitchOverChord(const ChordRecord& c) {
         const int pc = p % 12;
         const bool tone = pc == c.root % 12 || (c.third && pc == c.third % 12) ||
                           (c.fifth && pc == c.fifth % 12) || (c.seventh && pc == c.seventh % 12);
-        if (tone || IsPitchUsableOverChord(p, c.code.text)) choices[count++] = p;
+        if (tone || IsPitchUsableOverChord(WorkingStyle, p, c.code.text)) choices[count++] = p;
     }
     return count ? choices[RandomInRange(0, count - 1)] : c.root;
 }

@@ -503,9 +503,9 @@ void Kecak(BassRun& r) {
     int s = 0;
     if (figure == 1) {
         for (; s < 4 && s < n; ++s)
-            w.Note(s * step, StepPitchToKeyScale(line[s], -1), 127, 20);
+            w.Note(s * step, StepPitchToKeyScale(WorkingStyle, line[s], -1), 127, 20);
     } else if (figure == 2) {
-        if (n > 0) w.Note(0, StepPitchToKeyScale(g, -1), 127, 20);
+        if (n > 0) w.Note(0, StepPitchToKeyScale(WorkingStyle, g, -1), 127, 20);
         return;
     }
     for (; s < n; ++s)
@@ -518,7 +518,7 @@ void Kecak(BassRun& r) {
 // usable threshold over the chord.
 int OntoChordScale(const ChordRecord& c, int pitch, int dir) {
     ScaleString weights{};
-    GetChordScaleWeights(c.code.text, weights);
+    GetChordScaleWeights(WorkingStyle, c.code.text, weights);
     return WeightOf(weights, pitch) < kUsableWeight ? pitch + dir : pitch;
 }
 
@@ -674,18 +674,18 @@ void WalkingBass(BassRun& r) {
             case 0:
                 break;
             case 2:
-                p = StepPitchToKeyScale(p + dir * RandomInRange(1, 2), dir);
+                p = StepPitchToKeyScale(WorkingStyle, p + dir * RandomInRange(1, 2), dir);
                 break;
             case 1: {
                 // A sixth up or down, whichever heads for the next bass.
                 const int leap = RandomInRange(8, 9);
                 p = target >= b ? b + leap - 12 * (b + leap > 52) : b - leap + 12 * (b - leap < 28);
-                p = StepPitchToKeyScale(p, dir);
+                p = StepPitchToKeyScale(WorkingStyle, p, dir);
                 break;
             }
             default:
                 // A third or fourth away from the next bass, to lead into it.
-                p = StepPitchToKeyScale(target - dir * RandomInRange(4, 5), dir);
+                p = StepPitchToKeyScale(WorkingStyle, target - dir * RandomInRange(4, 5), dir);
                 break;
         }
         const int at = beat * 96;
@@ -710,7 +710,7 @@ void WalkingBass(BassRun& r) {
 // A pitch usable over the chord near p, a semitone at a time downwards.
 int UsableNear(const ChordRecord& c, int p) {
     for (int k = 0; k < 12 && p > 12; ++k, --p)
-        if (IsPitchUsableOverChord(p, c.code.text)) return p;
+        if (IsPitchUsableOverChord(WorkingStyle, p, c.code.text)) return p;
     return p;
 }
 
@@ -849,10 +849,11 @@ void GenerateBassPattern(int channel, ComposeTrackData& track, int type, int den
 }
 
 void RenderBassPart(const Composition& composition, ComposeTrackData& track) {
-    const int program = ResolveInstrumentGroup(WorkingStyle.voice[kPartBass], kPartBass);
-    SetupChannel(track, kBassChannel, program, WorkingStyle.mix[kPartBass], 0,
+    const int program =
+        ResolveInstrumentGroup(composition.style, WorkingStyle.voice[kPartBass], kPartBass);
+    SetupChannel(composition.style, track, kBassChannel, program, WorkingStyle.mix[kPartBass], 0,
                  composition.composer.outputType);
-    track.AddNoteEvent(kBassChannel, GetLeadInTicks(), 0, 0, 1);
+    track.AddNoteEvent(kBassChannel, GetLeadInTicks(composition.style), 0, 0, 1);
     GenerateBassPattern(kBassChannel, track, WorkingStyle.bassPattern,
                         WorkingStyle.density[kPartBass], ComposeChords(composition));
     // Held to ten octaves (every pitch folds the same past them), so a

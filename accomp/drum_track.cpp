@@ -54,9 +54,9 @@ void BuildDrumTrack(const Composition& composition, std::vector<ComposeTrackData
                     int& count) {
     if (WorkingStyle.voice[kPartDrum] == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(), WorkingStyle.mix[kPartDrum], 0,
-                 composition.composer.outputType);
-    track->AddNoteEvent(kDrumChannel, GetLeadInTicks(), 0, 0, 1);
+    SetupChannel(composition.style, *track, kDrumChannel, ChooseDrumKitProgram(),
+                 WorkingStyle.mix[kPartDrum], 0, composition.composer.outputType);
+    track->AddNoteEvent(kDrumChannel, GetLeadInTicks(composition.style), 0, 0, 1);
     GenerateDrumPattern(kDrumChannel, composition.info.labels, *track,
                         WorkingStyle.density[kPartDrum]);
     PadTrackEnd(*track);

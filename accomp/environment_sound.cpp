@@ -141,8 +141,9 @@ void BuildEnvironmentTrack(const Composition& composition, int& count,
     const int instrument = WorkingStyle.voice[kPartEnvironment];
     if (instrument == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kEnvironmentChannel, instrument & 0xFF, WorkingStyle.mix[kPartEnvironment],
-                 GetLeadInTicks(), composition.composer.outputType);
+    SetupChannel(composition.style, *track, kEnvironmentChannel, instrument & 0xFF,
+                 WorkingStyle.mix[kPartEnvironment], GetLeadInTicks(composition.style),
+                 composition.composer.outputType);
     GenerateEnvironmentSound(*track, ComposeChords(composition));
     PadTrackEnd(*track);
     tracks.push_back(track);

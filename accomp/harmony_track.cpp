@@ -86,17 +86,17 @@ void GenerateHarmonyPattern(int channel, ComposeTrackData& track, int type, int 
 }
 
 int ProgramForPart(int instrument, int part) {
-    return ResolveInstrumentGroup(instrument, part);
+    return ResolveInstrumentGroup(WorkingStyle, instrument, part);
 }
 
 void BuildHarmonyPart(const Composition& composition, int channel, ComposeTrackData& track,
                       int instrument, int type, int density, const NoteList& melody) {
     const int part = std::clamp(channel, 0, kStylePartSlots - 1);
     const MixBlock& mix = WorkingStyle.mix[part];
-    SetupChannel(track, channel, ProgramForPart(instrument, part), mix, 0,
+    SetupChannel(composition.style, track, channel, ProgramForPart(instrument, part), mix, 0,
                  composition.composer.outputType);
     track.AddControlChange(channel, kPanController, mix.panpot);
-    GenerateHarmonyPattern(channel, track, type, GetLeadInTicks(), density, melody,
+    GenerateHarmonyPattern(channel, track, type, GetLeadInTicks(composition.style), density, melody,
                            ComposeChords(composition), composition.info.labels,
                            ShortestLeadingRest(composition));
     // Past ten octaves every shift folds to the same pitches; held there, a

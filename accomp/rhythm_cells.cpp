@@ -472,7 +472,7 @@ void Trans(ChordWalk& walk, int variant) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
         ScaleString weights{};
-        GetChordScaleWeights(c.code.text, weights);
+        GetChordScaleWeights(WorkingStyle, c.code.text, weights);
         Figure f(w);
         int k = 0;
         for (int at = 0; at < L; ++k) {
@@ -599,7 +599,7 @@ void Kecak(ChordWalk& walk) {
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         ScaleString weights{};
-        GetChordScaleWeights(c.code.text, weights);
+        GetChordScaleWeights(WorkingStyle, c.code.text, weights);
         // The cluster: each voice the next pitch within an octave above the
         // last that weighs enough over the chord.
         int cluster[kVoices];

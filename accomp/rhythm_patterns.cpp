@@ -32,14 +32,14 @@ int NextUsable(const ChordRecord& chord, int pitch, int step) {
     int p = pitch;
     for (int k = 0; k <= 12; ++k, p += step) {
         if (p < 13 || p > 127) break;
-        if (IsPitchUsableOverChord(p, chord.code.text)) return p;
+        if (IsPitchUsableOverChord(WorkingStyle, p, chord.code.text)) return p;
     }
     return pitch;
 }
 
 int RaisedIfUsable(const ChordRecord& chord, int pitch, int by) {
     if (pitch <= 0) return 0;
-    return IsPitchUsableOverChord(pitch + by, chord.code.text) ? pitch + by : pitch;
+    return IsPitchUsableOverChord(WorkingStyle, pitch + by, chord.code.text) ? pitch + by : pitch;
 }
 
 void Figure::Add(Item item) {

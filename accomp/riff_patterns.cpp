@@ -108,7 +108,7 @@ void Riff(ChordWalk& walk) {
     else if (progression == 2 || progression == 8 || progression == 12 || progression == 13)
         step = 24;
     if (density >= 120) step = 24;
-    ChordSteps steps = GenerateRandomChordSteps();
+    ChordSteps steps = GenerateRandomChordSteps(WorkingStyle);
     if (density == 120) {
         for (int& code : steps)
             if (IsNeighbourStep(code) && RandomInRange(1, 3) != 1) code = 0;
@@ -226,7 +226,7 @@ int RaiseToChordScale(int pitch, const ChordRecord& c) {
     for (int up = 0; up <= 12; ++up) {
         const int p = pitch + up;
         if (p > 127) break;
-        if (p >= 13 && IsPitchUsableOverChord(p, c.code.text)) return p;
+        if (p >= 13 && IsPitchUsableOverChord(WorkingStyle, p, c.code.text)) return p;
     }
     return pitch;
 }
@@ -322,7 +322,7 @@ int HighestUsableBelow(const ChordRecord& c) {
     for (int down = 0; down <= 12; ++down) {
         const int p = start - down;
         if (p < 13) break;
-        if (p <= 127 && IsPitchUsableOverChord(p, c.code.text)) return p;
+        if (p <= 127 && IsPitchUsableOverChord(WorkingStyle, p, c.code.text)) return p;
     }
     return start;
 }

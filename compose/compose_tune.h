@@ -1,4 +1,4 @@
-// Composing one finished tune from the working style: the chord progression
+// Composing one finished tune from the composition's style: the chord progression
 // fitted to the tune length, the melody (and second melody) written block by
 // block, the key changes, and the whole-tune driver that runs every part
 // generator, assembles the tracks at 96 ticks per quarter note and writes the
@@ -46,7 +46,7 @@ const BackingGenerators& GetBackingGenerators();
 using SongCallback = void (*)(MidiF1Data& tune);
 using ProgressCallback = void (*)();
 
-// Composes one tune of composition from WorkingStyle into buffer (at least
+// Composes one tune of composition from its style into buffer (at least
 // WorkBufferSize bytes), drawing from the composition's random source
 // (seeded by the caller), saves or converts it, and leaves the tune there as a
 // format-0 Standard MIDI File image with its size in *length. 1 on success;
@@ -55,7 +55,7 @@ using ProgressCallback = void (*)();
 // "temp.mid" of its own; a stop also clears TheComposeWorker.composingActive.
 int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* length);
 
-// Builds the tune from the composition and the working style, drawing from
+// Builds the tune from the composition and its style, drawing from
 // the composition's random source, and writes it to path; with a buffer, also leaves the format-0
 // image there. A stop request seen before the file is written leaves everything unwritten. Texts
 // and callbacks are optional (null). 1 when the file (and the buffer) was written.

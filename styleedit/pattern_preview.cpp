@@ -36,7 +36,7 @@ PatternPreview g_preview;
 // Four chords of the code, each of the preview's length, owned by the list.
 class PreviewChords {
 public:
-    explicit PreviewChords(const char* code) {
+    PreviewChords(const MusicStyle& style, const char* code) {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = static_cast<std::uint8_t>(kPreviewChordTicks >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(kPreviewChordTicks & 0xFF);
@@ -44,7 +44,8 @@ public:
         for (int i = 0; i < kPreviewChordCount; ++i) {
             // A preview belongs to no composition: a fixed bass stands at
             // its default pitch.
-            owned_.push_back(std::make_unique<ChordRecord>(entry, "00", kDefaultFixedBassPitch));
+            owned_.push_back(
+                std::make_unique<ChordRecord>(style, entry, "00", kDefaultFixedBassPitch));
             list_.push_back(owned_.back().get());
         }
     }
@@ -117,8 +118,8 @@ PreviewOutcome StartPatternPreview(int part) {
     MusicStyle style;
     GetWorkingStyle(style);
     const bool harmony = part == kPartHarmony || part == kPartSubHarmony;
-    if (harmony && !LoadKnowledgeBase()) return PreviewOutcome::kNoPreview;
-    const PreviewChords chords("CMPS");
+    if (harmony && !LoadKnowledgeBase(style)) return PreviewOutcome::kNoPreview;
+    const PreviewChords chords(style, "CMPS");
     NoteList labels;
     std::unique_ptr<ComposeTrackData> track;
     if (part == kPartDrum) {
@@ -132,8 +133,8 @@ PreviewOutcome StartPatternPreview(int part) {
         const int type = part == kPartHarmony ? style.harmonyPattern : style.subHarmonyPattern;
         const NoteList melody;
         // The preview plays over its own chord with no melody: no opening rest.
-        GenerateHarmonyPattern(part, *track, type, GetLeadInTicks(), style.density[part], melody,
-                               chords.List(), labels, 0);
+        GenerateHarmonyPattern(part, *track, type, GetLeadInTicks(style), style.density[part],
+                               melody, chords.List(), labels, 0);
     } else {
         GenerateBassPattern(part, *track, style.bassPattern, style.density[kPartBass], chords.List());
     }
