@@ -82,7 +82,7 @@ void BM_BlockMelody(benchmark::State& state) {
     FillChords(chords, 4);
     long notes = 0;
     for (auto _ : state) {
-        GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, out,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, out,
                            TheComposition.fixedBassPitch);
         notes += CountNotes(out);
     }
@@ -134,7 +134,7 @@ void BM_RenderPartTrack40Bars(benchmark::State& state) {
     SeedRandomWith(3);
     NoteList chords, melody;
     FillChords(chords, 40);
-    GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, melody,
+    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, melody,
                        TheComposition.fixedBassPitch);
     long events = 0;
     for (auto _ : state) {

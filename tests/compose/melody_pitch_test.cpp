@@ -88,8 +88,8 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     Chords(chords, kFourBars);
     Melody().algorithm = 7;
     SeedRandomWith(5);
-    ASSERT_EQ(GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, out,
-                                 TheComposition.fixedBassPitch),
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords,
+                                 out, TheComposition.fixedBassPitch),
               1);
     Written w = Read(out);
     int sounding = 0;
@@ -104,8 +104,8 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     // note before it: with a rest first, every note is a rest.
     Melody().algorithm = 8;
     testing_support::Sink().Clear();
-    ASSERT_EQ(GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, out,
-                                 TheComposition.fixedBassPitch),
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords,
+                                 out, TheComposition.fixedBassPitch),
               1);
     w = Read(out);
     for (int p : w.pitches)
@@ -125,8 +125,8 @@ TEST_F(MelodyPitch, OpenIntervalRowAcceptsTheFirstInRangeCandidate) {
         SeedRandomWith(seed);
         MelodyHistory h{67, 64, 60};
         int length = 384;  // reaches the limit: only the triad snap moves it
-        int p = ChooseMelodyPitch(WorkingStyle, TheComposition.composer, h, chord, 0, length, 384,
-                                  kPartMelody);
+        int p = ChooseMelodyPitch(TheComposition.style, TheComposition.composer, h, chord, 0,
+                                  length, 384, kPartMelody);
         if (p == 0) continue;
         EXPECT_GE(p, 55);
         EXPECT_LE(p, 84);
@@ -149,9 +149,10 @@ TEST_F(MelodyPitch, EveryAlgorithmFillsEachChordWithinTheRange) {
                 Melody().syncopation = seed % 2;
                 Melody().algorithmParameter = seed % 2;
                 SeedRandomWith(seed * 31 + algorithm);
-                ASSERT_EQ(GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody,
-                                             chords, out, TheComposition.fixedBassPitch),
-                          1);
+                ASSERT_EQ(
+                    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                       chords, out, TheComposition.fixedBassPitch),
+                    1);
                 Written w = Read(out);
                 // Style 9 lends 48 ticks to the next chord: the block stays whole.
                 if (style == 9) {
@@ -196,9 +197,10 @@ TEST_F(MelodyPitch, HostileSettingsEndWithFilledChords) {
             if (zero) WorkingStyle.scale = 11;
             for (int seed = 1; seed <= 3; ++seed) {
                 SeedRandomWith(seed);
-                ASSERT_EQ(GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody,
-                                             chords, out, TheComposition.fixedBassPitch),
-                          1);
+                ASSERT_EQ(
+                    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                       chords, out, TheComposition.fixedBassPitch),
+                    1);
                 Written w = Read(out);
                 ASSERT_EQ(w.chordSums, w.chordLengths);
                 for (int p : w.pitches)
@@ -301,8 +303,8 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     for (int algorithm : {2, 5, 6}) {
         Melody().algorithm = algorithm;
         SeedRandomWith(algorithm);
-        ASSERT_EQ(GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords,
-                                     out, TheComposition.fixedBassPitch),
+        ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                     chords, out, TheComposition.fixedBassPitch),
                   1);
         Written w = Read(out);
         ASSERT_EQ(w.chordSums, w.chordLengths);
@@ -313,8 +315,8 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     Melody().algorithm = 7;
     Melody().repeatMelody = 0;
     SeedRandomWith(3);
-    ASSERT_EQ(GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, out,
-                                 TheComposition.fixedBassPitch),
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords,
+                                 out, TheComposition.fixedBassPitch),
               1);
     std::vector<std::vector<int>> lengths;
     for (int i = 0; i < out.Count(); ++i) {
@@ -373,15 +375,15 @@ TEST_F(MelodyPitch, SameSeedAfterResetGivesTheSameList) {
         Melody().algorithm = algorithm;
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, a,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, a,
                            TheComposition.fixedBassPitch);
-        GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, a,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, a,
                            TheComposition.fixedBassPitch);
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, b,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, b,
                            TheComposition.fixedBassPitch);
-        GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, b,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, b,
                            TheComposition.fixedBassPitch);
         Written wa = Read(a), wb = Read(b);
         EXPECT_EQ(wa.pitches, wb.pitches) << algorithm;
@@ -393,7 +395,7 @@ TEST_F(MelodyPitch, HoldPedalValuesFrameEveryChord) {
     Chords(chords, kFourBars);
     WorkingStyle.mix[kPartMelody].holdPedal = 100;
     SeedRandomWith(2);
-    GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords, out,
+    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, out,
                        TheComposition.fixedBassPitch);
     std::vector<int> values;
     for (int i = 0; i < out.Count(); ++i)

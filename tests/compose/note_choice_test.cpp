@@ -63,9 +63,9 @@ std::vector<Chosen> ChooseOverChords(const std::vector<HarmonyStructureEntry>& c
             const int chordLength = entry.Length();
             for (int p = 0; p < chordLength;) {
                 int length = std::min(kLengths[k++ % 9], chordLength - p);
-                int pitch =
-                    NoteChoiceFive(WorkingStyle, TheComposition.composer, previous, weights, length,
-                                   p, chord, previousClass, before, chordLength, kPartMelody);
+                int pitch = NoteChoiceFive(TheComposition.style, TheComposition.composer, previous,
+                                           weights, length, p, chord, previousClass, before,
+                                           chordLength, kPartMelody);
                 out.push_back(
                     {pitch, pitch > 0 ? WeightOf(weights, pitch) : -1, Resolvable(weights)});
                 if (pitch != previous) {

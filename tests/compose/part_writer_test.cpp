@@ -184,8 +184,8 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
                     WorkingStyle.melody[kPartMelody].ornament = 0;
                     WorkingStyle.melody[kPartMelody].noteLength = noteLength;
                     SeedRandomWith(seed * 100 + ornament + 7 * noteLength + beat);
-                    GenerateMelodyPart(WorkingStyle, TheComposition.composer, kPartMelody, chords,
-                                       melody, TheComposition.fixedBassPitch);
+                    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                       chords, melody, TheComposition.fixedBassPitch);
                     for (int i = 0; i < melody.Count(); ++i) {
                         const NoteEvent& e = *melody.Event(i);
                         shortNotes += e.kind == note_kind::kNote && e.length < 13;
