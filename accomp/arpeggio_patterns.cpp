@@ -202,27 +202,27 @@ void Gamelan(ChordWalk& walk, bool triplet) {
                 Sound(w, 12 * n, n % 2 ? c.fifth : c.root, 44 + 2 * n, 8);
         } else if (RandomInRange(1, 2) == 1) {
             for (int at = 0; at < L; at += 48) {
-                const int p = RandomChordScalePitch(c.code.text) - 12;
+                const int p = RandomChordScalePitch(w.Style(), c.code.text) - 12;
                 Sound(w, at, p, 69, 15);
                 if (at + 24 < L) Sound(w, at + 24, p + 24, 49, 15);
             }
         } else {
             for (int at = 0; at < L; at += 48)
-                Sound(w, at, RandomChordScalePitch(c.code.text) - 12, 32, 15);
+                Sound(w, at, RandomChordScalePitch(w.Style(), c.code.text) - 12, 32, 15);
         }
     });
 }
 
 // A random pitch from the root to the octave above that is a chord tone or
 // usable over the chord; the root when none is.
-int RandomPitchOverChord(const ChordRecord& c) {
+int RandomPitchOverChord(const MusicStyle& style, const ChordRecord& c) {
     int choices[13];
     int count = 0;
     for (int p = c.root; p <= c.root + 12; ++p) {
         const int pc = p % 12;
         const bool tone = pc == c.root % 12 || (c.third && pc == c.third % 12) ||
                           (c.fifth && pc == c.fifth % 12) || (c.seventh && pc == c.seventh % 12);
-        if (tone || IsPitchUsableOverChord(p, c.code.text)) choices[count++] = p;
+        if (tone || IsPitchUsableOverChord(style, p, c.code.text)) choices[count++] = p;
     }
     return count ? choices[RandomInRange(0, count - 1)] : c.root;
 }
@@ -245,7 +245,7 @@ void Chinese(ChordWalk& walk, bool triplet, int density) {
                 else
                     pitch = RandomInRange(1, 2) == 1 ? c.third : c.fifth;
             } else {
-                pitch = RandomPitchOverChord(c);
+                pitch = RandomPitchOverChord(w.Style(), c);
                 if (!triplet && density < 100 && RandomInRange(1, 3) == 1) continue;
             }
             if (pitch == previous) continue;
@@ -366,7 +366,7 @@ constexpr FillTone kEnkaFill[12] = {kFillNone,     kFillRootUp, kFillRootTone, k
 void EnkaFill(ChordWalk& w, const ChordRecord& c) {
     const int step = w.Style().basicBeat == 3 ? 32 : 48;
     const int down = c.root > 77 || RandomInRange(1, 2) == 2 ? 24 : 12;
-    const ScaleString weights = ChordWeightsOf(c);
+    const ScaleString weights = ChordWeightsOf(w.Style(), c);
     const int seventh = c.seventh ? c.seventh - down : 0;
     for (int at = 0, k = 0; at < w.Length(); at += step, ++k) {
         const FillTone tone = kEnkaFill[k % 12];
@@ -759,7 +759,7 @@ void DissonantArpeggio(ChordWalk& walk) {
     int pitch = middle;
     int moved = 0;
     walk.ForEachChord([&](ChordWalk& w) {
-        const ScaleString weights = ChordWeightsOf(w.Chord());
+        const ScaleString weights = ChordWeightsOf(w.Style(), w.Chord());
         if (moved == 4) {
             pitch = middle;
             moved = 0;

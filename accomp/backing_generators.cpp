@@ -4,18 +4,6 @@
 #include "accomp/drum_track.h"
 #include "accomp/harmony_track.h"
 #include "compose/compose_tune.h"
-#include "compose/composition.h"
-
-namespace {
-
-// The driver's label entry is handed the compose information alone, not the
-// composition it belongs to; until it is, the labels are built in the metre
-// of the program's composition, the one the driver composes.
-void BuildProgramBlockLabels(ComposeInformation& info) {
-    BuildBlockLabels(TheComposition.style, info);
-}
-
-}  // namespace
 
 void InstallBackingGenerators() {
     BackingGenerators g;
@@ -25,6 +13,6 @@ void InstallBackingGenerators() {
     g.bass = BuildBassTrack;
     g.drums = BuildDrumTrack;
     g.environment = BuildEnvironmentTrack;
-    g.blockLabels = BuildProgramBlockLabels;
+    g.blockLabels = BuildBlockLabels;
     SetBackingGenerators(g);
 }

@@ -503,9 +503,9 @@ void Kecak(BassRun& r) {
     int s = 0;
     if (figure == 1) {
         for (; s < 4 && s < n; ++s)
-            w.Note(s * step, StepPitchToKeyScale(line[s], -1), 127, 20);
+            w.Note(s * step, StepPitchToKeyScale(w.Style(), line[s], -1), 127, 20);
     } else if (figure == 2) {
-        if (n > 0) w.Note(0, StepPitchToKeyScale(g, -1), 127, 20);
+        if (n > 0) w.Note(0, StepPitchToKeyScale(w.Style(), g, -1), 127, 20);
         return;
     }
     for (; s < n; ++s)
@@ -516,9 +516,9 @@ void Kecak(BassRun& r) {
 
 // The pitch moved one semitone by dir when its class weighs below the
 // usable threshold over the chord.
-int OntoChordScale(const ChordRecord& c, int pitch, int dir) {
+int OntoChordScale(const MusicStyle& style, const ChordRecord& c, int pitch, int dir) {
     ScaleString weights{};
-    GetChordScaleWeights(c.code.text, weights);
+    GetChordScaleWeights(style, c.code.text, weights);
     return WeightOf(weights, pitch) < kUsableWeight ? pitch + dir : pitch;
 }
 
@@ -546,8 +546,8 @@ void Classical(BassRun& r) {
     const int move = next ? next->bass - b : 0;
     if (beats == 4 && (move == -7 || move == 7)) {
         const int dir = move < 0 ? -1 : 1;
-        const int walk[4] = {b, OntoChordScale(c, b + dir, dir),
-                             OntoChordScale(c, b + 3 * dir, dir), b + 5 * dir};
+        const int walk[4] = {b, OntoChordScale(w.Style(), c, b + dir, dir),
+                             OntoChordScale(w.Style(), c, b + 3 * dir, dir), b + 5 * dir};
         if (Chance(3)) {
             for (int k = 0; k < 4; ++k)
                 w.Note(96 * k, walk[k], k == 0 ? 74 : 69, 94);
@@ -674,18 +674,18 @@ void WalkingBass(BassRun& r) {
             case 0:
                 break;
             case 2:
-                p = StepPitchToKeyScale(p + dir * RandomInRange(1, 2), dir);
+                p = StepPitchToKeyScale(w.Style(), p + dir * RandomInRange(1, 2), dir);
                 break;
             case 1: {
                 // A sixth up or down, whichever heads for the next bass.
                 const int leap = RandomInRange(8, 9);
                 p = target >= b ? b + leap - 12 * (b + leap > 52) : b - leap + 12 * (b - leap < 28);
-                p = StepPitchToKeyScale(p, dir);
+                p = StepPitchToKeyScale(w.Style(), p, dir);
                 break;
             }
             default:
                 // A third or fourth away from the next bass, to lead into it.
-                p = StepPitchToKeyScale(target - dir * RandomInRange(4, 5), dir);
+                p = StepPitchToKeyScale(w.Style(), target - dir * RandomInRange(4, 5), dir);
                 break;
         }
         const int at = beat * 96;
@@ -708,9 +708,9 @@ void WalkingBass(BassRun& r) {
 }
 
 // A pitch usable over the chord near p, a semitone at a time downwards.
-int UsableNear(const ChordRecord& c, int p) {
+int UsableNear(const MusicStyle& style, const ChordRecord& c, int p) {
     for (int k = 0; k < 12 && p > 12; ++k, --p)
-        if (IsPitchUsableOverChord(p, c.code.text)) return p;
+        if (IsPitchUsableOverChord(style, p, c.code.text)) return p;
     return p;
 }
 
@@ -724,10 +724,10 @@ void Melodic(BassRun& r) {
                           c.seventh ? c.seventh - 24 : c.fifth - 24};
     for (int beat = 0; beat < L / 96; ++beat) {
         const int at = beat * 96;
-        const int p = beat % phrase == 0 ? c.bass : UsableNear(c, tones[RandomInRange(0, 4)]);
+        const int p = beat % phrase == 0 ? c.bass : UsableNear(w.Style(), c, tones[RandomInRange(0, 4)]);
         if (beat % phrase != phrase - 1 && Chance(3)) {
             w.Note(at, p, kVelocity, 47);
-            w.Note(at + 48, UsableNear(c, tones[RandomInRange(0, 4)]), kVelocity, 47);
+            w.Note(at + 48, UsableNear(w.Style(), c, tones[RandomInRange(0, 4)]), kVelocity, 47);
         } else {
             w.Note(at, p, kVelocity, 94);
         }
@@ -752,7 +752,7 @@ void LongRiff(BassRun& r) {
     for (std::size_t k = 0; at < w.Length(); k = (k + 1) % r.riff.size()) {
         const BassRiffEntry& e = r.riff[k];
         if (e.code >= 0)
-            w.Note(at, UsableNear(c, c.bass + kRiffDegree[e.code]), kVelocity, e.steps * step - 2);
+            w.Note(at, UsableNear(w.Style(), c, c.bass + kRiffDegree[e.code]), kVelocity, e.steps * step - 2);
         at += e.steps * step;
     }
 }
@@ -766,7 +766,7 @@ void Custom(BassRun& r) {
     run.step = Triplet(w) ? 32 : 24;
     run.sound = Triplet(w) ? 23 : 15;
     ChordToneRow pitches =
-        MakeBassChordToneRow(RowCodesOf(grid), w.Chord(), ChordWeightsOf(w.Chord()));
+        MakeBassChordToneRow(RowCodesOf(grid), w.Chord(), ChordWeightsOf(w.Style(), w.Chord()));
     for (int& p : pitches)
         p = p > 35 ? p - 24 : 0;
     PlayGridChord(w, run, pitches, r.gridCounter, [](int p) { return p > 0 ? kVelocity : 0; });
@@ -849,10 +849,10 @@ void GenerateBassPattern(MusicStyle& style, int channel, ComposeTrackData& track
 
 void RenderBassPart(const Composition& composition, ComposeTrackData& track) {
     MusicStyle& style = composition.style;
-    const int program = ResolveInstrumentGroup(style.voice[kPartBass], kPartBass);
-    SetupChannel(track, kBassChannel, program, style.mix[kPartBass], 0,
+    const int program = ResolveInstrumentGroup(style, style.voice[kPartBass], kPartBass);
+    SetupChannel(style, track, kBassChannel, program, style.mix[kPartBass], 0,
                  composition.composer.outputType);
-    track.AddNoteEvent(kBassChannel, GetLeadInTicks(), 0, 0, 1);
+    track.AddNoteEvent(kBassChannel, GetLeadInTicks(style), 0, 0, 1);
     GenerateBassPattern(style, kBassChannel, track, style.bassPattern, style.density[kPartBass],
                         ComposeChords(composition));
     // Held to ten octaves (every pitch folds the same past them), so a

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compose/chord_weights.h"
+#include "style/style_table.h"
 
 bool GridRun::IsSet(int slot, int k) const {
     if (!grid || cycle <= 0) return false;
@@ -57,9 +58,9 @@ void PlayGridChord(ChordWalk& walk, const GridRun& run, const ChordToneRow& pitc
     }
 }
 
-ScaleString ChordWeightsOf(const ChordRecord& chord) {
+ScaleString ChordWeightsOf(const MusicStyle& style, const ChordRecord& chord) {
     ScaleString weights{};
-    GetChordScaleWeights(chord.code.text, weights);
+    GetChordScaleWeights(style, chord.code.text, weights);
     return weights;
 }
 

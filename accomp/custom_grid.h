@@ -32,7 +32,7 @@ using GridVelocity = int (*)(int pitch);
 void PlayGridChord(ChordWalk& walk, const GridRun& run, const ChordToneRow& pitches, int& counter,
                    GridVelocity velocity);
 
-// The chord's weights in the working style's scale.
-ScaleString ChordWeightsOf(const ChordRecord& chord);
+// The chord's weights in the style's scale.
+ScaleString ChordWeightsOf(const MusicStyle& style, const ChordRecord& chord);
 // The grid's 14 row codes.
 ChordToneCodes RowCodesOf(const GridPart& grid);

@@ -65,7 +65,7 @@ void GenerateCustomPattern(const MusicStyle& style, int channel, ComposeTrackDat
         const GridPart& grid = block.grid[set][t];
         run.grid = &grid;
         const ChordToneRow pitches =
-            MakeChordToneRow(RowCodesOf(grid), w.Chord(), ChordWeightsOf(w.Chord()));
+            MakeChordToneRow(RowCodesOf(grid), w.Chord(), ChordWeightsOf(w.Style(), w.Chord()));
         PlayGridChord(w, run, pitches, counter, velocity);
         if (variant == 2) {
             const int i = w.Index();

@@ -54,9 +54,9 @@ void BuildDrumTrack(const Composition& composition, std::vector<ComposeTrackData
     const MusicStyle& style = composition.style;
     if (style.voice[kPartDrum] == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kDrumChannel, ChooseDrumKitProgram(style), style.mix[kPartDrum], 0,
+    SetupChannel(style, *track, kDrumChannel, ChooseDrumKitProgram(style), style.mix[kPartDrum], 0,
                  composition.composer.outputType);
-    track->AddNoteEvent(kDrumChannel, GetLeadInTicks(), 0, 0, 1);
+    track->AddNoteEvent(kDrumChannel, GetLeadInTicks(style), 0, 0, 1);
     GenerateDrumPattern(style, kDrumChannel, composition.info.labels, *track,
                         style.density[kPartDrum]);
     PadTrackEnd(*track);

@@ -141,8 +141,9 @@ void BuildEnvironmentTrack(const Composition& composition, int& count,
     const int instrument = style.voice[kPartEnvironment];
     if (instrument == kVoiceNotUsed) return;
     auto* track = new ComposeTrackData(note_mode::kLength, static_cast<int>(WorkBufferSize));
-    SetupChannel(*track, kEnvironmentChannel, instrument & 0xFF, style.mix[kPartEnvironment],
-                 GetLeadInTicks(), composition.composer.outputType);
+    SetupChannel(style, *track, kEnvironmentChannel, instrument & 0xFF,
+                 style.mix[kPartEnvironment], GetLeadInTicks(style),
+                 composition.composer.outputType);
     GenerateEnvironmentSound(style, *track, ComposeChords(composition));
     PadTrackEnd(*track);
     tracks.push_back(track);

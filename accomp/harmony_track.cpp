@@ -84,8 +84,8 @@ void GenerateHarmonyPattern(const MusicStyle& style, int channel, ComposeTrackDa
     }
 }
 
-int ProgramForPart(int instrument, int part) {
-    return ResolveInstrumentGroup(instrument, part);
+int ProgramForPart(const MusicStyle& style, int instrument, int part) {
+    return ResolveInstrumentGroup(style, instrument, part);
 }
 
 void BuildHarmonyPart(const Composition& composition, int channel, ComposeTrackData& track,
@@ -93,10 +93,10 @@ void BuildHarmonyPart(const Composition& composition, int channel, ComposeTrackD
     const MusicStyle& style = composition.style;
     const int part = std::clamp(channel, 0, kStylePartSlots - 1);
     const MixBlock& mix = style.mix[part];
-    SetupChannel(track, channel, ProgramForPart(instrument, part), mix, 0,
+    SetupChannel(style, track, channel, ProgramForPart(style, instrument, part), mix, 0,
                  composition.composer.outputType);
     track.AddControlChange(channel, kPanController, mix.panpot);
-    GenerateHarmonyPattern(style, channel, track, type, GetLeadInTicks(), density, melody,
+    GenerateHarmonyPattern(style, channel, track, type, GetLeadInTicks(style), density, melody,
                            ComposeChords(composition), composition.info.labels,
                            ShortestLeadingRest(composition));
     // Past ten octaves every shift folds to the same pitches; held there, a

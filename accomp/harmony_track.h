@@ -92,7 +92,7 @@ void GenerateHarmonyPattern(const MusicStyle& style, int channel, ComposeTrackDa
                             ChordList chords, const NoteList& labels, int leadingRest);
 
 // The program of a part's instrument code (a group code draws a member).
-int ProgramForPart(int instrument, int part);
+int ProgramForPart(const MusicStyle& style, int instrument, int part);
 
 // Channel set-up, the pan, the pattern after the lead-in over the composition's
 // chords and labels, the part's octave and the closed end.

@@ -72,7 +72,7 @@ void Melodic(ChordWalk& walk, int density) {
         const ChordRecord& c = w.Chord();
         if (!c.root) return;
         ScaleString weights;
-        GetChordScaleWeights(c.code.text, weights);
+        GetChordScaleWeights(w.Style(), c.code.text, weights);
         if (last == 0) last = c.root + 12;
         for (int at = 0; at + step <= w.Length();) {
             const int ticks = step * RandomInRange(1, 10);

@@ -307,12 +307,12 @@ void RhythmicLines(ChordWalk& walk, int variant, int density) {
             const ChordRecord& c = w.Chord();
             const int L = w.Length();
             Figure f(w);
-            const bool ninth = c.root && RaisedIfUsable(c, c.root, 14) == c.root + 14;
+            const bool ninth = c.root && RaisedIfUsable(w.Style(), c, c.root, 14) == c.root + 14;
             const int voices[7] = {Shift(c.fifth, -12),
                                    Shift(c.third, -12),
                                    Shift(ninth ? c.root + 14 : c.third, -12),
                                    Shift(c.seventh, -12),
-                                   Shift(RaisedIfUsable(c, c.fifth, 2), -12),
+                                   Shift(RaisedIfUsable(w.Style(), c, c.fifth, 2), -12),
                                    Shift(c.third, -24),
                                    c.root};
             auto line = [&](int apart, int length, std::initializer_list<int> velocities) {
@@ -473,7 +473,7 @@ void Trans(ChordWalk& walk, int variant) {
         const ChordRecord& c = w.Chord();
         const int L = w.Length();
         ScaleString weights{};
-        GetChordScaleWeights(c.code.text, weights);
+        GetChordScaleWeights(w.Style(), c.code.text, weights);
         Figure f(w);
         int k = 0;
         for (int at = 0; at < L; ++k) {
@@ -546,19 +546,19 @@ void Parade(ChordWalk& walk, int density) {
                     pitch = OneIn(2) ? c.root : Shift(c.root, 12);
                     break;
                 case 5:
-                    pitch = c.fifth ? NextUsable(c, c.fifth + 1, 1) : 0;
+                    pitch = c.fifth ? NextUsable(w.Style(), c, c.fifth + 1, 1) : 0;
                     break;
                 case 6:
                     if (c.fifth) {
                         pitch = c.fifth;
                         for (int s = 0; s < 3; ++s)
-                            pitch = NextUsable(c, pitch - 1, -1);
+                            pitch = NextUsable(w.Style(), c, pitch - 1, -1);
                     }
                     break;
                 case 7:
                     // Sparser neighbours at low density.
                     if (OneIn(density < 60 ? 4 : 3))
-                        pitch = NextUsable(c, c.root + 2, 1);
+                        pitch = NextUsable(w.Style(), c, c.root + 2, 1);
                     else if (OneIn(4))
                         pitch = c.third;
                     velocity = 48;
@@ -600,7 +600,7 @@ void Kecak(ChordWalk& walk) {
     walk.ForEachChord([&](ChordWalk& w) {
         const ChordRecord& c = w.Chord();
         ScaleString weights{};
-        GetChordScaleWeights(c.code.text, weights);
+        GetChordScaleWeights(w.Style(), c.code.text, weights);
         // The cluster: each voice the next pitch within an octave above the
         // last that weighs enough over the chord.
         int cluster[kVoices];

@@ -25,10 +25,10 @@ bool OneIn(int n);
 
 // The nearest pitch from `pitch` (stepping by `step`, at most 12 steps)
 // that is usable over the chord and lies in 13..127; else `pitch` itself.
-int NextUsable(const ChordRecord& chord, int pitch, int step);
+int NextUsable(const MusicStyle& style, const ChordRecord& chord, int pitch, int step);
 // The pitch raised by `by` when that is usable over the chord, else the
 // pitch itself.
-int RaisedIfUsable(const ChordRecord& chord, int pitch, int by);
+int RaisedIfUsable(const MusicStyle& style, const ChordRecord& chord, int pitch, int by);
 
 // The hits of one chord. Hits may be added in any order; Write sorts them
 // by start (stable, so voices keep their order), drops missing pitches,

@@ -27,18 +27,18 @@ bool OneIn(int n) {
     return RandomInRange(1, std::max(1, n)) == 1;
 }
 
-int NextUsable(const ChordRecord& chord, int pitch, int step) {
+int NextUsable(const MusicStyle& style, const ChordRecord& chord, int pitch, int step) {
     int p = pitch;
     for (int k = 0; k <= 12; ++k, p += step) {
         if (p < 13 || p > 127) break;
-        if (IsPitchUsableOverChord(p, chord.code.text)) return p;
+        if (IsPitchUsableOverChord(style, p, chord.code.text)) return p;
     }
     return pitch;
 }
 
-int RaisedIfUsable(const ChordRecord& chord, int pitch, int by) {
+int RaisedIfUsable(const MusicStyle& style, const ChordRecord& chord, int pitch, int by) {
     if (pitch <= 0) return 0;
-    return IsPitchUsableOverChord(pitch + by, chord.code.text) ? pitch + by : pitch;
+    return IsPitchUsableOverChord(style, pitch + by, chord.code.text) ? pitch + by : pitch;
 }
 
 void Figure::Add(Item item) {
@@ -196,7 +196,7 @@ void RhythmicalTechno(ChordWalk& walk, bool triplet, int density) {
             const int at = 96 * b;
             int top = 0;
             if (b == 0) top = Shift(c.bass, 24);
-            if (b == 2) top = ThreeFour(walk) ? c.fifth : RaisedIfUsable(c, c.fifth, 2);
+            if (b == 2) top = ThreeFour(walk) ? c.fifth : RaisedIfUsable(walk.Style(), c, c.fifth, 2);
             if (b % 2 == 1) top = c.seventh;
             if (top <= 0) {
                 f.Rest(at);

@@ -107,7 +107,7 @@ void Riff(ChordWalk& walk) {
     else if (progression == 2 || progression == 8 || progression == 12 || progression == 13)
         step = 24;
     if (density >= 120) step = 24;
-    ChordSteps steps = GenerateRandomChordSteps();
+    ChordSteps steps = GenerateRandomChordSteps(walk.Style());
     if (density == 120) {
         for (int& code : steps)
             if (IsNeighbourStep(code) && RandomInRange(1, 3) != 1) code = 0;
@@ -222,11 +222,11 @@ void LoadLongRiff(const MusicStyle& style, int type, int (&riff)[kRiffTableSize]
 // The next pitch from this one up that is a chord-scale tone of the chord,
 // looking at most 12 semitones up within 13..127; the pitch itself when none
 // is.
-int RaiseToChordScale(int pitch, const ChordRecord& c) {
+int RaiseToChordScale(const MusicStyle& style, int pitch, const ChordRecord& c) {
     for (int up = 0; up <= 12; ++up) {
         const int p = pitch + up;
         if (p > 127) break;
-        if (p >= 13 && IsPitchUsableOverChord(p, c.code.text)) return p;
+        if (p >= 13 && IsPitchUsableOverChord(style, p, c.code.text)) return p;
     }
     return pitch;
 }
@@ -255,7 +255,7 @@ void LongRiff(ChordWalk& walk, int type) {
                                     VoicePitch(2, t.second, c, triplet)};
             for (int p : pitches)
                 if (p > 0)
-                    Sound(w, 0, RaiseToChordScale(p, c), 54 + RandomInRange(20, 30), length - 2);
+                    Sound(w, 0, RaiseToChordScale(w.Style(), p, c), 54 + RandomInRange(20, 30), length - 2);
             return;
         }
         if (carry >= length) {
@@ -317,12 +317,12 @@ constexpr Stab kGlamTripletSparse[12] = {kLong, kSilent, kSilent, kSilent, kSile
 
 // The highest pitch at or below root + 2 usable over the chord, looking at
 // most 12 semitones down within 13..127; root + 2 itself when none is.
-int HighestUsableBelow(const ChordRecord& c) {
+int HighestUsableBelow(const MusicStyle& style, const ChordRecord& c) {
     const int start = c.root + 2;
     for (int down = 0; down <= 12; ++down) {
         const int p = start - down;
         if (p < 13) break;
-        if (p <= 127 && IsPitchUsableOverChord(p, c.code.text)) return p;
+        if (p <= 127 && IsPitchUsableOverChord(style, p, c.code.text)) return p;
     }
     return start;
 }
@@ -361,7 +361,7 @@ void GlamRock(ChordWalk& walk, int variant) {
                     pair = c.root;
                     break;
                 case kHighPair:
-                    pair = HighestUsableBelow(c);
+                    pair = HighestUsableBelow(w.Style(), c);
                     break;
             }
             if (pair > 0) {

@@ -80,7 +80,8 @@ void SlowStroke(ChordWalk& walk) {
         const bool dominant = c.root && c.seventh - c.root == 10 && c.third - c.root == 4;
         const bool majorLong = L > 191 && c.root && c.third - c.root == 4;
         const int raisedFifth =
-            c.fifth && IsPitchUsableOverChord(c.fifth + 2, c.code.text) ? c.fifth + 2 : c.fifth;
+            c.fifth && IsPitchUsableOverChord(w.Style(), c.fifth + 2, c.code.text) ? c.fifth + 2
+                                                                                   : c.fifth;
         const int total = steps + (extra ? 1 : 0);
         for (int k = 0; k < total; ++k) {
             const int offset = k * step;
@@ -126,7 +127,8 @@ void Strum(ChordWalk& walk, bool dense) {
         const int lowFifth = c.fifth - 12 > lowLimit ? c.fifth - 12 : 0;
         const int lowThird = c.third - 12 > lowLimit ? c.third - 12 : 0;
         const int raisedFifth =
-            c.fifth && IsPitchUsableOverChord(c.fifth + 2, c.code.text) ? c.fifth + 2 : c.fifth;
+            c.fifth && IsPitchUsableOverChord(w.Style(), c.fifth + 2, c.code.text) ? c.fifth + 2
+                                                                                   : c.fifth;
         const bool minor = c.root && c.third - c.root == 3;
         const bool seventhApart = c.seventh && (c.seventh - c.root) % 12 != 0;
         const bool held = dense && steps % 16 == 0 && steps > 0;

@@ -59,7 +59,7 @@ void RunAllPresets(benchmark::State& state, bool fit) {
         for (std::size_t p = 0; p < presets.size(); ++p) {
             state.PauseTiming();
             SetWorkingStyle(presets[p]);
-            missing += LoadKnowledgeBase() != 1;
+            missing += LoadKnowledgeBase(TheComposition.style) != 1;
             SeedRandomWith(seed++);
             std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             state.ResumeTiming();
@@ -104,7 +104,8 @@ void BM_ProgressionAlone_AllPresets(benchmark::State& state) {
 void BM_BuildChordTimeline(benchmark::State& state) {
     Quiet();
     SetWorkingStyle(Presets()[0]);
-    if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
+    if (LoadKnowledgeBase(TheComposition.style) != 1)
+        return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(5);
     TheComposition.info.Reset();
     GenerateChordProgression(TheComposition);
@@ -121,7 +122,8 @@ void BM_BuildChordTimeline(benchmark::State& state) {
 void BM_AddChords_Baseline(benchmark::State& state) {
     Quiet();
     SetWorkingStyle(Presets()[0]);
-    if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
+    if (LoadKnowledgeBase(TheComposition.style) != 1)
+        return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(5);
     TheComposition.info.Reset();
     GenerateChordProgression(TheComposition);
@@ -133,7 +135,7 @@ void BM_AddChords_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         TheComposition.info.ClearChords();
         for (const HarmonyStructureEntry& e : entries)
-            TheComposition.info.AddChord(e, 0, TheComposition.fixedBassPitch);
+            TheComposition.info.AddChord(TheComposition.style, e, 0, TheComposition.fixedBassPitch);
         wrong += TheComposition.info.chordCount != static_cast<int>(entries.size());
     }
     state.counters["chords"] = static_cast<double>(entries.size());

@@ -44,9 +44,9 @@ void SetUpStyle() {
 // The combined weights the way the table text is read without an index.
 void ChordScaleWeightsByScan(const char* code, ScaleString& out) {
     ScaleString scale, chord{};
-    GetScaleWeights(WorkingStyle.scale, scale);
+    GetScaleWeights(WorkingStyle, WorkingStyle.scale, scale);
     ScanChordWeightTable(code, chord);
-    CombineWeights(out, chord, scale);
+    CombineWeights(WorkingStyle, out, chord, scale);
 }
 
 std::vector<ScaleString> ExpectedByScan(const std::vector<std::string>& codes) {
@@ -65,7 +65,7 @@ void BM_ChordScaleWeights_Index(benchmark::State& state) {
     long long wrong = 0;
     for (auto _ : state) {
         ScaleString w;
-        GetChordScaleWeights(codes[i].c_str(), w);
+        GetChordScaleWeights(WorkingStyle, codes[i].c_str(), w);
         wrong += std::memcmp(w.text, expected[i].text, 16) != 0;
         if (++i == codes.size()) i = 0;
     }
@@ -100,7 +100,7 @@ void BM_ChordRecordConstruction(benchmark::State& state) {
     std::size_t i = 0;
     long long roots = 0;
     for (auto _ : state) {
-        ChordRecord c(entries[i], "04", TheComposition.fixedBassPitch);
+        ChordRecord c(TheComposition.style, entries[i], "04", TheComposition.fixedBassPitch);
         roots += c.root != 0;
         benchmark::DoNotOptimize(c);
         if (++i == entries.size()) i = 0;

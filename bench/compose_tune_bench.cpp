@@ -89,7 +89,7 @@ void RunAllPresets(benchmark::State& state, bool wholeTune) {
                 bytes += static_cast<long long>(length);
                 failed += length == 0;
             } else {
-                failed += LoadKnowledgeBase() != 1;
+                failed += LoadKnowledgeBase(TheComposition.style) != 1;
                 TheComposition.info.Reset();
                 GenerateChordProgression(TheComposition);
                 FitToTuneLength(TheComposition);

@@ -77,7 +77,7 @@ void BM_DrumTrackFrameOnly(benchmark::State& state) {
     SetUpStyle(2, 0);
     for (auto _ : state) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        SetupChannel(track, kDrumChannel, 0, WorkingStyle.mix[kPartDrum], 0,
+        SetupChannel(WorkingStyle, track, kDrumChannel, 0, WorkingStyle.mix[kPartDrum], 0,
                      TheComposition.composer.outputType);
         PadTrackEnd(track);
         benchmark::DoNotOptimize(track.EventCount());
@@ -93,7 +93,7 @@ void FortyChords() {
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
+        TheComposition.info.AddChord(TheComposition.style, entry, 0, TheComposition.fixedBassPitch);
     }
 }
 

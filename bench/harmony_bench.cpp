@@ -34,7 +34,7 @@ void FortyBarTune() {
         entry.lengthHigh = 384 >> 8;
         entry.lengthLow = 384 & 0xFF;
         entry.chord.Set(kCodes[bar % 4]);
-        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
+        TheComposition.info.AddChord(TheComposition.style, entry, 0, TheComposition.fixedBassPitch);
         const char label[4] = {static_cast<char>('A' + bar / 8 % 4), bar % 8 == 7 ? 'E' : 'X', 'X',
                                'X'};
         TheComposition.info.labels.AppendLabel(384, label);
@@ -85,7 +85,7 @@ void BM_HarmonyFrameOnly(benchmark::State& state) {
     SetUpStyle(0);
     for (auto _ : state) {
         ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
-        SetupChannel(track, kHarmonyChannel, 24, WorkingStyle.mix[kPartHarmony], 0,
+        SetupChannel(WorkingStyle, track, kHarmonyChannel, 24, WorkingStyle.mix[kPartHarmony], 0,
                      TheComposition.composer.outputType);
         PadTrackEnd(track);
         benchmark::DoNotOptimize(track.EventCount());

@@ -54,7 +54,8 @@ void BM_LoadKnowledgeBase(benchmark::State& state) {
     long long failed = 0;
     for (auto _ : state) {
         TheKnowledgeBase.patternText[0] = '\0';
-        failed += LoadKnowledgeBase() != 1 || TheKnowledgeBase.patternText[0] == '\0' ||
+        failed += LoadKnowledgeBase(TheComposition.style) != 1 ||
+                  TheKnowledgeBase.patternText[0] == '\0' ||
                   TheKnowledgeBase.timeChartText[0] == '\0';
         benchmark::ClobberMemory();
     }
@@ -64,7 +65,8 @@ void BM_LoadKnowledgeBase(benchmark::State& state) {
 // Part of the load: the texts from memory, the count scale and the table.
 void BM_LoadKnowledgeTexts_FromMemory(benchmark::State& state) {
     SetUpStyle();
-    if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
+    if (LoadKnowledgeBase(TheComposition.style) != 1)
+        return void(state.SkipWithError("no knowledge files"));
     const std::string pattern = TheKnowledgeBase.patternText,
                       cadence = TheKnowledgeBase.cadenceText,
                       chart = TheKnowledgeBase.timeChartText,
@@ -94,13 +96,15 @@ void BM_BuildChordCodeTable(benchmark::State& state) {
 
 void BM_ReadTimeChart(benchmark::State& state) {
     SetUpStyle();
-    if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
+    if (LoadKnowledgeBase(TheComposition.style) != 1)
+        return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(1);
     int chart[kTimeChartSlots];
     long long lengths = 0, empty = 0;
     ReadLog log;
     for (auto _ : state) {
-        int n = ReadTimeChart(chart, TheKnowledgeBase.timeChartText, log);
+        int n = ReadTimeChart(chart, TheKnowledgeBase.timeChartText,
+                              TheComposition.style.timeSignature, log);
         lengths += n;
         empty += n < 1 || chart[0] == 0;
     }
@@ -112,7 +116,8 @@ void BM_ReadTimeChart(benchmark::State& state) {
 // The baseline: the entry pick without splitting it into lengths.
 void BM_PickCountedEntry(benchmark::State& state) {
     SetUpStyle();
-    if (LoadKnowledgeBase() != 1) return void(state.SkipWithError("no knowledge files"));
+    if (LoadKnowledgeBase(TheComposition.style) != 1)
+        return void(state.SkipWithError("no knowledge files"));
     SeedRandomWith(1);
     char entry[64];
     long long none = 0;

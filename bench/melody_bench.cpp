@@ -60,8 +60,8 @@ long long WalkBars(int bars, std::vector<int>* lengths) {
     int previousClass = 0;
     for (int bar = 0; bar < bars; ++bar) {
         for (int p = 0; p < kBar;) {
-            int length =
-                NextNoteLength(TheComposition.composer, kPartMelody, p, kBar, kBar, previousClass);
+            int length = NextNoteLength(TheComposition.style, TheComposition.composer, kPartMelody,
+                                        p, kBar, kBar, previousClass);
             length = std::min(length, kBar - p);
             if (lengths) lengths->push_back(length);
             previousClass = length / 24;
@@ -95,8 +95,9 @@ void BM_NoteChoiceFive(benchmark::State& state) {
     std::vector<ChordRecord> chords;
     std::vector<ScaleString> weights(4);
     for (int i = 0; i < 4; ++i) {
-        chords.emplace_back(Entry(codes[i], kBar), nullptr, TheComposition.fixedBassPitch);
-        GetChordScaleWeights(codes[i], weights[static_cast<std::size_t>(i)]);
+        chords.emplace_back(TheComposition.style, Entry(codes[i], kBar), nullptr,
+                            TheComposition.fixedBassPitch);
+        GetChordScaleWeights(WorkingStyle, codes[i], weights[static_cast<std::size_t>(i)]);
     }
     static constexpr int kLengths[] = {96, 48, 48, 96, 24, 72};
     long long notes = 0, sounding = 0;
@@ -104,8 +105,9 @@ void BM_NoteChoiceFive(benchmark::State& state) {
     for (auto _ : state) {
         const int length = std::min(kLengths[k++ % 6], kBar - p);
         const auto c = static_cast<std::size_t>(chord);
-        int pitch = NoteChoiceFive(TheComposition.composer, previous, weights[c], length, p,
-                                   chords[c], previousClass, before, kBar, kPartMelody);
+        int pitch =
+            NoteChoiceFive(TheComposition.style, TheComposition.composer, previous, weights[c],
+                           length, p, chords[c], previousClass, before, kBar, kPartMelody);
         sounding += pitch > 0;
         if (pitch != previous) {
             before = previous;
@@ -170,15 +172,17 @@ std::unique_ptr<PartTrack> Melody() {
     SetUpStyle(1);
     auto track = std::make_unique<PartTrack>();
     track->AddProgramChange(0, 40);
-    ChordRecord chord(Entry("CMPS", kBar), nullptr, TheComposition.fixedBassPitch);
+    ChordRecord chord(TheComposition.style, Entry("CMPS", kBar), nullptr,
+                      TheComposition.fixedBassPitch);
     ScaleString weights;
-    GetChordScaleWeights("CMPS", weights);
+    GetChordScaleWeights(WorkingStyle, "CMPS", weights);
     std::vector<int> lengths;
     WalkBars(kBars, &lengths);
     int previous = 0, before = 0, delta = 0, previousClass = 0, p = 0;
     for (int length : lengths) {
-        int pitch = NoteChoiceFive(TheComposition.composer, previous, weights, length, p % kBar,
-                                   chord, previousClass, before, kBar, kPartMelody);
+        int pitch =
+            NoteChoiceFive(TheComposition.style, TheComposition.composer, previous, weights, length,
+                           p % kBar, chord, previousClass, before, kBar, kPartMelody);
         track->AddNoteEvent(0, delta, pitch, 64, length - 3);
         before = previous;
         previous = pitch;
@@ -202,7 +206,7 @@ void BM_ApplyPartEffects(benchmark::State& state) {
         PartTrack track;
         CopyTrack(track, *source);
         state.ResumeTiming();
-        ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
+        ApplyPartEffects(TheComposition.style, TheComposition.composer, track, kPartKindMelody);
         events = track.EventCount();
     }
     if (value != 0 && events == source->EventCount()) state.SkipWithError("the effect did nothing");

@@ -62,7 +62,7 @@ void FillChords(NoteList& chords, int bars) {
         e.lengthHigh = 1;
         e.lengthLow = 128;  // 384
         e.chord.Set(kCodes[i % 4]);
-        ChordRecord chord(e, "00", TheComposition.fixedBassPitch);
+        ChordRecord chord(TheComposition.style, e, "00", TheComposition.fixedBassPitch);
         chords.AppendChord(&chord);
     }
 }
@@ -82,7 +82,7 @@ void BM_BlockMelody(benchmark::State& state) {
     FillChords(chords, 4);
     long notes = 0;
     for (auto _ : state) {
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, out,
                            TheComposition.fixedBassPitch);
         notes += CountNotes(out);
     }
@@ -134,7 +134,7 @@ void BM_RenderPartTrack40Bars(benchmark::State& state) {
     SeedRandomWith(3);
     NoteList chords, melody;
     FillChords(chords, 40);
-    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody,
+    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, melody,
                        TheComposition.fixedBassPitch);
     long events = 0;
     for (auto _ : state) {
@@ -163,7 +163,8 @@ void BM_BuildHeaderTrack100Chords(benchmark::State& state) {
         e.lengthHigh = 1;
         e.lengthLow = 128;
         e.chord.Set(kCodes[i % 5]);
-        TheComposition.info.AddChord(e, i % 7 == 0 ? 4 : 0, TheComposition.fixedBassPitch);
+        TheComposition.info.AddChord(TheComposition.style, e, i % 7 == 0 ? 4 : 0,
+                                     TheComposition.fixedBassPitch);
     }
     long markers = 0;
     for (auto _ : state) {

@@ -1,4 +1,4 @@
-// The chord lists of a tune taken from the working style's harmony structure
+// The chord lists of a tune taken from the composition's style's harmony structure
 // (custom chords, "Chord Generation Method" 8) or from the chord file: four
 // chords a block, the blocks played once each in order.
 #include "compose/chord_buffer.h"
@@ -72,10 +72,10 @@ bool HasZeroEntry(const std::uint8_t* structure) {
 int BuildChordListsFromStyle(Composition& composition) {
     ClearChordLists(composition);
     for (int i = 0; i <= kMaxChordEntries; ++i) {
-        if (LengthIsZero(WorkingStyle.harmonyStructure, i)) return 1;
+        if (LengthIsZero(composition.style.harmonyStructure, i)) return 1;
         if (i == kMaxChordEntries) break;
-        const ChordRecord chord(EntryAt(WorkingStyle.harmonyStructure, i), nullptr,
-                                composition.fixedBassPitch);
+        const ChordRecord chord(composition.style, EntryAt(composition.style.harmonyStructure, i),
+                                nullptr, composition.fixedBassPitch);
         if (!AppendChordToLists(composition, i, chord)) break;
     }
     ShowErrorMessage(kChordEditingError);
@@ -87,7 +87,7 @@ int RebuildChordListsFromBuffer(Composition& composition) {
     for (int i = 0; i <= kMaxChordEntries; ++i) {
         if (LengthIsZero(composition.chordBuffer.editBuffer, i)) return 1;
         if (i == kMaxChordEntries) break;
-        const ChordRecord chord(EntryAt(composition.chordBuffer.editBuffer, i),
+        const ChordRecord chord(composition.style, EntryAt(composition.chordBuffer.editBuffer, i),
                                 TransposeText(composition, i), composition.fixedBassPitch);
         if (!AppendChordToLists(composition, i, chord)) return 1;
     }
@@ -96,7 +96,7 @@ int RebuildChordListsFromBuffer(Composition& composition) {
 }
 
 void LoadChordBufferFromStyle(Composition& composition) {
-    std::memcpy(composition.chordBuffer.editBuffer, WorkingStyle.harmonyStructure,
+    std::memcpy(composition.chordBuffer.editBuffer, composition.style.harmonyStructure,
                 sizeof composition.chordBuffer.editBuffer);
     for (auto& text : composition.chordBuffer.editTranspose) {
         text[0] = ' ';
@@ -170,10 +170,10 @@ int WriteChordListsToStyle(Composition& composition, MusicStyle& style, int beat
 }
 
 int SaveChordFile(const Composition& composition, const std::string& folder) {
-    if (!WriteChordEntriesToStyle(composition, WorkingStyle)) return 0;
+    if (!WriteChordEntriesToStyle(composition, composition.style)) return 0;
     const std::string path = folder + "/" + kChordFileName;
-    if (!platform::ReplaceFileContents(path, WorkingStyle.harmonyStructure,
-                                       sizeof WorkingStyle.harmonyStructure)) {
+    if (!platform::ReplaceFileContents(path, composition.style.harmonyStructure,
+                                       sizeof composition.style.harmonyStructure)) {
         ShowErrorMessage(kChordFileError);
         return 0;
     }
@@ -261,7 +261,7 @@ int ReadChordFile(Composition& composition, const std::string& folder, ReadLog& 
         return 0;
     }
     // A shorter file leaves the style's bytes after its end entry.
-    std::memcpy(WorkingStyle.harmonyStructure, bytes, got);
+    std::memcpy(composition.style.harmonyStructure, bytes, got);
     LoadChordBufferFromStyle(composition);
     return 1;
 }

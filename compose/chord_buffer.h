@@ -1,6 +1,6 @@
 // The chord progression of a tune as the chord editors see it: the chord
 // lists of the compose information (four chords a block, the blocks played once each in
-// order) filled from the working style's harmony structure, from "chord.dat"
+// order) filled from the composition's style's harmony structure, from "chord.dat"
 // or from a flat list of chords, and written back.
 #pragma once
 
@@ -27,14 +27,14 @@ constexpr int kStepTicks = 96;
 // The chord file of the program folder.
 inline constexpr const char* kChordFileName = "chord.dat";
 
-// Clears the lists and fills them from the working style's harmony
+// Clears the lists and fills them from the composition's style's harmony
 // structure; more than 682 entries: "error in chord editing", 0.
 int BuildChordListsFromStyle(Composition& composition);
 // Rebuilds the lists from the chord edit buffer; a buffer without a zero entry:
 // "error in initialize editing", 0 (the entries before it are kept).
 int RebuildChordListsFromBuffer(Composition& composition);
 
-// The working style's harmony structure into the chord-edit buffer (no
+// The composition's style's harmony structure into the chord-edit buffer (no
 // transpositions, no key changes) and the chord lists.
 void LoadChordBufferFromStyle(Composition& composition);
 

@@ -62,23 +62,23 @@ char RootMovedBy(char root, int semitones) {
 // The style's "Block Length" as the generator uses it: 4 for generated time
 // charts, 0 (the time-chart files) for every other value. A value other than
 // 0 or 4 is reported when report is set.
-int EffectiveBlockLength(bool report) {
-    const int blockLength = WorkingStyle.blockLength;
+int EffectiveBlockLength(const MusicStyle& style, bool report) {
+    const int blockLength = style.blockLength;
     if (blockLength == 0 || blockLength == 4) return blockLength;
     if (report) ShowErrorMessage(kInvalidChordBlockLength);
     return 0;
 }
 
-int Metre() {
-    return WorkingStyle.timeSignature;
+int Metre(const MusicStyle& style) {
+    return style.timeSignature;
 }
 
-bool IsMajor() {
-    return WorkingStyle.key == 1;
+bool IsMajor(const MusicStyle& style) {
+    return style.key == 1;
 }
 
-bool ScaleAcceptsEveryChord() {
-    const int scale = WorkingStyle.scale;
+bool ScaleAcceptsEveryChord(const MusicStyle& style) {
+    const int scale = style.scale;
     return scale == 1 || scale == 6 || scale == 7;
 }
 
@@ -93,16 +93,16 @@ HarmonyStructureEntry MakeEntry(int length, const char code[4]) {
 
 // Appends a chord event built from a ChordRecord of the code, the length and
 // the two-digit on-chord text.
-void AppendChord(NoteList& chords, const char code[4], int length, const char* onChord,
-                 int fixedBassPitch) {
-    const ChordRecord record(MakeEntry(length, code), onChord, fixedBassPitch);
+void AppendChord(const MusicStyle& style, NoteList& chords, const char code[4], int length,
+                 const char* onChord, int fixedBassPitch) {
+    const ChordRecord record(style, MakeEntry(length, code), onChord, fixedBassPitch);
     chords.AppendChord(&record);
 }
 
 // The on-chord text of an appended chord: "00", or with "On Chord" 1 at 1/4
 // the fifth, the third or the seventh in the bass.
-const char* OnChordText(const char code[4]) {
-    if (WorkingStyle.onChord != 1 || RandomInRange(1, 4) != 1) return "00";
+const char* OnChordText(const MusicStyle& style, const char code[4]) {
+    if (style.onChord != 1 || RandomInRange(1, 4) != 1) return "00";
     switch (RandomInRange(1, 3)) {
         case 1:
             return "07";
@@ -114,8 +114,8 @@ const char* OnChordText(const char code[4]) {
 }
 
 // One slot of the short fixed form and of one-chord-per-bar blocks.
-int FixedFormLength() {
-    switch (Metre()) {
+int FixedFormLength(const MusicStyle& style) {
+    switch (Metre(style)) {
         case kMetre44:
             return 768;
         case kMetre34:
@@ -126,8 +126,8 @@ int FixedFormLength() {
 }
 
 // The next chord after the current one by "Chord Progression".
-void ChooseNextChord(const char current[4], char out[4], int fixedBassPitch) {
-    switch (WorkingStyle.chordProgression) {
+void ChooseNextChord(MusicStyle& style, const char current[4], char out[4], int fixedBassPitch) {
+    switch (style.chordProgression) {
         case kRandomChords:
             RandomChordCode(out);
             return;
@@ -135,16 +135,15 @@ void ChooseNextChord(const char current[4], char out[4], int fixedBassPitch) {
             NextChordFifthsWalk(current, out);
             return;
         case kDescendingWalk:
-            NextChordDescending(current, out);
+            NextChordDescending(style, current, out);
             return;
         default:
             break;
     }
-    if (WorkingStyle.chordGenerationMethod == kRuleBased &&
-        WorkingStyle.chordProgression != kBluesProgression)
-        NextChordByVoiceLeading(current, out, fixedBassPitch);
+    if (style.chordGenerationMethod == kRuleBased && style.chordProgression != kBluesProgression)
+        NextChordByVoiceLeading(style, current, out, fixedBassPitch);
     else
-        NextChordFromPatterns(current, out);
+        NextChordFromPatterns(style, current, out);
 }
 
 // Chance 2 in 3: the draw of 1..3 is not 3.
@@ -190,14 +189,14 @@ int DrawWithBias(int fallback, int top) {
 }
 
 void LayOutBlocks(Composition& composition) {
-    const MusicStyle& style = WorkingStyle;
+    const MusicStyle& style = composition.style;
     const long long tuneLength = style.tuneLength;
     const bool fixedForm = style.chordProgression == kShortFixedForm;
     long long count = 0;
     if (fixedForm) {
         count = kHighestBlockNumber - 2;
     } else if (style.chordsInBlock != 0) {
-        if (EffectiveBlockLength(true) == 4)
+        if (EffectiveBlockLength(style, true) == 4)
             count = (tuneLength - 2) / 4 / 2;
         else
             count = (tuneLength - 2) / RandomInRange(4, 6);
@@ -212,7 +211,7 @@ void LayOutBlocks(Composition& composition) {
     // One block means a cadence block only; more than 200 have no lists.
     composition.info.blockCount = static_cast<int>(std::clamp(count, 1LL, 1LL * kMaxBlocks));
 
-    const bool fixedRepeat = fixedForm || EffectiveBlockLength(false) != 0;
+    const bool fixedRepeat = fixedForm || EffectiveBlockLength(style, false) != 0;
     int length = 0;
     for (int block = 1; block <= composition.info.blockCount; ++block) {
         int repeat = kLayoutRepeat;
@@ -235,9 +234,9 @@ void BuildOrdinaryBlocks(Composition& composition) {
     }
 }
 
-void GenerateTimeChart(int* lengths) {
-    const int metre = Metre();
-    const bool oneChordPerBar = WorkingStyle.chordsInBlock == 1;
+void GenerateTimeChart(const MusicStyle& style, int* lengths) {
+    const int metre = Metre(style);
+    const bool oneChordPerBar = style.chordsInBlock == 1;
     if (!oneChordPerBar && metre != kMetre44 && metre != kMetre34 && metre != kMetre78)
         ShowErrorMessage(kCantAddMetre);
     for (int i = 0; i < kGeneratedChartLengths; ++i) {
@@ -254,24 +253,24 @@ void GenerateTimeChart(int* lengths) {
 }
 
 void BuildBlockChords(Composition& composition, NoteList& chords, int* chart) {
-    const MusicStyle& style = WorkingStyle;
+    MusicStyle& style = composition.style;
     CopyTonic(composition.chordBuffer.currentChordCode);
-    if (EffectiveBlockLength(true) == 4) {
-        GenerateTimeChart(chart);
+    if (EffectiveBlockLength(style, true) == 4) {
+        GenerateTimeChart(style, chart);
     } else {
         ReadLog log;
-        ReadTimeChart(chart, TheKnowledgeBase.timeChartText, log);
+        ReadTimeChart(chart, TheKnowledgeBase.timeChartText, Metre(style), log);
         log.ShowAll();  // the generator tells what the chart held
     }
 
     const int progression = style.chordProgression;
-    const bool splits = Metre() == kMetre44 && (style.scale == 1 || style.scale == 7);
+    const bool splits = Metre(style) == kMetre44 && (style.scale == 1 || style.scale == 7);
     const bool passing = progression != kRandomChords && progression != kWalkTowardC &&
                          progression != kDescendingWalk &&
                          style.chordGenerationMethod == kRuleBased &&
-                         progression != kBluesProgression && ScaleAcceptsEveryChord();
+                         progression != kBluesProgression && ScaleAcceptsEveryChord(style);
     ScaleString keyScale{};
-    if (!ScaleAcceptsEveryChord()) GetScaleWeights(style.scale, keyScale);
+    if (!ScaleAcceptsEveryChord(style)) GetScaleWeights(style, style.scale, keyScale);
 
     // The chart ends at its first 0 and keeps at least two zero slots after
     // it, so a split that passes one slot still lands inside the chart.
@@ -280,9 +279,9 @@ void BuildBlockChords(Composition& composition, NoteList& chords, int* chart) {
         char* current = composition.chordBuffer.currentChordCode;
         if (progression == kShortFixedForm) {
             CopyTonic(current);
-            chart[i] = FixedFormLength();
+            chart[i] = FixedFormLength(style);
         } else if (style.chordsInBlock == 1) {
-            chart[i] = TicksPerBar(Metre());
+            chart[i] = TicksPerBar(Metre(style));
         }
 
         bool split = false;
@@ -293,40 +292,40 @@ void BuildBlockChords(Composition& composition, NoteList& chords, int* chart) {
                 char suspended[4];
                 CopyCode(suspended, current);
                 suspended[1] = '4';
-                AppendChord(chords, suspended, slot / 2, "00", composition.fixedBassPitch);
-                AppendChord(chords, current, slot / 2, "00", composition.fixedBassPitch);
+                AppendChord(style, chords, suspended, slot / 2, "00", composition.fixedBassPitch);
+                AppendChord(style, chords, current, slot / 2, "00", composition.fixedBassPitch);
                 split = true;
             } else if (current[1] == 'M' && slot >= 384 && progression == kWalkTowardC &&
                        SameChordCode(current, WorkingKeySetup.tonicChord.text) &&
                        RandomInRange(1, 4) == 1) {
-                AppendChord(chords, current, slot / 2, "00", composition.fixedBassPitch);
+                AppendChord(style, chords, current, slot / 2, "00", composition.fixedBassPitch);
                 current[2] = 'A';
-                AppendChord(chords, current, slot / 2, "00", composition.fixedBassPitch);
+                AppendChord(style, chords, current, slot / 2, "00", composition.fixedBassPitch);
                 split = true;
             }
         }
         if (split) {
             i += 2;
         } else {
-            AppendChord(chords, current, chart[i], OnChordText(current),
+            AppendChord(style, chords, current, chart[i], OnChordText(style, current),
                         composition.fixedBassPitch);
             i += 1;
         }
 
         char next[4];
-        ChooseNextChord(current, next, composition.fixedBassPitch);
-        if (!ScaleAcceptsEveryChord())
+        ChooseNextChord(style, current, next, composition.fixedBassPitch);
+        if (!ScaleAcceptsEveryChord(style))
             for (int more = 0;
                  more < kScaleRootTries && WeightOf(keyScale, RootLetterToPitchClass(next[0])) <= 1;
                  ++more)
-                ChooseNextChord(current, next, composition.fixedBassPitch);
+                ChooseNextChord(style, current, next, composition.fixedBassPitch);
         CopyCode(current, next);
 
         if (passing && i + 1 < kTimeChartSlots && (chart[i] == 96 || chart[i] == 192) &&
             chart[i + 1] != 0 && RandomInRange(1, 4) == 1) {
             char approach[4];
             ApproachChordCode(current, approach);
-            AppendChord(chords, approach, chart[i], "00", composition.fixedBassPitch);
+            AppendChord(style, chords, approach, chart[i], "00", composition.fixedBassPitch);
             i += 1;
         }
     }
@@ -342,32 +341,33 @@ void BuildLastBlock(Composition& composition) {
     }
     int* chart = composition.info.TimeChart(count - 1);
     if (chart == nullptr) return;
-    BuildCadenceBlock(*composition.info.blockChords[count - 1], chart, previous,
+    BuildCadenceBlock(composition.style, *composition.info.blockChords[count - 1], chart, previous,
                       composition.fixedBassPitch);
 }
 
-void BuildCadenceBlock(NoteList& chords, int* chart, const char previous[4], int fixedBassPitch) {
-    if (EffectiveBlockLength(true) == 4) {
-        GenerateTimeChart(chart);
+void BuildCadenceBlock(const MusicStyle& style, NoteList& chords, int* chart,
+                       const char previous[4], int fixedBassPitch) {
+    if (EffectiveBlockLength(style, true) == 4) {
+        GenerateTimeChart(style, chart);
     } else {
         ReadLog log;
-        ReadTimeChart(chart, TheKnowledgeBase.cadenceTimeChartText, log);
+        ReadTimeChart(chart, TheKnowledgeBase.cadenceTimeChartText, Metre(style), log);
         log.ShowAll();  // the generator tells what the chart held
     }
     int count = 0;
     while (count < kTimeChartSlots && chart[count] != 0)
         ++count;
-    if (WorkingStyle.chordsInBlock == 1)
+    if (style.chordsInBlock == 1)
         for (int k = 0; k < count; ++k)
-            chart[k] = TicksPerBar(Metre());
+            chart[k] = TicksPerBar(Metre(style));
 
     auto run = std::make_unique<char[]>(4 * static_cast<std::size_t>(count) + 1);
-    if (WorkingStyle.chordGenerationMethod == kRuleBased)
-        GenerateCadenceRun(previous, count, run.get(), fixedBassPitch);
+    if (style.chordGenerationMethod == kRuleBased)
+        GenerateCadenceRun(style, previous, count, run.get(), fixedBassPitch);
     else
         PickCadenceEntry(previous, count, run.get());
     for (int k = 0; k < count; ++k)
-        AppendChord(chords, run.get() + 4 * k, chart[k], "00", fixedBassPitch);
+        AppendChord(style, chords, run.get() + 4 * k, chart[k], "00", fixedBassPitch);
 }
 
 // ---- Cadences ----
@@ -409,11 +409,12 @@ void PickCadenceEntry(const char previous[4], int count, char* run) {
         CopyTonic(run + 4 * k);
 }
 
-void GenerateCadenceRun(const char previous[4], int count, char* run, int fixedBassPitch) {
+void GenerateCadenceRun(const MusicStyle& style, const char previous[4], int count, char* run,
+                        int fixedBassPitch) {
     char last[4];
     CopyCode(last, previous);
     for (int k = 0; k < count; ++k) {
-        NextCadenceChord(last, run + 4 * k, fixedBassPitch);
+        NextCadenceChord(style, last, run + 4 * k, fixedBassPitch);
         CopyCode(last, run + 4 * k);
     }
 }
@@ -421,8 +422,8 @@ void GenerateCadenceRun(const char previous[4], int count, char* run, int fixedB
 // The chord fitness a drawn chord needs under the style's "Chord
 // Progression": 5, 6 and 7 for 1, 2 and 3, else 8. The cadence also takes 7
 // for the walk toward C.
-static int FitnessThreshold(bool walkTowardCAsThree) {
-    switch (WorkingStyle.chordProgression) {
+static int FitnessThreshold(const MusicStyle& style, bool walkTowardCAsThree) {
+    switch (style.chordProgression) {
         case 1:
             return 5;
         case 2:
@@ -436,8 +437,9 @@ static int FitnessThreshold(bool walkTowardCAsThree) {
     }
 }
 
-void NextCadenceChord(const char previous[4], char out[4], int fixedBassPitch) {
-    const int threshold = FitnessThreshold(true);
+void NextCadenceChord(const MusicStyle& style, const char previous[4], char out[4],
+                      int fixedBassPitch) {
+    const int threshold = FitnessThreshold(style, true);
     const char root = previous[0];
     for (int tries = 0; tries < kCadenceChordTries; ++tries) {
         if (previous[1] == 'M' && previous[3] == 's') {
@@ -459,14 +461,14 @@ void NextCadenceChord(const char previous[4], char out[4], int fixedBassPitch) {
         } else {
             CopyTonic(out);
         }
-        const ChordRecord candidate(MakeEntry(0, out), nullptr, fixedBassPitch);
-        if (ChordFitness(candidate) >= threshold) return;
+        const ChordRecord candidate(style, MakeEntry(0, out), nullptr, fixedBassPitch);
+        if (ChordFitness(style, candidate) >= threshold) return;
     }
 }
 
 // ---- Next chord ----
 
-int DegreeFitness(int pitch) {
+int DegreeFitness(const MusicStyle& style, int pitch) {
     switch (((pitch % 12) + 12) % 12) {
         case 1:
         case 3:
@@ -474,15 +476,15 @@ int DegreeFitness(int pitch) {
             return 0;
         case 6:
         case 8:
-            return IsMajor() ? 1 : 2;
+            return IsMajor(style) ? 1 : 2;
         default:
             return 2;
     }
 }
 
-int ChordFitness(const ChordRecord& chord) {
-    return DegreeFitness(chord.seventh) + DegreeFitness(chord.fifth) + DegreeFitness(chord.third) +
-           DegreeFitness(chord.root);
+int ChordFitness(const MusicStyle& style, const ChordRecord& chord) {
+    return DegreeFitness(style, chord.seventh) + DegreeFitness(style, chord.fifth) +
+           DegreeFitness(style, chord.third) + DegreeFitness(style, chord.root);
 }
 
 void RandomChordCode(char out[4]) {
@@ -497,7 +499,7 @@ void RandomChordCode(char out[4]) {
     out[3] = RandomInRange(1, 2) == 1 ? 'S' : 's';
 }
 
-void NextChordFromPatterns(const char current[4], char out[4]) {
+void NextChordFromPatterns(MusicStyle& style, const char current[4], char out[4]) {
     char targets[kNextChordSlots][4];
     int weights[kNextChordSlots];
     int count = 0;
@@ -522,7 +524,7 @@ void NextChordFromPatterns(const char current[4], char out[4]) {
     }
 
     int lowest = 1;
-    switch (WorkingStyle.chordProgression) {
+    switch (style.chordProgression) {
         case 1:
             lowest = 1;
             break;
@@ -540,7 +542,7 @@ void NextChordFromPatterns(const char current[4], char out[4]) {
             break;
         default:
             ShowErrorMessage(kChordProgressionError);
-            WorkingStyle.chordProgression = 3;
+            style.chordProgression = 3;
             lowest = 1;
             break;
     }
@@ -561,9 +563,10 @@ void NextChordFromPatterns(const char current[4], char out[4]) {
     }
 }
 
-void NextChordByVoiceLeading(const char current[4], char out[4], int fixedBassPitch) {
-    const int threshold = FitnessThreshold(false);
-    const ChordRecord currentChord(MakeEntry(0, current), nullptr, fixedBassPitch);
+void NextChordByVoiceLeading(const MusicStyle& style, const char current[4], char out[4],
+                             int fixedBassPitch) {
+    const int threshold = FitnessThreshold(style, false);
+    const ChordRecord currentChord(style, MakeEntry(0, current), nullptr, fixedBassPitch);
     const PitchClasses currentTones = ChordPitchClasses(currentChord);
     const bool currentDominant = current[1] == 'M' && current[3] == 's';
 
@@ -581,8 +584,8 @@ void NextChordByVoiceLeading(const char current[4], char out[4], int fixedBassPi
             candidate[0] = RootMovedBy(current[0], 5);
             if (RandomInRange(1, 2) == 1) SetCode(candidate, candidate[0], "MPS");
         }
-        const ChordRecord chord(MakeEntry(0, candidate), nullptr, fixedBassPitch);
-        if (ChordFitness(chord) < RandomInRange(threshold, 8)) continue;
+        const ChordRecord chord(style, MakeEntry(0, candidate), nullptr, fixedBassPitch);
+        if (ChordFitness(style, chord) < RandomInRange(threshold, 8)) continue;
         CopyCode(lastFit, candidate);
 
         int counts[3];
@@ -643,14 +646,14 @@ void NextChordFifthsWalk(const char current[4], char out[4]) {
     out[3] = seventh;
 }
 
-void NextChordDescending(const char current[4], char out[4]) {
+void NextChordDescending(const MusicStyle& style, const char current[4], char out[4]) {
     const char* kept = nullptr;
     switch (current[0]) {
         case 'A':
             kept = "GMPS";
             break;
         case 'E':
-            kept = IsMajor() ? "CMPS" : "AmPs";
+            kept = IsMajor(style) ? "CMPS" : "AmPs";
             break;
         case 'F':
             kept = "EMPs";
@@ -734,15 +737,16 @@ int BuildChordTimeline(Composition& composition) {
             full = composition.info.chordCount >= kTimelineChordLimit;
             if (full) break;
             const NoteEvent& event = *chords.Event(e);
-            composition.info.AddChord(MakeEntry(event.length, event.chordCode),
+            composition.info.AddChord(composition.style, MakeEntry(event.length, event.chordCode),
                                       NumberOfText(event.numberText), composition.fixedBassPitch);
         }
     }
     if (full) ComposeInformation::ErrorMsg();
-    if (WorkingStyle.chordGenerationMethod != kCustomChords) {
+    if (composition.style.chordGenerationMethod != kCustomChords) {
         char tonic[4];
         CopyTonic(tonic);
-        composition.info.AddChord(MakeEntry(2 * TicksPerBar(Metre()), tonic), 0,
+        composition.info.AddChord(composition.style,
+                                  MakeEntry(2 * TicksPerBar(Metre(composition.style)), tonic), 0,
                                   composition.fixedBassPitch);
     }
     return composition.info.TotalChordLength() / 96;

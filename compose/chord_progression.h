@@ -5,14 +5,16 @@
 // timeline then lays the blocks out in sequence order as the tune's chord
 // list, marks the two key-change points and ends with a long tonic.
 //
-// Everything reads the working style and writes the compose information; every random
-// choice goes through RandomInRange, so a seed repeats the progression.
+// Everything reads the composition's style (or the style handed in) and writes the
+// compose information; every random choice goes through RandomInRange, so a seed
+// repeats the progression.
 #pragma once
 
 #include "compose/chord_record.h"
 #include "compose/compose_info.h"
 #include "compose/note_list.h"
 #include "core/reporters.h"
+#include "style/music_style.h"
 
 struct Composition;
 
@@ -51,10 +53,10 @@ void BuildBlockChords(Composition& composition, NoteList& chords, int* timeChart
 void BuildLastBlock(Composition& composition);
 // The chords are built with the composition's fixed bass pitch, as in the
 // searches below.
-void BuildCadenceBlock(NoteList& chords, int* timeChart, const char previous[4],
-                       int fixedBassPitch);
-// Four chord lengths of the metre, then zero slots to the end of the chart.
-void GenerateTimeChart(int* lengths);
+void BuildCadenceBlock(const MusicStyle& style, NoteList& chords, int* timeChart,
+                       const char previous[4], int fixedBassPitch);
+// Four chord lengths of the style's metre, then zero slots to the end of the chart.
+void GenerateTimeChart(const MusicStyle& style, int* lengths);
 // A uniform draw of 1..top + 2, the two extra values giving the fallback.
 int DrawWithBias(int fallback, int top);
 
@@ -65,21 +67,26 @@ int DrawWithBias(int fallback, int top);
 // none; all tonic after 4000 tries.
 void PickCadenceEntry(const char previous[4], int count, char* run);
 // count codes chained by NextCadenceChord.
-void GenerateCadenceRun(const char previous[4], int count, char* run, int fixedBassPitch);
-void NextCadenceChord(const char previous[4], char out[4], int fixedBassPitch);
+void GenerateCadenceRun(const MusicStyle& style, const char previous[4], int count, char* run,
+                        int fixedBassPitch);
+void NextCadenceChord(const MusicStyle& style, const char previous[4], char out[4],
+                      int fixedBassPitch);
 
 // ---- Next chord ----
 
-// 0 for pitch classes 1, 3 and 10; 1 (major) or 2 (minor) for 6 and 8; else
-// 2.
-int DegreeFitness(int pitch);
+// 0 for pitch classes 1, 3 and 10; 1 (the style's key major) or 2 (minor)
+// for 6 and 8; else 2.
+int DegreeFitness(const MusicStyle& style, int pitch);
 // Sum of DegreeFitness over seventh, fifth, third and root (0..8).
-int ChordFitness(const ChordRecord& chord);
+int ChordFitness(const MusicStyle& style, const ChordRecord& chord);
 void RandomChordCode(char out[4]);
-void NextChordFromPatterns(const char current[4], char out[4]);
-void NextChordByVoiceLeading(const char current[4], char out[4], int fixedBassPitch);
+// A "Chord Progression" the patterns do not know is reported and set to 3
+// in the style.
+void NextChordFromPatterns(MusicStyle& style, const char current[4], char out[4]);
+void NextChordByVoiceLeading(const MusicStyle& style, const char current[4], char out[4],
+                             int fixedBassPitch);
 void NextChordFifthsWalk(const char current[4], char out[4]);
-void NextChordDescending(const char current[4], char out[4]);
+void NextChordDescending(const MusicStyle& style, const char current[4], char out[4]);
 // The same letters on a root a semitone up or down.
 void ApproachChordCode(const char current[4], char out[4]);
 

@@ -262,8 +262,8 @@ int ChordTableIndex(const char code[4]) {
 
 // ---- Chord records ----
 
-ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord,
-                         int fixedBassPitch) {
+ChordRecord::ChordRecord(const MusicStyle& style, const HarmonyStructureEntry& entry,
+                         const char* onChord, int fixedBassPitch) {
     code = entry.chord;
     if (onChord && onChord[0] != '\0') {
         onChordText[0] = onChord[0];
@@ -286,18 +286,18 @@ ChordRecord::ChordRecord(const HarmonyStructureEntry& entry, const char* onChord
     if (rootPitch == 0) return;
 
     root = static_cast<std::uint8_t>(rootPitch);
-    bass = static_cast<std::uint8_t>(WorkingStyle.fixedBass == kFixedBassSetting ? fixedBassPitch
-                                                                                 : rootPitch - 24);
+    bass = static_cast<std::uint8_t>(style.fixedBass == kFixedBassSetting ? fixedBassPitch
+                                                                          : rootPitch - 24);
     if (thirdInterval >= 0) {
         int plain = rootPitch + thirdInterval;
         third = static_cast<std::uint8_t>(
-            WorkingStyle.harmonyPattern == kPlainThirdPattern ? plain : PlaceTone(plain, 12));
+            style.harmonyPattern == kPlainThirdPattern ? plain : PlaceTone(plain, 12));
     }
     if (fifthInterval >= 0) fifth = static_cast<std::uint8_t>(rootPitch + fifthInterval);
     if (seventhInterval >= 0)
         seventh = static_cast<std::uint8_t>(PlaceTone(rootPitch + seventhInterval, -12));
 
-    if (WorkingStyle.adjustToChordTone == 1) AdjustToChordTone();
+    if (style.adjustToChordTone == 1) AdjustToChordTone(style);
     if (onChordText[0] != '\0') {
         int offset = DigitValue(onChordText[0]) * 10 + DigitValue(onChordText[1]);
         bass = static_cast<std::uint8_t>(bass + offset);
@@ -419,15 +419,15 @@ int ChordRecord::StepPitchToFullWeight(const ScaleString& weights, int pitch) {
     return IntoMidiRange(p);
 }
 
-int ChordRecord::ScaleWeightOf(int pitch) const {
+int ChordRecord::ScaleWeightOf(const MusicStyle& style, int pitch) const {
     ScaleString weights;
-    GetChordScaleWeights(code.text, weights);
+    GetChordScaleWeights(style, code.text, weights);
     return WeightOf(weights, pitch);
 }
 
-void ChordRecord::AdjustToChordTone() {
+void ChordRecord::AdjustToChordTone(const MusicStyle& style) {
     ScaleString weights;
-    GetChordScaleWeights(code.text, weights);
+    GetChordScaleWeights(style, code.text, weights);
     for (std::uint8_t* tone : {&root, &bass, &third, &fifth, &seventh})
         *tone = static_cast<std::uint8_t>(StepPitchToFullWeight(weights, *tone));
 }

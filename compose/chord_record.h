@@ -53,10 +53,11 @@ class ChordRecord {
 public:
     ChordRecord() = default;
     // Builds the chord from a harmony-structure entry and an optional
-    // two-digit on-chord text (null or empty for none). The bass is
-    // fixedBassPitch (the composition's) when the working style's fixed-bass
-    // setting is on.
-    ChordRecord(const HarmonyStructureEntry& entry, const char* onChord, int fixedBassPitch);
+    // two-digit on-chord text (null or empty for none) under the style the
+    // tune is composed from. The bass is fixedBassPitch (the composition's)
+    // when the style's fixed-bass setting is on.
+    ChordRecord(const MusicStyle& style, const HarmonyStructureEntry& entry, const char* onChord,
+                int fixedBassPitch);
 
     void CopyFrom(const ChordRecord& other) { *this = other; }
 
@@ -84,10 +85,11 @@ public:
 
     // Raises the pitch at most 12 times until its digit is '9'.
     static int StepPitchToFullWeight(const ScaleString& weights, int pitch);
-    // Digit 0..9 of the pitch class in the chord's weight string.
-    int ScaleWeightOf(int pitch) const;
+    // Digit 0..9 of the pitch class in the chord's weight string in the
+    // style's scale.
+    int ScaleWeightOf(const MusicStyle& style, int pitch) const;
     // Moves every tone, 0 included, to the nearest full-weight pitch above.
-    void AdjustToChordTone();
+    void AdjustToChordTone(const MusicStyle& style);
 
     HarmonyStructureEntry source{};
     std::uint8_t root = 0;  // 60..71, 0 for no chord

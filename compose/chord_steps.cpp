@@ -18,7 +18,7 @@ constexpr int kMelodyPart = 1;
 
 // Codes off the chord become root, third or fifth an octave up (or stay) at
 // random, when the melody's dissonance reaches the code's threshold.
-int ToChordTone(int code) {
+int ToChordTone(const MusicStyle& style, int code) {
     switch (code) {
         case 1:
         case 3:
@@ -32,7 +32,7 @@ int ToChordTone(int code) {
             break;
     }
     const int threshold = (code == 7 || code == 17) ? 9 : 4;
-    if (WorkingStyle.melody[kMelodyPart].dissonance < threshold) return code;
+    if (style.melody[kMelodyPart].dissonance < threshold) return code;
     switch (RandomInRange(1, 4)) {
         case 1:
             return 11;
@@ -65,20 +65,20 @@ int SettleFirst(int code) {
     }
 }
 
-int StyleTempoClass() {
-    const int micros = WorkingStyle.tempo;
+int StyleTempoClass(const MusicStyle& style) {
+    const int micros = style.tempo;
     const int bpm = micros > 0 ? 60000000 / micros : 120;
     return TempoToClass(bpm);
 }
 
 }  // namespace
 
-ChordSteps GenerateRandomChordSteps() {
+ChordSteps GenerateRandomChordSteps(const MusicStyle& style) {
     ChordSteps steps{};
     for (int& s : steps)
         s = kDrawnCode[RandomInRange(0, 23)];
 
-    const int blanks = RandomInRange(0, StyleTempoClass());
+    const int blanks = RandomInRange(0, StyleTempoClass(style));
     for (int i = 0; i < blanks; ++i)
         steps[static_cast<std::size_t>(RandomInRange(0, 63))] = 0;
     const int run = RandomInRange(0, 4);
@@ -93,14 +93,14 @@ ChordSteps GenerateRandomChordSteps() {
         steps.back() = 1;
         first = steps.begin();
     }
-    *first = SettleFirst(ToChordTone(*first));
+    *first = SettleFirst(ToChordTone(style, *first));
     auto last = std::find_if(steps.rbegin(), steps.rend(), sounding);
-    *last = ToChordTone(*last);
+    *last = ToChordTone(style, *last);
     return steps;
 }
 
-int LeadingRestLength(const NoteList& list) {
-    const int bar = TicksPerBar(WorkingStyle.timeSignature);
+int LeadingRestLength(const MusicStyle& style, const NoteList& list) {
+    const int bar = TicksPerBar(style.timeSignature);
     // Summed wide: an imported rest may be of any length.
     long long sum = 0;
     for (int i = 0; i < list.Count() && sum < bar; ++i) {
@@ -113,6 +113,6 @@ int LeadingRestLength(const NoteList& list) {
 }
 
 int ShortestLeadingRest(const Composition& composition) {
-    return std::min(LeadingRestLength(composition.melodies.imported),
-                    LeadingRestLength(composition.melodies.startup));
+    return std::min(LeadingRestLength(composition.style, composition.melodies.imported),
+                    LeadingRestLength(composition.style, composition.melodies.startup));
 }

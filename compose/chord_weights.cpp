@@ -65,8 +65,8 @@ void CopyWeights(ScaleString& out, const char* text) {
 
 // The style's "Scale Notes" with every digit position that holds no digit
 // read as '0'.
-void OwnScaleNotes(ScaleString& out) {
-    CopyWeights(out, WorkingStyle.scaleNotes);
+void OwnScaleNotes(const MusicStyle& style, ScaleString& out) {
+    CopyWeights(out, style.scaleNotes);
     for (int i = 4; i < 16; ++i)
         if (out.text[i] < '0' || out.text[i] > '9') out.text[i] = '0';
 }
@@ -78,9 +78,9 @@ const char* ScaleRowText(int scale, bool major) {
     return major || !row->minor ? row->major : row->minor;
 }
 
-const MelodySettings* PartSettings(int part) {
+const MelodySettings* PartSettings(const MusicStyle& style, int part) {
     if (part < 0 || part >= kStylePartSlots) return nullptr;
-    return &WorkingStyle.melody[part];
+    return &style.melody[part];
 }
 
 int PitchClassWeight(const ScaleString& weights, int pc) {
@@ -102,13 +102,13 @@ int WeightOf(const ScaleString& weights, int pitch) {
     return PitchClassWeight(weights, PositiveMod12(pitch));
 }
 
-void GetScaleWeights(int scale, ScaleString& out) {
+void GetScaleWeights(const MusicStyle& style, int scale, ScaleString& out) {
     if (scale == kOwnScale) {
-        OwnScaleNotes(out);
+        OwnScaleNotes(style, out);
     } else {
-        CopyWeights(out, ScaleRowText(scale, WorkingStyle.key == kMajorKey));
+        CopyWeights(out, ScaleRowText(scale, style.key == kMajorKey));
     }
-    int offset = WorkingStyle.keyOffset;
+    int offset = style.keyOffset;
     if (offset != 0 && std::memcmp(out.text, "REM", 3) != 0)
         TransposeWeights(out, PositiveMod12(offset + 24));
 }
@@ -165,9 +165,9 @@ void ScanChordWeightTable(const char code[4], ScaleString& out) {
     }
 }
 
-void GetChordScaleWeights(const char code[4], ScaleString& out) {
+void GetChordScaleWeights(const MusicStyle& style, const char code[4], ScaleString& out) {
     ScaleString scale;
-    GetScaleWeights(WorkingStyle.scale, scale);
+    GetScaleWeights(style, style.scale, scale);
     if (!IsRootLetter(code[0])) {
         out = scale;
         return;
@@ -178,12 +178,13 @@ void GetChordScaleWeights(const char code[4], ScaleString& out) {
     // Codes the table leaves out (no third, no fifth) weigh by their
     // letters, so their root and tones stay usable.
     if (chord.text[0] == '\0') BuildChordWeightEntry(code, chord.text);
-    CombineWeights(out, chord, scale);
+    CombineWeights(style, out, chord, scale);
 }
 
-void CombineWeights(ScaleString& out, const ScaleString& chord, const ScaleString& scale) {
+void CombineWeights(const MusicStyle& style, ScaleString& out, const ScaleString& chord,
+                    const ScaleString& scale) {
     ScaleString s = scale;
-    if (RotatesForChords(WorkingStyle.scale) && !ScaleCoversChord(s, chord)) {
+    if (RotatesForChords(style.scale) && !ScaleCoversChord(s, chord)) {
         ScaleString rotated;
         RotateWeightsBy(rotated, scale, 5);
         if (ScaleCoversChord(rotated, chord)) {
@@ -210,15 +211,15 @@ bool ScaleCoversChord(const ScaleString& scale, const ScaleString& chord) {
     return true;
 }
 
-bool IsPitchUsableOverChord(int pitch, const char code[4]) {
+bool IsPitchUsableOverChord(const MusicStyle& style, int pitch, const char code[4]) {
     ScaleString weights;
-    GetChordScaleWeights(code, weights);
+    GetChordScaleWeights(style, code, weights);
     return WeightOf(weights, pitch) >= kUsableWeight;
 }
 
-int RandomChordScalePitch(const char code[4]) {
+int RandomChordScalePitch(const MusicStyle& style, const char code[4]) {
     ScaleString weights;
-    GetChordScaleWeights(code, weights);
+    GetChordScaleWeights(style, code, weights);
     int draw = 12;
     for (int i = 0; i < kMaxRandomDraws; ++i) {
         draw = RandomInRange(1, 12);
@@ -240,10 +241,11 @@ int RandomTopWeightPitch(const ScaleString& weights) {
     return 0;
 }
 
-int StepPitchToChordWeight(const ChordRecord& chord, int pitch, int step, int threshold) {
+int StepPitchToChordWeight(const MusicStyle& style, const ChordRecord& chord, int pitch, int step,
+                           int threshold) {
     if (pitch < 1) return 0;
     ScaleString weights;
-    GetChordScaleWeights(chord.code.text, weights);
+    GetChordScaleWeights(style, chord.code.text, weights);
     int p = std::min(pitch, 127);
     step = BoundedStep(step);
     for (int move = 0; move < 12 && WeightOf(weights, p) < threshold; ++move) {
@@ -254,21 +256,21 @@ int StepPitchToChordWeight(const ChordRecord& chord, int pitch, int step, int th
     return p;
 }
 
-int StepPitchToChordWeightInRange(const ChordRecord& chord, int pitch, int step, int threshold,
-                                  int part) {
+int StepPitchToChordWeightInRange(const MusicStyle& style, const ChordRecord& chord, int pitch,
+                                  int step, int threshold, int part) {
     if (pitch <= 0) return 0;
     int magnitude = std::abs(BoundedStep(step));
-    int up = StepPitchToChordWeight(chord, pitch, magnitude, threshold);
-    if (IsInPartRange(up, part)) return up;
-    int down = StepPitchToChordWeight(chord, pitch, -magnitude, threshold);
-    if (IsInPartRange(down, part)) return down;
+    int up = StepPitchToChordWeight(style, chord, pitch, magnitude, threshold);
+    if (IsInPartRange(style, up, part)) return up;
+    int down = StepPitchToChordWeight(style, chord, pitch, -magnitude, threshold);
+    if (IsInPartRange(style, down, part)) return down;
     return std::min(pitch, 127);
 }
 
-int StepPitchToKeyScale(int pitch, int step) {
+int StepPitchToKeyScale(const MusicStyle& style, int pitch, int step) {
     if (pitch < 1) return 0;
     ScaleString notes;
-    OwnScaleNotes(notes);
+    OwnScaleNotes(style, notes);
     int p = std::min(pitch, 127);
     if (step == 0) return p;
     step = BoundedStep(step);
@@ -281,9 +283,9 @@ int StepPitchToKeyScale(int pitch, int step) {
     return p;
 }
 
-int StepPitchToC7Scale(int pitch, int step) {
+int StepPitchToC7Scale(const MusicStyle& style, int pitch, int step) {
     ScaleString weights;
-    GetChordScaleWeights("CMPs", weights);
+    GetChordScaleWeights(style, "CMPs", weights);
     int p = std::clamp(pitch, 0, 127);
     step = BoundedStep(step);
     int found = p;
@@ -297,24 +299,24 @@ int StepPitchToC7Scale(int pitch, int step) {
     return std::clamp(found + step, 0, 127);
 }
 
-bool IsInPartRange(int pitch, int part) {
+bool IsInPartRange(const MusicStyle& style, int pitch, int part) {
     if (pitch <= 0) return true;
-    const MelodySettings* settings = PartSettings(part);
+    const MelodySettings* settings = PartSettings(style, part);
     if (!settings) return true;
     return settings->lowerLimit <= pitch && pitch <= settings->upperLimit;
 }
 
-bool ClampToPartRange(int& pitch, int part) {
+bool ClampToPartRange(const MusicStyle& style, int& pitch, int part) {
     if (pitch < 12 || pitch > 127) {
         pitch = 0;
         return true;
     }
-    return IsInPartRange(pitch, part);
+    return IsInPartRange(style, pitch, part);
 }
 
-void FoldIntoPartRange(int part, int& pitch) {
+void FoldIntoPartRange(const MusicStyle& style, int part, int& pitch) {
     if (pitch < 1) return;
-    const MelodySettings* settings = PartSettings(part);
+    const MelodySettings* settings = PartSettings(style, part);
     int p = std::min(pitch, 127);
     if (settings) {
         // MIDI limits give the same folds; limits outside 0..127 are held to
@@ -342,9 +344,9 @@ bool IsFlatDegree(int pitch) {
     return pc == 8 && RandomInRange(1, 3) == 1;
 }
 
-int ApplyTension(int pitch, int flag, const ChordRecord& chord, int previousPitch, int length,
-                 int part) {
-    const MelodySettings* settings = PartSettings(part);
+int ApplyTension(const MusicStyle& style, int pitch, int flag, const ChordRecord& chord,
+                 int previousPitch, int length, int part) {
+    const MelodySettings* settings = PartSettings(style, part);
     if (!settings) return pitch;
     int base = pitch - PositiveMod12(pitch);
     auto near = [&](int p) { return std::abs(std::int64_t{p} - previousPitch) <= 3; };

@@ -409,18 +409,18 @@ int ComposeThread(Composition& composition) {
     std::unordered_set<std::int32_t> seedsUsed;
     for (int done = 0; done < TheComposeWorker.tuneCount.load();) {
         SavedStyleTuneNumber = -1;
-        const int picked = ChooseTuneStyle();
+        const int picked = ChooseTuneStyle(composition);
         if (picked != kStylePicked) {
             if (picked == kNoStyleSelected) ShowErrorMessage(kNoStylesSelected);
             break;
         }
-        AdjustWorkingStyleMix();
+        AdjustStyleMix(composition.style);
         if (PanelMode.load() == kPanelModeConvert) {
             {
                 std::lock_guard lock(StyleRecordMutex());
-                WorkingStyle.chordGenerationMethod = 8;
-                WorkingStyle.transpose = 0;
-                WorkingStyle.melody[1].voicing = 0;
+                composition.style.chordGenerationMethod = 8;
+                composition.style.transpose = 0;
+                composition.style.melody[1].voicing = 0;
             }
             if (!steps->PickConversionInput(composition)) break;
         }
@@ -466,7 +466,7 @@ int ComposeThread(Composition& composition) {
     return 1;
 }
 
-int ChooseTuneStyle() {
+int ChooseTuneStyle(Composition& composition) {
     const int mode = PanelMode.load();
     const std::int32_t* table = SelectionOfMode(mode);
     if (!table) return kNoStyleInMode;
@@ -489,15 +489,16 @@ int ChooseTuneStyle() {
     GetStyleEntry(category, slot, *entry);
     // The panel shows the style's name while its tune is composed.
     NameUntitledStyle(*entry, category, slot);
-    SetWorkingStyle(*entry);
-    if (mode == kPanelModeCompose && entry->randomGeneratorCode != 0) {
-        GenerateRandomStyle(category, slot);
+    MusicStyle& style = composition.style;
+    {
         std::lock_guard lock(StyleRecordMutex());
-        if (WorkingStyle.key == 1) {
-            SetupMajorKey();
-        } else {
-            SetupMinorKey();
-        }
+        style = *entry;
+        SetupKeyOf(style, style.key != 1);
+    }
+    if (mode == kPanelModeCompose && entry->randomGeneratorCode != 0) {
+        GenerateRandomStyle(category, slot, style);
+        std::lock_guard lock(StyleRecordMutex());
+        SetupKeyOf(style, style.key != 1);
     }
     TheComposeWorker.RememberPick(category, slot);
     return kStylePicked;

@@ -120,10 +120,10 @@ constexpr int kStylePicked = 1;
 constexpr int kNoStyleInMode = 0;     // the panel is not in compose or convert mode
 constexpr int kNoStyleSelected = -1;  // nothing but empty slots is selected in the mode
 // Picks a selected catalogue entry of the panel's mode, never an empty slot,
-// and makes it the working style (running its random generator in compose
-// mode); an entry without a display title is given a name to show. Never
-// draws when nothing can be picked.
-int ChooseTuneStyle();
+// and makes it the composition's style with its key set up (running its
+// random generator in compose mode); an entry without a display title is
+// given a name to show. Never draws when nothing can be picked.
+int ChooseTuneStyle(Composition& composition);
 // Category and slot of the last pick (-1, -1 before any); the next pick may
 // repeat it only with a chance of 1 in 3.
 void ResetPreviousStylePick();

@@ -34,8 +34,8 @@ void ComposeInformation::Reset() {
     labels.Clear();
 }
 
-bool ComposeInformation::AddChord(const HarmonyStructureEntry& entry, int number,
-                                  int fixedBassPitch) {
+bool ComposeInformation::AddChord(const MusicStyle& style, const HarmonyStructureEntry& entry,
+                                  int number, int fixedBassPitch) {
     if (number < 0 || number > 99) return false;
     if (chordCount >= kMaxChords) {
         ErrorMsg();
@@ -43,7 +43,7 @@ bool ComposeInformation::AddChord(const HarmonyStructureEntry& entry, int number
     }
     const char text[2] = {static_cast<char>('0' + number / 10),
                           static_cast<char>('0' + number % 10)};
-    chords[chordCount++] = new ChordRecord(entry, text, fixedBassPitch);
+    chords[chordCount++] = new ChordRecord(style, entry, text, fixedBassPitch);
     return true;
 }
 

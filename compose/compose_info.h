@@ -29,8 +29,9 @@ public:
     // Appends a chord built from the entry with the number (0..99) as its
     // two-digit on-chord text. False, with nothing added, for a number out
     // of range or a full chord sequence (the latter shows ErrorMsg). The
-    // composition's fixed bass pitch goes to the chord.
-    bool AddChord(const HarmonyStructureEntry& entry, int number, int fixedBassPitch);
+    // composition's style and fixed bass pitch build the chord.
+    bool AddChord(const MusicStyle& style, const HarmonyStructureEntry& entry, int number,
+                  int fixedBassPitch);
     void ClearChords();
     // Sum of the chord lengths in ticks.
     int TotalChordLength();

@@ -54,7 +54,7 @@ MidiEvent* ComposeTrackData::AddSustainPedal(int channel, int delta, int value) 
     return e;
 }
 
-void ComposeTrackData::AddPassingNotes() {
+void ComposeTrackData::AddPassingNotes(const MusicStyle& style) {
     if (noteMode_ != note_mode::kLength) {
         ShowError(m1tk::kInternal);
         return;
@@ -87,7 +87,7 @@ void ComposeTrackData::AddPassingNotes() {
             MidiEvent* next = Event(j);
             if (std::abs(next->note - note->note) != 2) continue;
             int c = 48;
-            if (WorkingStyle.basicBeat == 3) {
+            if (style.basicBeat == 3) {
                 c = 32;
             } else if (note->length < 134) {
                 c = IsChance(4) ? 48 : 24;

@@ -28,8 +28,8 @@ public:
     void RemoveRestNotes();
     MidiEvent* AddSustainPedal(int channel, int delta, int value);
     // Ornaments: passing notes between long notes a whole tone apart, and
-    // split middle-length notes.
-    void AddPassingNotes();
+    // split middle-length notes, in the style's beat.
+    void AddPassingNotes(const MusicStyle& style);
 };
 
 // Bent notes; each returns the ticks its ornament used past the note start.
@@ -40,8 +40,8 @@ int AddNoteBendScoop(int delta, int note, int velocity, int length, int step, in
 int AddNoteBendFromBelow(int delta, int note, int velocity, int length, int step, int channel,
                          ComposeTrackData& track);
 
-// One bar of the working style's metre when "Start at 2nd bar" is set, else 0.
-int GetLeadInTicks();
+// One bar of the style's metre when "Start at 2nd bar" is set, else 0.
+int GetLeadInTicks(const MusicStyle& style);
 
 // Registered parameter 0 (bend range) = 12 semitones.
 void AppendPitchBendRange12(int channel, MidiTrackData& track);
@@ -65,13 +65,13 @@ void SetProgram(MidiTrackData& track, int channel, int code, int outputType);
 void AddXgScaleTuning(int part, MidiTrackData& track, const int offsets[12]);
 void AddGsScaleTuning(int part, MidiTrackData& track, const int offsets[12]);
 void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12], int outputType);
-// The tuning of the working style's scale, for the scales that have one.
-void AddStyleScaleTuning(int part, MidiTrackData& track, int outputType);
+// The tuning of the style's scale, for the scales that have one.
+void AddStyleScaleTuning(const MusicStyle& style, int part, MidiTrackData& track, int outputType);
 
 // Program, volume, the mix controllers that differ from their default, the
 // first delta, scale tuning and bend range.
-void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& mix, int firstDelta,
-                  int outputType);
+void SetupChannel(const MusicStyle& style, MidiTrackData& track, int channel, int code,
+                  const MixBlock& mix, int firstDelta, int outputType);
 
 // Drops the rests and closes the track at the next beat after its last sound
 // or rest (at most two bars of 4/4 after its last event, rests counted).

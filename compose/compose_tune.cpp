@@ -73,10 +73,10 @@ void ReplaceMetaTexts(MidiTrackData& track, int type, const char* text) {
     track.InsertMetaTextFirst(type, text);
 }
 
-bool SoftensAgainst(int channel, int kind) {
+bool SoftensAgainst(const MusicStyle& style, int channel, int kind) {
     if (channel < 0 || channel >= kStylePartSlots) return false;
-    if (WorkingStyle.voice[channel] == 256) return false;
-    if (WorkingStyle.density[channel] > kSoftVolume) return false;
+    if (style.voice[channel] == 256) return false;
+    if (style.density[channel] > kSoftVolume) return false;
     return kind == 4 || kind == 10 || kind == 31;
 }
 
@@ -124,10 +124,11 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
                        const std::string& path, SongCallback song, const char* trackName,
                        const char* copyright, ProgressCallback progress) {
     ScopedRandomSource draws(composition.random);
+    const MusicStyle& style = composition.style;
     TrackList tracks;
     int count = 0;
     NoteList conductor;
-    if (WorkingStyle.subMelodyMethod == kConductorMethod) {
+    if (style.subMelodyMethod == kConductorMethod) {
         conductor.AppendNote(kConductorLead, 0);
         for (int i = 0; i < std::min<int>(composition.info.chordCount, kMaxChords); ++i)
             if (composition.info.chords[i]) conductor.AppendChord(composition.info.chords[i]);
@@ -164,8 +165,8 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
         delete t;
     tracks.clear();
 
-    if (WorkingStyle.melody[kPartMelody].dissonance == kMergeMelodySetting) {
-        const bool withSub = WorkingStyle.subHarmonyPattern == kSubHarmonyClashPattern;
+    if (style.melody[kPartMelody].dissonance == kMergeMelodySetting) {
+        const bool withSub = style.subHarmonyPattern == kSubHarmonyClashPattern;
         ThroughSong(tune, [withSub](MidiF0Data& s) {
             RemoveClashes(s, 1, 6);
             RemoveClashes(s, 1, 4);
@@ -178,10 +179,10 @@ int RenderComposedTune(Composition& composition, std::uint8_t* buffer, std::size
         });
     }
     const int softChannels[2] = {3, 7};
-    const int softKinds[2] = {WorkingStyle.harmonyPattern, WorkingStyle.subHarmonyPattern};
+    const int softKinds[2] = {style.harmonyPattern, style.subHarmonyPattern};
     for (int k = 0; k < 2; ++k) {
         const int channel = softChannels[k];
-        if (!SoftensAgainst(channel, softKinds[k])) continue;
+        if (!SoftensAgainst(style, channel, softKinds[k])) continue;
         ThroughSong(tune, [channel](MidiF0Data& s) {
             SoftenClashes(s, channel, 1);
             SoftenClashes(s, channel, 15);
@@ -223,13 +224,13 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
     ScopedRandomSource draws(composition.random);
     if (length) *length = 0;
     ShowComposingStatus();
-    if (LoadKnowledgeBase() != 1) return 0;
+    MusicStyle& style = composition.style;
+    if (LoadKnowledgeBase(style) != 1) return 0;
     ComposeProgressText.Clear();
     // The slow dots of the 4/4 fitting steps count from the tune's start, as
     // its dots do.
     unsigned slowDotCalls = 0;
 
-    MusicStyle& style = WorkingStyle;
     const int target = style.tuneLength;
     int upper = target + composition.lengthFit.tolerance / 2;
     int lower = std::max(target - composition.lengthFit.tolerance / 2, 5);
@@ -270,18 +271,18 @@ int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* 
         const int lastPitch = JoinBlockNoteLists(composition, 1, composition.info.blockMelodies,
                                                  composition.info.melody);
         NoteList ending;
-        ComposeMelodyEnding(kPartMelody, ending, lastPitch);
+        ComposeMelodyEnding(style, kPartMelody, ending, lastPitch);
         composition.info.melody.AppendList(ending);
         if (second) {
             const int lastSecond =
                 JoinBlockNoteLists(composition, 6, composition.info.blockSecondMelodies,
                                    composition.info.secondMelody);
             NoteList secondEnding;
-            DeriveSecondMelodyEnding(composition.composer, ending, secondEnding, lastSecond,
+            DeriveSecondMelodyEnding(style, composition.composer, ending, secondEnding, lastSecond,
                                      kPartMelody);
             composition.info.secondMelody.AppendList(secondEnding);
         }
-        if (Generators.blockLabels) Generators.blockLabels(composition.info);
+        if (Generators.blockLabels) Generators.blockLabels(composition.style, composition.info);
         ApplyKeyChanges(composition, composition.info.melody, true);
 
         if (last) break;

@@ -1,4 +1,4 @@
-// Composing one finished tune from the working style: the chord progression
+// Composing one finished tune from the composition's style: the chord progression
 // fitted to the tune length, the melody (and second melody) written block by
 // block, the key changes, and the whole-tune driver that runs every part
 // generator, assembles the tracks at 96 ticks per quarter note and writes the
@@ -18,6 +18,7 @@ class ComposeInformation;
 class MidiF1Data;
 class NoteList;
 struct Composition;
+struct MusicStyle;
 
 constexpr ErrorCode kDataCheckError = 0xFF0101AA;  // "Error is detected with data check!"
 
@@ -38,7 +39,7 @@ struct BackingGenerators {
     void (*drums)(const Composition& composition, BackingTracks& tracks, int& count) = nullptr;
     void (*environment)(const Composition& composition, int& count,
                         BackingTracks& tracks) = nullptr;
-    void (*blockLabels)(ComposeInformation& info) = nullptr;
+    void (*blockLabels)(const MusicStyle& style, ComposeInformation& info) = nullptr;
 };
 void SetBackingGenerators(const BackingGenerators& generators);
 const BackingGenerators& GetBackingGenerators();
@@ -46,7 +47,7 @@ const BackingGenerators& GetBackingGenerators();
 using SongCallback = void (*)(MidiF1Data& tune);
 using ProgressCallback = void (*)();
 
-// Composes one tune of composition from WorkingStyle into buffer (at least
+// Composes one tune of composition from its style into buffer (at least
 // WorkBufferSize bytes), drawing from the composition's random source
 // (seeded by the caller), saves or converts it, and leaves the tune there as a
 // format-0 Standard MIDI File image with its size in *length. 1 on success;
@@ -55,7 +56,7 @@ using ProgressCallback = void (*)();
 // "temp.mid" of its own; a stop also clears TheComposeWorker.composingActive.
 int ComposeOneTune(Composition& composition, std::uint8_t* buffer, std::size_t* length);
 
-// Builds the tune from the composition and the working style, drawing from
+// Builds the tune from the composition and its style, drawing from
 // the composition's random source, and writes it to path; with a buffer, also leaves the format-0
 // image there. A stop request seen before the file is written leaves everything unwritten. Texts
 // and callbacks are optional (null). 1 when the file (and the buffer) was written.

@@ -1,6 +1,6 @@
 // Building each tune of a style conversion from its material: the picked
 // slot's file read again, its chords analysed, its melody and obbligato
-// turned into note lists and its chords packed into the working style.
+// turned into note lists and its chords packed into the composition's style.
 #include <algorithm>
 #include <new>
 #include <utility>
@@ -187,7 +187,7 @@ void BuildConversionMaterial(Composition& composition, const MidiF0Data& song,
     bool triplet;
     {
         std::lock_guard lock(StyleRecordMutex());
-        triplet = WorkingStyle.basicBeat == 3;
+        triplet = composition.style.basicBeat == 3;
     }
     bool melodyDone = false, obbligatoDone = false;
     for (int c = 0; c < 16; ++c) {
@@ -211,7 +211,7 @@ void BuildConversionMaterial(Composition& composition, const MidiF0Data& song,
     long long chordTicks = 0;
     {
         std::lock_guard lock(StyleRecordMutex());
-        std::span<std::uint8_t> packed(WorkingStyle.harmonyStructure);
+        std::span<std::uint8_t> packed(composition.style.harmonyStructure);
         const int bytes = PackChordList(list, 96, division, packed);
         chordTicks = PackedTicks(packed, bytes);
     }

@@ -130,9 +130,9 @@ int AddNoteBendFromBelow(int delta, int note, int velocity, int length, int step
 
 // ---- Channel set-up ----
 
-int GetLeadInTicks() {
+int GetLeadInTicks(const MusicStyle& style) {
     if (!AppSettings.StartAt2ndBar) return 0;
-    return TicksPerBar(WorkingStyle.timeSignature);
+    return TicksPerBar(style.timeSignature);
 }
 
 void AppendPitchBendRange12(int channel, MidiTrackData& track) {
@@ -263,14 +263,14 @@ void AddScaleTuning(int part, MidiTrackData& track, const int offsets[12], int o
     }
 }
 
-void AddStyleScaleTuning(int part, MidiTrackData& track, int outputType) {
-    int scale = WorkingStyle.scale;
+void AddStyleScaleTuning(const MusicStyle& style, int part, MidiTrackData& track, int outputType) {
+    int scale = style.scale;
     if (scale == 7) AddScaleTuning(part, track, kScale7Tuning, outputType);
     if (scale == 8) AddScaleTuning(part, track, kScale8Tuning, outputType);
 }
 
-void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& mix, int firstDelta,
-                  int outputType) {
+void SetupChannel(const MusicStyle& style, MidiTrackData& track, int channel, int code,
+                  const MixBlock& mix, int firstDelta, int outputType) {
     SetProgram(track, channel, code, outputType);
     track.AddControlChange(channel, 7, mix.volume);
     const int everyValue = AppSettings.StartAt2ndBar;
@@ -282,7 +282,7 @@ void SetupChannel(MidiTrackData& track, int channel, int code, const MixBlock& m
         if (everyValue || value != 64) track.AddControlChange(channel, controller, value);
     }
     if (MidiEvent* first = track.Event(0)) first->delta = firstDelta;
-    AddStyleScaleTuning(channel, track, outputType);
+    AddStyleScaleTuning(style, channel, track, outputType);
     AppendPitchBendRange12(channel, track);
 }
 

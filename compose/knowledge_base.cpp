@@ -311,12 +311,12 @@ void KnowledgeBase::ForgetReports() {
     reported_.clear();
 }
 
-KnowledgeLoad ReadKnowledgeBase() {
+KnowledgeLoad ReadKnowledgeBase(const MusicStyle& style) {
     std::string patternName, cadenceName, timeChartName, cadenceTimeChartName;
     {
         std::lock_guard lock(StyleRecordMutex());
-        patternName = FieldText(WorkingStyle.knowledgeBase);
-        cadenceName = FieldText(WorkingStyle.resolutionKnowledgeBase);
+        patternName = FieldText(style.knowledgeBase);
+        cadenceName = FieldText(style.resolutionKnowledgeBase);
         timeChartName = FieldText(WorkingKeySetup.timeChart);
         cadenceTimeChartName = FieldText(WorkingKeySetup.cadenceTimeChart);
     }
@@ -368,8 +368,8 @@ void TellKnowledgeLoad(KnowledgeLoad& load) {
     load.log = ReadLog();
 }
 
-int LoadKnowledgeBase() {
-    KnowledgeLoad load = ReadKnowledgeBase();
+int LoadKnowledgeBase(const MusicStyle& style) {
+    KnowledgeLoad load = ReadKnowledgeBase(style);
     TellKnowledgeLoad(load);
     return load.loaded;
 }
@@ -456,8 +456,4 @@ int ReadTimeChart(int* lengths, const char* text, int metre, ReadLog& log) {
     std::fill(lengths + count, lengths + kTimeChartSlots, 0);
     if (count == 0) lengths[count++] = TicksPerBar(metre);
     return count;
-}
-
-int ReadTimeChart(int* lengths, const char* text, ReadLog& log) {
-    return ReadTimeChart(lengths, text, WorkingStyle.timeSignature, log);
 }

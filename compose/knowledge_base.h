@@ -18,6 +18,7 @@
 #include "compose/knowledge_text.h"
 #include "core/read_log.h"
 #include "core/reporters.h"
+#include "style/music_style.h"
 
 constexpr std::size_t kKnowledgeTextSize = 16384;  // bytes read of a file
 constexpr int kPatternEntrySize = 11;              // from-code, to-code, three digits
@@ -106,7 +107,7 @@ struct KnowledgeLoad {
     int errors[kKnowledgeFileKinds] = {};    // why a file could not be read
 };
 
-// Reads the pattern file (the working style's "Knowledge Base"), the cadence
+// Reads the pattern file (the style's "Knowledge Base"), the cadence
 // file ("Knowledge Base for Verse"), then the time chart and the cadence time
 // chart the key set-up named, at most 16384 bytes of each; sets the count
 // scale and rebuilds the chord weight table, and is loaded. Shows nothing:
@@ -116,11 +117,11 @@ struct KnowledgeLoad {
 // what is wrong, and is likewise not loaded. Any other file that cannot be
 // read or is faulty is found once (its code, then the file and what is
 // wrong) until ForgetKnowledgeFileReports, and its text is left empty.
-KnowledgeLoad ReadKnowledgeBase();
+KnowledgeLoad ReadKnowledgeBase(const MusicStyle& style);
 // Shows what the read found, each in its box, in order, and forgets it.
 void TellKnowledgeLoad(KnowledgeLoad& load);
 // ReadKnowledgeBase, then TellKnowledgeLoad; 1 when loaded.
-int LoadKnowledgeBase();
+int LoadKnowledgeBase(const MusicStyle& style);
 
 // What keeps the generator from reading a knowledge file without reports of
 // its own, said of the file ("ends in the middle of an entry"); null when its
@@ -177,6 +178,5 @@ int PickCountedEntry(const char* text, char* token, std::size_t capacity, int& l
 // not create 3/4!", in 7/8 anything but 336 "can not create 7/8!". Lengths
 // past 253 are dropped with "failed to create time chart length!". A chart
 // left without lengths gets one bar of the metre. metre is a "Time
-// Signature" code; the short form takes the working style's.
+// Signature" code.
 int ReadTimeChart(int* lengths, const char* text, int metre, ReadLog& log);
-int ReadTimeChart(int* lengths, const char* text, ReadLog& log);

@@ -16,8 +16,7 @@ constexpr int kFinerSteps = 3;        // after this many steps the finer lengths
 constexpr int kBlockDropSteps = 500;  // 3/4: after this many the scan leaves out a block
 constexpr int kLowestScanLimit = 2;
 
-bool NotFitted() {
-    const MusicStyle& style = WorkingStyle;
+bool NotFitted(const MusicStyle& style) {
     return style.chordsInBlock == 1 || style.blockLength == 4 || style.chordGenerationMethod == 8;
 }
 
@@ -49,7 +48,7 @@ int BeatsPerBarOf(int timeSignature) {
 
 int MeasureTuneLength(Composition& composition) {
     composition.lengthFit.measuredLength =
-        BuildChordTimeline(composition) / BeatsPerBarOf(WorkingStyle.timeSignature);
+        BuildChordTimeline(composition) / BeatsPerBarOf(composition.style.timeSignature);
     composition.info.barCount = composition.lengthFit.measuredLength;
     return composition.lengthFit.measuredLength;
 }
@@ -86,9 +85,9 @@ bool LengthenOneTripleChord(NoteListArray& lists, int blocks) {
 }
 
 bool FitLengthCommonTime(Composition& composition, int& state) {
-    if (NotFitted()) return true;
+    if (NotFitted(composition.style)) return true;
     const int before = composition.lengthFit.measuredLength;
-    const int target = WorkingStyle.tuneLength;
+    const int target = composition.style.tuneLength;
     if (before == target) return ++state > kMaxFitSteps;
     if (before > target)
         ShortenOneChord(composition.info.blockChords, composition.info.blockCount, state);
@@ -99,9 +98,9 @@ bool FitLengthCommonTime(Composition& composition, int& state) {
 }
 
 bool FitLengthTripleTime(Composition& composition, int& state) {
-    if (NotFitted()) return true;
+    if (NotFitted(composition.style)) return true;
     if (state == 0) composition.lengthFit.tripleScanLimit = composition.info.blockCount;
-    const int target = WorkingStyle.tuneLength;
+    const int target = composition.style.tuneLength;
     if (composition.lengthFit.measuredLength > target) {
         if (state > kBlockDropSteps && composition.lengthFit.tripleScanLimit > kLowestScanLimit)
             --composition.lengthFit.tripleScanLimit;
@@ -116,8 +115,8 @@ bool FitLengthTripleTime(Composition& composition, int& state) {
 
 int FitToTuneLength(Composition& composition,
                     const std::function<bool(bool commonTime)>& beforeStep) {
-    const int target = WorkingStyle.tuneLength;
-    const int metre = WorkingStyle.timeSignature;
+    const int target = composition.style.tuneLength;
+    const int metre = composition.style.timeSignature;
     int bars = MeasureTuneLength(composition);
     composition.lengthFit.state = 0;
     if (metre != kMetre44 && metre != kMetre34) return bars;

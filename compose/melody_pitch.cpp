@@ -31,29 +31,29 @@ constexpr int kBarTicks44 = 384;
 // half of 4/4.
 constexpr int kEndingTicks = kBarTicks44 + kHalfTicks;
 
-MelodySettings& Settings(int part) {
+const MelodySettings& Settings(const MusicStyle& style, int part) {
     static MelodySettings none{};
     if (part < 0 || part >= kStylePartSlots) return none = MelodySettings{};
-    return WorkingStyle.melody[part];
+    return style.melody[part];
 }
 
-int Lower(int part) {
-    return std::clamp(Settings(part).lowerLimit, 0, 127);
+int Lower(const MusicStyle& style, int part) {
+    return std::clamp(Settings(style, part).lowerLimit, 0, 127);
 }
-int Upper(int part) {
-    return std::clamp(Settings(part).upperLimit, 0, 127);
+int Upper(const MusicStyle& style, int part) {
+    return std::clamp(Settings(style, part).upperLimit, 0, 127);
 }
-int Density(int part) {
-    return part >= 0 && part < kStylePartSlots ? WorkingStyle.density[part] : 100;
+int Density(const MusicStyle& style, int part) {
+    return part >= 0 && part < kStylePartSlots ? style.density[part] : 100;
 }
-int Dissonance(int part) {
-    return std::clamp(Settings(part).dissonance, 0, 10);
+int Dissonance(const MusicStyle& style, int part) {
+    return std::clamp(Settings(style, part).dissonance, 0, 10);
 }
 bool Chance(int n) {
     return RandomInRange(1, n) == 1;
 }
-bool IsMinor() {
-    return WorkingStyle.key == 2;
+bool IsMinor(const MusicStyle& style) {
+    return style.key == 2;
 }
 int PitchClass(int pitch) {
     return ((pitch % 12) + 12) % 12;
@@ -64,24 +64,25 @@ int Toward(int from, int to) {
     if (to < from) return -1;
     return RandomInRange(0, 1) ? 1 : -1;
 }
-bool InRange(int pitch, int part) {
-    return pitch >= Lower(part) && pitch <= Upper(part);
+bool InRange(const MusicStyle& style, int pitch, int part) {
+    return pitch >= Lower(style, part) && pitch <= Upper(style, part);
 }
 
 // Steps until the pitch is a triad (or chord) tone inside the range, in the
 // given direction first, then the other. A tone the scale holds (combined
 // weight 1 or more) is preferred to one outside it; the pitch itself comes
 // back when no tone is found.
-int SnapInRange(const ChordRecord& chord, int pitch, int direction, int part, bool triad) {
+int SnapInRange(const MusicStyle& style, const ChordRecord& chord, int pitch, int direction,
+                int part, bool triad) {
     if (chord.root == 0 || pitch <= 0) return pitch;
     ScaleString weights;
-    GetChordScaleWeights(chord.code.text, weights);
+    GetChordScaleWeights(style, chord.code.text, weights);
     for (int needed : {1, 0}) {
         for (int dir : {direction >= 0 ? 1 : -1, direction >= 0 ? -1 : 1}) {
             int p = pitch;
             for (int i = 0; i < 24 && p >= 0 && p <= 127; ++i, p += dir) {
                 bool tone = triad ? chord.IsTriadPitch(p) : chord.IsChordTone(p);
-                if (tone && InRange(p, part) && WeightOf(weights, p) >= needed) return p;
+                if (tone && InRange(style, p, part) && WeightOf(weights, p) >= needed) return p;
             }
         }
     }
@@ -104,7 +105,7 @@ int ChooseBySense(int p1, int unmoved, int a, int b) {
     return a;
 }
 
-ChordRecord RecordOf(const NoteEvent& e, int fixedBassPitch) {
+ChordRecord RecordOf(const MusicStyle& style, const NoteEvent& e, int fixedBassPitch) {
     HarmonyStructureEntry entry{};
     int length = std::clamp(e.length, 0, 0xFFFF);
     entry.lengthHigh = static_cast<std::uint8_t>(length >> 8);
@@ -112,7 +113,7 @@ ChordRecord RecordOf(const NoteEvent& e, int fixedBassPitch) {
     for (int i = 0; i < 4; ++i)
         entry.chord.text[i] = e.chordCode[i];
     char text[3] = {e.numberText[0], e.numberText[1], '\0'};
-    ChordRecord chord(entry, text, fixedBassPitch);
+    ChordRecord chord(style, entry, text, fixedBassPitch);
     chord.length = e.length;
     return chord;
 }
@@ -177,32 +178,33 @@ int ToDiatonicStep(int semitones) {
     return 7 * (s / 12) + kSteps[s % 12];
 }
 
-int BarLength() {
-    if (WorkingStyle.timeSignature == kMetre34) return kBarTicks34;
-    if (WorkingStyle.timeSignature == kMetre78) return kBarTicks78;
+int BarLength(const MusicStyle& style) {
+    if (style.timeSignature == kMetre34) return kBarTicks34;
+    if (style.timeSignature == kMetre78) return kBarTicks78;
     return kBarTicks44;
 }
 
-int PartMiddle(int part) {
-    return (Settings(part).upperLimit + Settings(part).lowerLimit) / 2;
+int PartMiddle(const MusicStyle& style, int part) {
+    return (Settings(style, part).upperLimit + Settings(style, part).lowerLimit) / 2;
 }
 
-int TonicPitchClass() {
-    return IsMinor() ? 9 : 12;
+int TonicPitchClass(const MusicStyle& style) {
+    return IsMinor(style) ? 9 : 12;
 }
 
 // ---- Algorithm 1 ----
 
-AnchorPoints PickAnchorPoints(const ScaleString& firstWeights, int blockLength, int part) {
+AnchorPoints PickAnchorPoints(const MusicStyle& style, const ScaleString& firstWeights,
+                              int blockLength, int part) {
     AnchorPoints points;
     if (blockLength <= 0) ShowErrorMessage(kMelodyPointsError);
     const int c = RandomInRange(1, 3);
     const std::int64_t span = static_cast<std::int64_t>(std::max(blockLength, 0)) * c;
     // Four distinct times need a span of at least 3.
     if (span < 3 || span > 0x7FFFFFFF) return points;
-    const int lower = Lower(part);
-    const int upper = Upper(part);
-    const int need = std::min(9, Dissonance(part));
+    const int lower = Lower(style, part);
+    const int upper = Upper(style, part);
+    const int need = std::min(9, Dissonance(style, part));
     int pc = -1;
     for (int i = 0; i < 100 && pc < 0; ++i) {
         int candidate = RandomInRange(0, 11);
@@ -232,8 +234,8 @@ AnchorPoints PickAnchorPoints(const ScaleString& firstWeights, int blockLength, 
     return points;
 }
 
-int AnchorPitchAt(const AnchorPoints& points, int t, int part) {
-    if (points.count == 0) return std::clamp(PartMiddle(part), 0, 127);
+int AnchorPitchAt(const MusicStyle& style, const AnchorPoints& points, int t, int part) {
+    if (points.count == 0) return std::clamp(PartMiddle(style, part), 0, 127);
     double sum = 0;
     for (int i = 0; i < points.count; ++i) {
         double term = points.pitch[i];
@@ -252,9 +254,10 @@ int AnchorPitchAt(const AnchorPoints& points, int t, int part) {
 
 // ---- The weight correction ----
 
-int AdjustPitchToWeight(ComposerState& state, int pitch, const ScaleString& weights, int length,
-                        int previousClass, int previous, int flag, int part) {
-    int d = Dissonance(part);
+int AdjustPitchToWeight(const MusicStyle& style, ComposerState& state, int pitch,
+                        const ScaleString& weights, int length, int previousClass, int previous,
+                        int flag, int part) {
+    int d = Dissonance(style, part);
     if (d == 10) d = 9;
     int w;
     if (length == kSixteenthTicks && previousClass == 1)
@@ -263,9 +266,9 @@ int AdjustPitchToWeight(ComposerState& state, int pitch, const ScaleString& weig
         w = RandomInRange(d, 9);
     else
         w = RandomInRange(4, 9);
-    const int lower = Lower(part);
-    const int upper = Upper(part);
-    const int densityClass = TempoToClass(Density(part));
+    const int lower = Lower(style, part);
+    const int upper = Upper(style, part);
+    const int densityClass = TempoToClass(Density(style, part));
     int p = std::clamp(pitch, 0, 127);
     for (int pass = 1; pass <= 800; ++pass) {
         if (previous > 0 && p == previous) {
@@ -303,15 +306,16 @@ namespace {
 // The first pitch of a phrase: near the middle of the range, drawn close to
 // the last first pitch and snapped to a triad tone; the direction is drawn
 // afresh.
-int FirstPitchOfPhrase(ComposerState& st, const ChordRecord& chord, int part, int& dir) {
+int FirstPitchOfPhrase(const MusicStyle& style, ComposerState& st, const ChordRecord& chord,
+                       int part, int& dir) {
     int g = 0;
     for (int i = 0; i < 100; ++i) {
         g = RandomInRange(0, 10);
         if (std::abs(g - st.FirstNoteDraw) <= 4) break;
     }
     st.FirstNoteDraw = g;
-    int pitch = (Upper(part) + Lower(part)) / 2 + g - 18;
-    pitch = SnapInRange(chord, pitch, 1, part, true);
+    int pitch = (Upper(style, part) + Lower(style, part)) / 2 + g - 18;
+    pitch = SnapInRange(style, chord, pitch, 1, part, true);
     dir = Chance(3) ? 1 : -1;
     return pitch;
 }
@@ -320,12 +324,12 @@ int FirstPitchOfPhrase(ComposerState& st, const ChordRecord& chord, int part, in
 // melody table's odds refuse it; by the table's strictness the diatonic steps
 // from the two pitches before count too. Every 1728 tries the strictness
 // drops, so the draw ends. h: the interval class drawn.
-int DrawTableStep(const MelodyHistory& past, int part, int& dir, int& h) {
-    const int lower = Lower(part);
-    const int upper = Upper(part);
-    int strictness = WorkingStyle.melodyTableStrictness;
+int DrawTableStep(const MusicStyle& style, const MelodyHistory& past, int part, int& dir, int& h) {
+    const int lower = Lower(style, part);
+    const int upper = Upper(style, part);
+    int strictness = style.melodyTableStrictness;
     if (strictness < 0 || strictness > 2) strictness = 0;
-    const auto& row = WorkingStyle.melodyTableInterval;
+    const auto& row = style.melodyTableInterval;
     int r = RandomInRange(0, 99);
     int candidate = past.previous;
     for (int tryNo = 1;; ++tryNo) {
@@ -358,47 +362,48 @@ int DrawTableStep(const MelodyHistory& past, int part, int& dir, int& h) {
 
 // The drawn pitch fitted to the chord: towards a chord weight by the part's
 // dissonance while the chord goes on, onto a triad tone at its end.
-int FitToChord(const ChordRecord& chord, int pitch, int p1, int dir, bool chordEnds, int part) {
-    if (chordEnds) return SnapInRange(chord, pitch, dir, part, true);
-    const int dissonance = Dissonance(part);
+int FitToChord(const MusicStyle& style, const ChordRecord& chord, int pitch, int p1, int dir,
+               bool chordEnds, int part) {
+    if (chordEnds) return SnapInRange(style, chord, pitch, dir, part, true);
+    const int dissonance = Dissonance(style, part);
     if (dissonance < 9) {
         int threshold = dissonance < 4 ? 1 : 3;
         int leap = dissonance < 4 ? 7 : 8;
         int step = pitch - p1 > leap ? -1 : p1 - pitch > leap ? 1 : dir;
-        return StepPitchToChordWeightInRange(chord, pitch, step, threshold, part);
+        return StepPitchToChordWeightInRange(style, chord, pitch, step, threshold, part);
     }
-    int a = StepPitchToChordWeightInRange(chord, pitch, 1, 5, part);
-    int b = StepPitchToChordWeightInRange(chord, pitch, -1, 5, part);
+    int a = StepPitchToChordWeightInRange(style, chord, pitch, 1, 5, part);
+    int b = StepPitchToChordWeightInRange(style, chord, pitch, -1, 5, part);
     return ChooseBySense(p1, pitch, a, b);
 }
 
 // The melody table's corrections of a chosen pitch (1 or more): no two
 // non-chord tones in a row at high dissonance, a seventh resolved by step,
 // long notes on chord tones, no leap past an octave. length may be cut.
-int CorrectChosenPitch(const ComposerState& st, const ChordRecord& chord, int pitch, int p1,
-                       int dir, int& length, int part) {
+int CorrectChosenPitch(const MusicStyle& style, const ComposerState& st, const ChordRecord& chord,
+                       int pitch, int p1, int dir, int& length, int part) {
     const bool isTone = chord.IsChordTone(pitch);
-    if (p1 && !chord.IsChordTone(p1) && !isTone && Dissonance(part) >= 9)
-        pitch = SnapInRange(chord, pitch, dir, part, true);
+    if (p1 && !chord.IsChordTone(p1) && !isTone && Dissonance(style, part) >= 9)
+        pitch = SnapInRange(style, chord, pitch, dir, part, true);
     if (p1 && chord.IsSeventhPitch(p1) && !chord.IsChordTone(pitch) && std::abs(pitch - p1) >= 3) {
-        pitch = StepPitchToKeyScale(p1 + dir, dir);
+        pitch = StepPitchToKeyScale(style, p1 + dir, dir);
         if (length > kEighthTicks) length = kEighthTicks;
     }
-    if (WorkingStyle.mtAdjustL == 1) {
-        const int longNote = WorkingStyle.basicBeat == 3 ? kQuarterTicks : kQuarterTicks - 1;
+    if (style.mtAdjustL == 1) {
+        const int longNote = style.basicBeat == 3 ? kQuarterTicks : kQuarterTicks - 1;
         if (!chord.IsChordTone(pitch) && length > longNote) length /= 2;
-        if (length >= kQuarterTicks) pitch = SnapInRange(chord, pitch, dir, part, false);
+        if (length >= kQuarterTicks) pitch = SnapInRange(style, chord, pitch, dir, part, false);
     }
-    if (WorkingStyle.mtNoCnt == 1 && !st.PreviousWasChordTone)
-        pitch = SnapInRange(chord, pitch, dir, part, false);
+    if (style.mtNoCnt == 1 && !st.PreviousWasChordTone)
+        pitch = SnapInRange(style, chord, pitch, dir, part, false);
     if (p1 && std::abs(pitch - p1) > 12) pitch += pitch > p1 ? -12 : 12;
     return pitch;
 }
 
 // The direction of the next note: turned by the melody table's direction
 // odds of the interval class h.
-void DrawNextDirection(int h, int& dir) {
-    const int q = WorkingStyle.melodyTableDirection[h];
+void DrawNextDirection(const MusicStyle& style, int h, int& dir) {
+    const int q = style.melodyTableDirection[h];
     for (int i = 0; i < 100; ++i) {
         int coin = RandomInRange(0, 1);
         int t = RandomInRange(0, 100);
@@ -412,8 +417,8 @@ void DrawNextDirection(int h, int& dir) {
 
 }  // namespace
 
-int ChooseMelodyPitch(ComposerState& st, const MelodyHistory& history, const ChordRecord& chord,
-                      int position, int& length, int limit, int part) {
+int ChooseMelodyPitch(const MusicStyle& style, ComposerState& st, const MelodyHistory& history,
+                      const ChordRecord& chord, int position, int& length, int limit, int part) {
     auto useful = [](int p) { return p < 12 ? 0 : p; };
     const MelodyHistory past{useful(history.previous), useful(history.before),
                              useful(history.third)};
@@ -422,32 +427,32 @@ int ChooseMelodyPitch(ComposerState& st, const MelodyHistory& history, const Cho
     st.ChoosePosition = position;
     int& dir = st.MelodyDirection;
     if (dir != 1 && dir != -1) dir = 1;
-    if (p1 != 0 && p1 <= Lower(part) - 12) dir = 1;
-    if (p1 != 0 && p1 >= Upper(part) - 12) dir = -1;
+    if (p1 != 0 && p1 <= Lower(style, part) - 12) dir = 1;
+    if (p1 != 0 && p1 >= Upper(style, part) - 12) dir = -1;
 
     int pitch = 0;
     int h = 0;
     if (p1 == 0) {
-        pitch = FirstPitchOfPhrase(st, chord, part, dir);
+        pitch = FirstPitchOfPhrase(style, st, chord, part, dir);
     } else {
-        pitch = DrawTableStep(past, part, dir, h);
-        pitch = FitToChord(chord, pitch, p1, dir, position + length >= limit, part);
+        pitch = DrawTableStep(style, past, part, dir, h);
+        pitch = FitToChord(style, chord, pitch, p1, dir, position + length >= limit, part);
     }
-    if (WorkingStyle.mtAdjustF == 1 && phraseStart && pitch > 0) {
-        int a = SnapInRange(chord, pitch, dir, part, true);
-        int b = SnapInRange(chord, a, dir, part, true);
-        int c = SnapInRange(chord, b, -dir, part, true);
+    if (style.mtAdjustF == 1 && phraseStart && pitch > 0) {
+        int a = SnapInRange(style, chord, pitch, dir, part, true);
+        int b = SnapInRange(style, chord, a, dir, part, true);
+        int c = SnapInRange(style, chord, b, -dir, part, true);
         pitch = ChooseBySense(p1 ? p1 : pitch, pitch, b, c);
     }
-    if (pitch > 0) pitch = CorrectChosenPitch(st, chord, pitch, p1, dir, length, part);
-    DrawNextDirection(h, dir);
+    if (pitch > 0) pitch = CorrectChosenPitch(style, st, chord, pitch, p1, dir, length, part);
+    DrawNextDirection(style, h, dir);
     if (st.PreviousWasChordTone && p1 && past.before && chord.IsTriadPitch(p1) &&
-        RandomInRange(0, 16) < TempoToClass(Density(part)))
+        RandomInRange(0, 16) < TempoToClass(Density(style, part)))
         pitch = 0;
     if (pitch > 12) {
-        for (int i = 0; i < 11 && pitch < Lower(part); ++i)
+        for (int i = 0; i < 11 && pitch < Lower(style, part); ++i)
             pitch += 12;
-        for (int i = 0; i < 11 && pitch > Upper(part); ++i)
+        for (int i = 0; i < 11 && pitch > Upper(style, part); ++i)
             pitch -= 12;
     }
     st.PreviousWasChordTone = pitch > 0 && chord.IsChordTone(pitch);
@@ -456,10 +461,10 @@ int ChooseMelodyPitch(ComposerState& st, const MelodyHistory& history, const Cho
 
 // ---- Algorithm 2 ----
 
-int NextFreePitch(ComposerState& state, int previous, int part) {
+int NextFreePitch(const MusicStyle& style, ComposerState& state, int previous, int part) {
     int& dir = state.WalkDirection;
     if (dir != 1 && dir != -1) dir = 1;
-    int base = previous > 0 ? previous : PartMiddle(part);
+    int base = previous > 0 ? previous : PartMiddle(style, part);
     if (Chance(4)) dir = -dir;
     int step;
     if (RandomInRange(1, 3) <= 2)
@@ -473,13 +478,14 @@ int NextFreePitch(ComposerState& state, int previous, int part) {
     else
         step = RandomInRange(7, 12);
     int result = base + dir * step;
-    if (!InRange(result, part)) dir = -dir;
+    if (!InRange(style, result, part)) dir = -dir;
     return result;
 }
 
-int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int part) {
-    const int lower = Lower(part);
-    const int upper = Upper(part);
+int NextWalkPitch(const MusicStyle& style, const MelodyHistory& history, const ChordRecord& chord,
+                  int part) {
+    const int lower = Lower(style, part);
+    const int upper = Upper(style, part);
     const int a = history.previous;
     const int b = history.before;
     int result;
@@ -542,14 +548,15 @@ int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int pa
     return std::clamp(result, 0, 127);
 }
 
-int RandomWalkPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
-                    const ScaleString& weights, bool firstOfChord, int part) {
-    const bool walk = Settings(part).algorithmParameter != 0;
+int RandomWalkPitch(const MusicStyle& style, ComposerState& state, const MelodyHistory& history,
+                    const ChordRecord& chord, const ScaleString& weights, bool firstOfChord,
+                    int part) {
+    const bool walk = Settings(style, part).algorithmParameter != 0;
     const int need = firstOfChord ? 8 : 5;
     int candidate = 0;
     for (int i = 0; i < 10000; ++i) {
-        candidate = walk ? NextWalkPitch(history, chord, part)
-                         : NextFreePitch(state, history.previous, part);
+        candidate = walk ? NextWalkPitch(style, history, chord, part)
+                         : NextFreePitch(style, state, history.previous, part);
         if (candidate <= 0) return 0;
         if (WeightOf(weights, candidate) >= need) break;
     }
@@ -558,7 +565,8 @@ int RandomWalkPitch(ComposerState& state, const MelodyHistory& history, const Ch
 
 // ---- Algorithms 3 and 4 ----
 
-std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int part) {
+std::array<int, kLadderSize> BuildScaleLadder(const MusicStyle& style, const ScaleString& weights,
+                                              int part) {
     std::array<int, kLadderSize> ladder{};
     int need = kChordScaleWeight;
     bool any = false;
@@ -571,9 +579,9 @@ std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int pa
             need = std::max(need, WeightOf(weights, pc));
     }
     auto fits = [&](int p) { return WeightOf(weights, p) >= need; };
-    const int lower = Lower(part);
-    const int upper = Upper(part);
-    int start = std::clamp(PartMiddle(part), 0, 127);
+    const int lower = Lower(style, part);
+    const int upper = Upper(style, part);
+    int start = std::clamp(PartMiddle(style, part), 0, 127);
     while (start < 127 && !fits(start))
         ++start;
     while (start > 0 && !fits(start))
@@ -598,8 +606,8 @@ std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int pa
     return ladder;
 }
 
-int ScaleLadderPitch(const ScaleString& weights, int step, int part) {
-    auto ladder = BuildScaleLadder(weights, part);
+int ScaleLadderPitch(const MusicStyle& style, const ScaleString& weights, int step, int part) {
+    auto ladder = BuildScaleLadder(style, weights, part);
     return ladder[10 + std::clamp(step, -10, 10)];
 }
 
@@ -615,15 +623,15 @@ int NextStepOfSequence(ComposerState& st, bool chordStart, int algorithm, int pr
 
 // ---- Figures and corrections ----
 
-int SplitIntoFigure(int pitch, int length, int previous, const ScaleString& weights, int part,
-                    int pitches[3], int lengths[3]) {
+int SplitIntoFigure(const MusicStyle& style, int pitch, int length, int previous,
+                    const ScaleString& weights, int part, int pitches[3], int lengths[3]) {
     pitches[0] = pitch;
     lengths[0] = length;
     if (length < kQuarterTicks || pitch <= 11) return 1;
     // Denser parts split less often.
-    int densityClass = TempoToClass(Density(part));
+    int densityClass = TempoToClass(Density(style, part));
     if (RandomInRange(1, 2 + densityClass) != 1) return 1;
-    if (RandomInRange(0, 99) < WorkingStyle.melodyTableInterval[1]) {
+    if (RandomInRange(0, 99) < style.melodyTableInterval[1]) {
         pitches[0] = pitch;
         pitches[1] = pitch - 1;
         pitches[2] = pitch;
@@ -634,7 +642,7 @@ int SplitIntoFigure(int pitch, int length, int previous, const ScaleString& weig
     }
     int half = previous > 11 ? (previous + pitch) / 2 : pitch;
     for (int d : {0, 1, -1, 2, -2}) {
-        if (WeightOf(weights, half + d) >= 1 && InRange(half + d, part)) {
+        if (WeightOf(weights, half + d) >= 1 && InRange(style, half + d, part)) {
             half += d;
             break;
         }
@@ -666,6 +674,7 @@ namespace {
 
 // What the writer carries from note to note over a block.
 struct BlockPass {
+    const MusicStyle& style;
     ComposerState& state;
     int part;
     const MelodySettings& s;
@@ -706,7 +715,8 @@ BlockSize SizeOfBlock(const NoteList& chords) {
 
 // Algorithm 1's points over the block, from the weights of its first chord
 // (of C major when it has none).
-AnchorPoints BlockAnchors(const NoteList& chords, int blockLength, int part) {
+AnchorPoints BlockAnchors(const MusicStyle& style, const NoteList& chords, int blockLength,
+                          int part) {
     const NoteEvent* first = nullptr;
     for (int i = 0; i < chords.Count() && !first; ++i)
         if (chords.Event(i)->kind == note_kind::kChord) first = chords.Event(i);
@@ -715,27 +725,26 @@ AnchorPoints BlockAnchors(const NoteList& chords, int blockLength, int part) {
         for (int k = 0; k < 4; ++k)
             code[k] = first->chordCode[k];
     ScaleString w;
-    GetChordScaleWeights(code, w);
-    return PickAnchorPoints(w, blockLength, part);
+    GetChordScaleWeights(style, code, w);
+    return PickAnchorPoints(style, w, blockLength, part);
 }
 
 // A chord of a length its metre does not have is reported (but in custom
 // progressions).
-void CheckChordMetre(int given) {
-    if (WorkingStyle.chordGenerationMethod == 8) return;
-    if (WorkingStyle.timeSignature == kMetre34 && given != kBarTicks34 && given != 2 * kBarTicks34)
+void CheckChordMetre(const MusicStyle& style, int given) {
+    if (style.chordGenerationMethod == 8) return;
+    if (style.timeSignature == kMetre34 && given != kBarTicks34 && given != 2 * kBarTicks34)
         ShowErrorMessage(kMetre34Error);
-    if (WorkingStyle.timeSignature == kMetre78 && given != kBarTicks78)
-        ShowErrorMessage(kMetre78Error);
+    if (style.timeSignature == kMetre78 && given != kBarTicks78) ShowErrorMessage(kMetre78Error);
 }
 
 // The ticks a chord fills: its length less what the chord before borrowed.
 // Note-length style 9 in straight 4/4 borrows an eighth from the next chord
 // two times in three, never from a two-bar chord or past the last chord.
-int LengthToFill(int given, int& carry, bool style9, bool chordFollows) {
+int LengthToFill(const MusicStyle& style, int given, int& carry, bool style9, bool chordFollows) {
     int length = given - carry;
     carry = 0;
-    if (style9 && WorkingStyle.timeSignature == kMetre44 && WorkingStyle.basicBeat != 3 &&
+    if (style9 && style.timeSignature == kMetre44 && style.basicBeat != 3 &&
         given != 2 * kBarTicks44 && chordFollows && RandomInRange(1, 3) <= 2) {
         carry = kEighthTicks;
         length += kEighthTicks;
@@ -744,9 +753,10 @@ int LengthToFill(int given, int& carry, bool style9, bool chordFollows) {
 }
 
 // Tension on a pitch of 1 or more, then the pitch folded into the range.
-int TensionFolded(int pitch, const ChordRecord& chord, int previous, int length, int part) {
-    if (pitch > 0) pitch = ApplyTension(pitch, 0, chord, previous, length, part);
-    FoldIntoPartRange(part, pitch);
+int TensionFolded(const MusicStyle& style, int pitch, const ChordRecord& chord, int previous,
+                  int length, int part) {
+    if (pitch > 0) pitch = ApplyTension(style, pitch, 0, chord, previous, length, part);
+    FoldIntoPartRange(style, part, pitch);
     return pitch;
 }
 
@@ -754,53 +764,55 @@ int TensionFolded(int pitch, const ChordRecord& chord, int previous, int length,
 // and p into the chord; algorithm 6 may cut the length.
 int PitchByAlgorithm(const BlockPass& pass, const ChordPass& c, int t, int p, int& length,
                      bool firstOfChord) {
+    const MusicStyle& style = pass.style;
     const MelodyHistory& history = pass.history;
     const ChordRecord& chord = c.chord;
     const int part = pass.part;
     int pitch = 0;
     switch (pass.algorithm) {
         case 1:
-            pitch = AnchorPitchAt(pass.anchors, t, part);
-            pitch = AdjustPitchToWeight(pass.state, pitch, c.weights, length, pass.previousClass,
-                                        history.previous, 0, part);
-            FoldIntoPartRange(part, pitch);
-            pitch = ApplyTension(pitch, 0, chord, history.previous, length, part);
-            FoldIntoPartRange(part, pitch);
+            pitch = AnchorPitchAt(style, pass.anchors, t, part);
+            pitch = AdjustPitchToWeight(style, pass.state, pitch, c.weights, length,
+                                        pass.previousClass, history.previous, 0, part);
+            FoldIntoPartRange(style, part, pitch);
+            pitch = ApplyTension(style, pitch, 0, chord, history.previous, length, part);
+            FoldIntoPartRange(style, part, pitch);
             if (pitch > 0)
-                pitch = StepPitchToChordWeightInRange(chord, pitch,
+                pitch = StepPitchToChordWeightInRange(style, chord, pitch,
                                                       pitch < history.previous ? 1 : -1, 5, part);
             return pitch;
         case 2:
-            pitch = RandomWalkPitch(pass.state, history, chord, c.weights, firstOfChord, part);
+            pitch =
+                RandomWalkPitch(style, pass.state, history, chord, c.weights, firstOfChord, part);
             if (pass.s.algorithmParameter == 0 && pitch > 0)
-                pitch = AdjustPitchToWeight(pass.state, pitch, c.weights, length,
+                pitch = AdjustPitchToWeight(style, pass.state, pitch, c.weights, length,
                                             pass.previousClass, history.previous, 0, part);
-            FoldIntoPartRange(part, pitch);
+            FoldIntoPartRange(style, part, pitch);
             if (Chance(8)) pitch = 0;
-            return TensionFolded(pitch, chord, history.previous, length, part);
+            return TensionFolded(style, pitch, chord, history.previous, length, part);
         case 3:
         case 4: {
             int step =
                 NextStepOfSequence(pass.state, firstOfChord, pass.algorithm, pass.previousClass);
-            pitch = ScaleLadderPitch(c.weights, step, part);
+            pitch = ScaleLadderPitch(style, c.weights, step, part);
             if (pass.algorithm == 3 && history.previous > 0 &&
                 (length == kEighthTicks || length == kTripletEighthTicks) &&
                 RandomInRange(1, 3) <= 2)
                 pitch = history.previous;
-            pitch = AdjustPitchToWeight(pass.state, pitch, c.weights, length, pass.previousClass,
-                                        history.previous, 0, part);
-            FoldIntoPartRange(part, pitch);
-            return TensionFolded(pitch, chord, history.previous, length, part);
+            pitch = AdjustPitchToWeight(style, pass.state, pitch, c.weights, length,
+                                        pass.previousClass, history.previous, 0, part);
+            FoldIntoPartRange(style, part, pitch);
+            return TensionFolded(style, pitch, chord, history.previous, length, part);
         }
         case 5:
-            pitch = NoteChoiceFive(pass.state, history.previous, c.weights, length, p, chord,
+            pitch = NoteChoiceFive(style, pass.state, history.previous, c.weights, length, p, chord,
                                    pass.previousClass, history.before, c.length, part);
-            return TensionFolded(pitch, chord, history.previous, length, part);
+            return TensionFolded(style, pitch, chord, history.previous, length, part);
         case 6:
-            pitch = ChooseMelodyPitch(pass.state, history, chord, p, length, c.length, part);
-            return TensionFolded(pitch, chord, history.previous, length, part);
+            pitch = ChooseMelodyPitch(style, pass.state, history, chord, p, length, c.length, part);
+            return TensionFolded(style, pitch, chord, history.previous, length, part);
         case 7:
-            return PartMiddle(part);
+            return PartMiddle(style, part);
         default:
             ShowErrorMessage(kAlgorithmInvalid);
             return history.previous;
@@ -812,6 +824,7 @@ int PitchByAlgorithm(const BlockPass& pass, const ChordPass& c, int t, int p, in
 // before.
 void ApplyRepetition(const BlockPass& pass, const ChordPass& c, int noteIndex, int p, int& length,
                      int& pitch) {
+    const MusicStyle& style = pass.style;
     const RepeatEntry* repeated =
         c.earlier >= 0 ? pass.memory.Entry(c.earlier, noteIndex) : nullptr;
     if (!repeated) return;
@@ -826,20 +839,21 @@ void ApplyRepetition(const BlockPass& pass, const ChordPass& c, int noteIndex, i
         again = history.previous > 0 ? history.previous + repeated->interval : 0;
         again = std::clamp(again, 0, 127);
         if (again > 0)
-            again = AdjustPitchToWeight(pass.state, again, c.weights, length, pass.previousClass,
-                                        history.previous, 0, part);
-        FoldIntoPartRange(part, again);
-        if (again > 0) again = ApplyTension(again, 0, c.chord, history.previous, length, part);
+            again = AdjustPitchToWeight(style, pass.state, again, c.weights, length,
+                                        pass.previousClass, history.previous, 0, part);
+        FoldIntoPartRange(style, part, again);
+        if (again > 0)
+            again = ApplyTension(style, again, 0, c.chord, history.previous, length, part);
         if (again > 0 && history.previous > 0 && !c.chord.IsChordTone(history.previous) &&
             !c.chord.IsTriadPitch(again))
             c.chord.NearestTriadTone(again, 1);
     }
-    if (InRange(pitch, part)) pitch = again;
+    if (InRange(style, pitch, part)) pitch = again;
 }
 
 // Rests the part's density asks for, by the algorithm.
-int DensityRest(int algorithm, int part, int pitch) {
-    const int cls = TempoToClass(Density(part));
+int DensityRest(const MusicStyle& style, int algorithm, int part, int pitch) {
+    const int cls = TempoToClass(Density(style, part));
     if (algorithm == 1 && cls != 1 && Chance(20 - 2 * cls)) pitch = 0;
     if ((algorithm == 3 || algorithm == 4) && cls != 1 && RandomInRange(1, 10 - cls) <= 2)
         pitch = 0;
@@ -853,6 +867,7 @@ int DensityRest(int algorithm, int part, int pitch) {
 // algorithm 5), syncopation rests, the part's range, density rests and the
 // raised third of the harmonic minor.
 int FinishPitch(BlockPass& pass, const ChordPass& c, int pitch) {
+    const MusicStyle& style = pass.style;
     const MelodyHistory& history = pass.history;
     const int part = pass.part;
     if (pass.algorithm != 5 && pitch > 0 && history.previous > 0 &&
@@ -867,11 +882,11 @@ int FinishPitch(BlockPass& pass, const ChordPass& c, int pitch) {
         }
     }
     pitch = std::clamp(pitch, 0, 127);
-    if (pitch > 0 && !InRange(pitch, part)) pitch = 0;
-    ClampToPartRange(pitch, part);
+    if (pitch > 0 && !InRange(style, pitch, part)) pitch = 0;
+    ClampToPartRange(style, pitch, part);
     if (history.previous == 0 || history.before != 0 || Chance(4))
-        pitch = DensityRest(pass.algorithm, part, pitch);
-    if (WorkingStyle.scale == kScaleHarmonic) pitch = MinorThirdCorrection(pitch, c.chord);
+        pitch = DensityRest(style, pass.algorithm, part, pitch);
+    if (style.scale == kScaleHarmonic) pitch = MinorThirdCorrection(pitch, c.chord);
     return pitch;
 }
 
@@ -879,6 +894,7 @@ int FinishPitch(BlockPass& pass, const ChordPass& c, int pitch) {
 // remembers it for repetition and moves the history on.
 void WriteNote(BlockPass& pass, const ChordPass& c, int noteIndex, int length, int pitch,
                NoteList& out) {
+    const MusicStyle& style = pass.style;
     MelodyHistory& history = pass.history;
     if (length > 0) {
         int pitches[3];
@@ -886,9 +902,9 @@ void WriteNote(BlockPass& pass, const ChordPass& c, int noteIndex, int length, i
         int n = 1;
         pitches[0] = pitch;
         lengths[0] = length;
-        if (pass.algorithm == 6 && (WorkingStyle.scale == 1 || WorkingStyle.scale == 7))
-            n = SplitIntoFigure(pitch, length, history.previous, c.weights, pass.part, pitches,
-                                lengths);
+        if (pass.algorithm == 6 && (style.scale == 1 || style.scale == 7))
+            n = SplitIntoFigure(style, pitch, length, history.previous, c.weights, pass.part,
+                                pitches, lengths);
         for (int k = 0; k < n; ++k)
             out.AppendNote(lengths[k], pitches[k]);
     }
@@ -909,8 +925,8 @@ void WriteChordNotes(BlockPass& pass, const ChordPass& c, NoteList& out) {
     int p = 0;
     int t = 0;
     for (int noteIndex = 0; p < c.length; ++noteIndex) {
-        int length =
-            NextNoteLength(pass.state, pass.part, t, c.phrase, c.length, pass.previousClass);
+        int length = NextNoteLength(pass.style, pass.state, pass.part, t, c.phrase, c.length,
+                                    pass.previousClass);
         if (length <= 0) {
             // The rest of the chord is silent, so the chord's notes still
             // add up to its length.
@@ -937,16 +953,16 @@ void WriteChordNotes(BlockPass& pass, const ChordPass& c, NoteList& out) {
 
 }  // namespace
 
-int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out,
-                       int fixedBassPitch) {
+int GenerateMelodyPart(const MusicStyle& style, ComposerState& state, int part,
+                       const NoteList& chords, NoteList& out, int fixedBassPitch) {
     out.Clear();
-    const MelodySettings& s = Settings(part);
+    const MelodySettings& s = Settings(style, part);
     const std::uint8_t mixByte =
-        part >= 0 && part < kStylePartSlots ? WorkingStyle.mix[part].holdPedal : 0;
+        part >= 0 && part < kStylePartSlots ? style.mix[part].holdPedal : 0;
     const bool style9 = s.noteLength == 9;
     const BlockSize block = SizeOfBlock(chords);
-    BlockPass pass{state, part, s, s.algorithm};
-    if (pass.algorithm == 1) pass.anchors = BlockAnchors(chords, block.length, part);
+    BlockPass pass{style, state, part, s, s.algorithm};
+    if (pass.algorithm == 1) pass.anchors = BlockAnchors(style, chords, block.length, part);
     int carry = 0;  // ticks borrowed from the next chord (note-length style 9)
     int chordIndex = -1;
     for (int i = 0; i < chords.Count(); ++i) {
@@ -957,16 +973,16 @@ int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, N
             if (chordIndex > 0) out.AppendValue(0, 0);
             out.AppendValue(0, mixByte);
         }
-        ChordPass c{RecordOf(*event, fixedBassPitch)};
+        ChordPass c{RecordOf(style, *event, fixedBassPitch)};
         out.AppendChord(&c.chord);
         const int given = std::max(event->length, 0);
-        CheckChordMetre(given);
+        CheckChordMetre(style, given);
         c.index = chordIndex;
-        c.length = LengthToFill(given, carry, style9, chordIndex + 1 < block.chords);
+        c.length = LengthToFill(style, given, carry, style9, chordIndex + 1 < block.chords);
         pass.memory.SetChordLength(chordIndex, given);
         c.earlier = pass.memory.EarlierChord(chordIndex, given);
-        GetChordScaleWeights(c.chord.code.text, c.weights);
-        c.phrase = style9 ? std::max(c.length, 1) : BarLength();
+        GetChordScaleWeights(style, c.chord.code.text, c.weights);
+        c.phrase = style9 ? std::max(c.length, 1) : BarLength(style);
         WriteChordNotes(pass, c, out);
     }
     if (mixByte != 0) out.AppendValue(0, 0);
@@ -977,63 +993,64 @@ int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, N
 
 namespace {
 
-ScaleString TonicWeights() {
+ScaleString TonicWeights(const MusicStyle& style) {
     ScaleString w;
-    GetChordScaleWeights("CMPS", w);
+    GetChordScaleWeights(style, "CMPS", w);
     return w;
 }
 
-void AppendFolded(NoteList& out, int part, int length, int pitch) {
-    if (pitch > 0) FoldIntoPartRange(part, pitch);
+void AppendFolded(const MusicStyle& style, NoteList& out, int part, int length, int pitch) {
+    if (pitch > 0) FoldIntoPartRange(style, part, pitch);
     out.AppendNote(length, std::clamp(pitch, 0, 127));
 }
 
-int TonicIn(int pitch) {
+int TonicIn(const MusicStyle& style, int pitch) {
     int base = std::clamp(pitch, 12, 127);
     base -= PitchClass(base);
-    return base + TonicPitchClass() % 12;
+    return base + TonicPitchClass(style) % 12;
 }
 
 }  // namespace
 
-void WriteEndingRun(int part, int pitch, NoteList& out) {
-    const ScaleString w = TonicWeights();
+void WriteEndingRun(const MusicStyle& style, int part, int pitch, NoteList& out) {
+    const ScaleString w = TonicWeights(style);
     const int dir = Chance(2) ? 1 : -1;
-    const bool classical = WorkingStyle.melody[kPartMelody].ornament == 1;
+    const bool classical = style.melody[kPartMelody].ornament == 1;
     int p = std::clamp(pitch, 12, 127);
     for (int i = 0; i < 8; ++i) {
         p = std::clamp(p + dir, 12, 127);
         const int weight = WeightOf(w, p);
         if (weight > 1)
-            AppendFolded(out, part, weight >= 5 || classical ? kQuarterTicks : kEighthTicks, p);
+            AppendFolded(style, out, part, weight >= 5 || classical ? kQuarterTicks : kEighthTicks,
+                         p);
         if (weight >= 9) break;
     }
-    if (WorkingStyle.scale != kNoRunScale && Chance(2)) {
+    if (style.scale != kNoRunScale && Chance(2)) {
         int q = std::min(p + 5, 127);
         for (int i = 0; i < 8 && WeightOf(w, q) < 9 && q < 127; ++i)
             ++q;
-        AppendFolded(out, part, kHalfTicks, q);
+        AppendFolded(style, out, part, kHalfTicks, q);
     } else {
-        AppendFolded(out, part, kQuarterTicks, p);
+        AppendFolded(style, out, part, kQuarterTicks, p);
     }
 }
 
-void WriteEndingTonic(int part, int pitch, NoteList& out) {
-    AppendFolded(out, part, kHalfTicks, TonicIn(pitch));
+void WriteEndingTonic(const MusicStyle& style, int part, int pitch, NoteList& out) {
+    AppendFolded(style, out, part, kHalfTicks, TonicIn(style, pitch));
 }
 
-void WriteCadenceFigure(int part, int pitch, NoteList& out) {
-    const ScaleString w = TonicWeights();
+void WriteCadenceFigure(const MusicStyle& style, int part, int pitch, NoteList& out) {
+    const ScaleString w = TonicWeights(style);
     int p = std::clamp(pitch, 12, 127);
     int total;
     if (WeightOf(w, p) != 9) {
         const int dir = Chance(2) ? 1 : -1;
         for (int i = 0; i < 12 && WeightOf(w, p) < 5; ++i)
             p = std::clamp(p + dir, 12, 127);
-        AppendFolded(out, part, kSixteenthTicks, p);
+        AppendFolded(style, out, part, kSixteenthTicks, p);
         for (int i = 0; i < 12 && WeightOf(w, p) < 9; ++i)
             p = std::clamp(p + dir, 12, 127);
-        AppendFolded(out, part, kEighthTicks, p);
+        AppendFolded(style, out, part, kEighthTicks, p);
         total = kEndingTicks - kSixteenthTicks - kEighthTicks;
     } else {
         out.AppendNote(kEighthTicks, 0);
@@ -1041,25 +1058,25 @@ void WriteCadenceFigure(int part, int pitch, NoteList& out) {
     }
     out.AppendNote(kSixteenthTicks, 0);
     const int base = p - PitchClass(p);
-    AppendFolded(out, part, kEighthTicks, base);
-    if (!IsMinor()) {
+    AppendFolded(style, out, part, kEighthTicks, base);
+    if (!IsMinor(style)) {
         for (int i = 0; i < 3; ++i) {
-            AppendFolded(out, part, kSixteenthTicks, base - 1);
-            AppendFolded(out, part, kSixteenthTicks, base);
+            AppendFolded(style, out, part, kSixteenthTicks, base - 1);
+            AppendFolded(style, out, part, kSixteenthTicks, base);
         }
     } else {
         out.AppendNote(kEighthTicks, 0);
-        AppendFolded(out, part, kEighthTicks, base + 4);
+        AppendFolded(style, out, part, kEighthTicks, base + 4);
     }
-    const int tonic = TonicIn(p) - 12;
-    const int neighbour = IsMinor() && Chance(2) ? tonic + 2 : tonic - 1;
-    AppendFolded(out, part, kEighthTicks, neighbour);
-    AppendFolded(out, part, kEighthTicks, tonic);
-    AppendFolded(out, part, total - kQuarterTicks, tonic);
+    const int tonic = TonicIn(style, p) - 12;
+    const int neighbour = IsMinor(style) && Chance(2) ? tonic + 2 : tonic - 1;
+    AppendFolded(style, out, part, kEighthTicks, neighbour);
+    AppendFolded(style, out, part, kEighthTicks, tonic);
+    AppendFolded(style, out, part, total - kQuarterTicks, tonic);
 }
 
-void WriteEndingWalk(int part, int pitch, NoteList& out) {
-    const ScaleString w = TonicWeights();
+void WriteEndingWalk(const MusicStyle& style, int part, int pitch, NoteList& out) {
+    const ScaleString w = TonicWeights(style);
     int p = std::clamp(pitch, 12, 127);
     int written = 0;
     int dir = Chance(2) ? 1 : -1;
@@ -1073,33 +1090,33 @@ void WriteEndingWalk(int part, int pitch, NoteList& out) {
         p += dir * move;
         for (int k = 0; k < 12 && WeightOf(w, p) < 5; ++k)
             p += dir;
-        if (p < Lower(part) || p > Upper(part)) {
+        if (p < Lower(style, part) || p > Upper(style, part)) {
             dir = -dir;
-            FoldIntoPartRange(part, p);
+            FoldIntoPartRange(style, part, p);
         }
         p = std::clamp(p, 12, 127);
         const int weight = WeightOf(w, p);
         const int length = weight >= 9   ? kQuarterTicks
                            : weight >= 5 ? kEighthTicks
                                          : kSixteenthTicks;
-        AppendFolded(out, part, length, p);
+        AppendFolded(style, out, part, length, p);
         written += length;
         if (weight >= 9 && written >= kBarTicks44) break;
     }
-    AppendFolded(out, part, std::max(kEndingTicks - written, kQuarterTicks), TonicIn(p) - 12);
+    AppendFolded(style, out, part, std::max(kEndingTicks - written, kQuarterTicks),
+                 TonicIn(style, p) - 12);
 }
 
-void WritePartEnding(int part, int pitch, NoteList& out) {
-    const bool method1 =
-        part >= 0 && part < kStylePartSlots && WorkingStyle.melody[part].ornament == 1;
+void WritePartEnding(const MusicStyle& style, int part, int pitch, NoteList& out) {
+    const bool method1 = part >= 0 && part < kStylePartSlots && style.melody[part].ornament == 1;
     if (part == kPartMelody) {
         if (method1)
-            WriteCadenceFigure(part, pitch, out);
+            WriteCadenceFigure(style, part, pitch, out);
         else
-            WriteEndingWalk(part, pitch, out);
+            WriteEndingWalk(style, part, pitch, out);
     } else {
-        if (method1) WriteEndingRun(part, pitch, out);
-        WriteEndingTonic(part, pitch, out);
+        if (method1) WriteEndingRun(style, part, pitch, out);
+        WriteEndingTonic(style, part, pitch, out);
     }
 }
 

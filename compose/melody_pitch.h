@@ -44,17 +44,17 @@ int IntervalOfClass(int intervalClass);
 // Semitones (taken as their size) → diatonic steps.
 int ToDiatonicStep(int semitones);
 // 384 (4/4), 336 (7/8), 288 (3/4).
-int BarLength();
+int BarLength(const MusicStyle& style);
 // The middle of the part's range.
-int PartMiddle(int part);
+int PartMiddle(const MusicStyle& style, int part);
 
 // Writes the part over the chord events of chords into out (cleared first):
 // a chord event per chord, then notes and rests that fill the chord exactly.
 // What carries from note to note and block to block (directions, runs,
 // sequences) is kept in state. 1 on success (the writer completes every chord).
 // The chords are built with the composition's fixed bass pitch.
-int GenerateMelodyPart(ComposerState& state, int part, const NoteList& chords, NoteList& out,
-                       int fixedBassPitch);
+int GenerateMelodyPart(const MusicStyle& style, ComposerState& state, int part,
+                       const NoteList& chords, NoteList& out, int fixedBassPitch);
 
 // ---- Algorithm 1: anchor points ----
 struct AnchorPoints {
@@ -64,41 +64,46 @@ struct AnchorPoints {
 };
 // The four points of a block whose chords add up to blockLength; none when
 // the time span is too short for four distinct times.
-AnchorPoints PickAnchorPoints(const ScaleString& firstWeights, int blockLength, int part);
+AnchorPoints PickAnchorPoints(const MusicStyle& style, const ScaleString& firstWeights,
+                              int blockLength, int part);
 // The Lagrange polynomial at t, truncated, its size taken and kept to 0..127;
 // the middle of the part's range without points.
-int AnchorPitchAt(const AnchorPoints& points, int t, int part);
+int AnchorPitchAt(const MusicStyle& style, const AnchorPoints& points, int t, int part);
 
 // ---- Pitch functions ----
-int AdjustPitchToWeight(ComposerState& state, int pitch, const ScaleString& weights, int length,
-                        int previousClass, int previous, int flag, int part);
+int AdjustPitchToWeight(const MusicStyle& style, ComposerState& state, int pitch,
+                        const ScaleString& weights, int length, int previousClass, int previous,
+                        int flag, int part);
 // Algorithm 6. limit: the length of the chord; length may be cut.
-int ChooseMelodyPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
-                      int position, int& length, int limit, int part);
-int RandomWalkPitch(ComposerState& state, const MelodyHistory& history, const ChordRecord& chord,
-                    const ScaleString& weights, bool firstOfChord, int part);
-int NextFreePitch(ComposerState& state, int previous, int part);
-int NextWalkPitch(const MelodyHistory& history, const ChordRecord& chord, int part);
+int ChooseMelodyPitch(const MusicStyle& style, ComposerState& state, const MelodyHistory& history,
+                      const ChordRecord& chord, int position, int& length, int limit, int part);
+int RandomWalkPitch(const MusicStyle& style, ComposerState& state, const MelodyHistory& history,
+                    const ChordRecord& chord, const ScaleString& weights, bool firstOfChord,
+                    int part);
+int NextFreePitch(const MusicStyle& style, ComposerState& state, int previous, int part);
+int NextWalkPitch(const MusicStyle& style, const MelodyHistory& history, const ChordRecord& chord,
+                  int part);
 // The 21-entry ladder of weight-8 pitches around the middle of the range.
-std::array<int, kLadderSize> BuildScaleLadder(const ScaleString& weights, int part);
-int ScaleLadderPitch(const ScaleString& weights, int step, int part);
+std::array<int, kLadderSize> BuildScaleLadder(const MusicStyle& style, const ScaleString& weights,
+                                              int part);
+int ScaleLadderPitch(const MusicStyle& style, const ScaleString& weights, int step, int part);
 int NextStepOfSequence(ComposerState& state, bool chordStart, int algorithm, int previousClass);
 // A split of a long note into two or three: the count written to pitches and
 // lengths (1 = not split). The half-way pitch of a two-note split is the
 // usable pitch (weight 1 or more) nearest the middle of previous and pitch.
-int SplitIntoFigure(int pitch, int length, int previous, const ScaleString& weights, int part,
-                    int pitches[3], int lengths[3]);
+int SplitIntoFigure(const MusicStyle& style, int pitch, int length, int previous,
+                    const ScaleString& weights, int part, int pitches[3], int lengths[3]);
 int MinorThirdCorrection(int pitch, const ChordRecord& chord);
 
 // ---- Ending figures and voices ----
-void WriteEndingRun(int part, int pitch, NoteList& out);
-void WriteEndingTonic(int part, int pitch, NoteList& out);
-void WriteCadenceFigure(int part, int pitch, NoteList& out);
-void WriteEndingWalk(int part, int pitch, NoteList& out);
+void WriteEndingRun(const MusicStyle& style, int part, int pitch, NoteList& out);
+void WriteEndingTonic(const MusicStyle& style, int part, int pitch, NoteList& out);
+void WriteCadenceFigure(const MusicStyle& style, int part, int pitch, NoteList& out);
+void WriteEndingWalk(const MusicStyle& style, int part, int pitch, NoteList& out);
 // The ending of a part by its ending method and part number; every variant
 // closes on the tonic.
-void WritePartEnding(int part, int pitch, NoteList& out);
+void WritePartEnding(const MusicStyle& style, int part, int pitch, NoteList& out);
 // 12 in major, 9 in minor.
-int TonicPitchClass();
+int TonicPitchClass(const MusicStyle& style);
 int SecondVoiceOffset(ComposerState& state, int pitch, const ScaleString& weights, int voicing);
 int VaryPitch(ComposerState& state, int pitch);

@@ -14,8 +14,8 @@ bool Chance(int n) {
     return RandomInRange(1, n) == 1;
 }
 
-bool TripletRhythm() {
-    return WorkingStyle.basicBeat == 3;
+bool TripletRhythm(const MusicStyle& style) {
+    return style.basicBeat == 3;
 }
 
 // ---- Template generators ----
@@ -24,7 +24,10 @@ bool TripletRhythm() {
 // generator may write, and counts the ticks placed.
 class SlotWriter {
 public:
-    explicit SlotWriter(RhythmTemplateSlots& slots) : slots_(slots) {}
+    SlotWriter(const MusicStyle& style, RhythmTemplateSlots& slots) : style(style), slots_(slots) {}
+
+    // The style whose rhythm the templates follow.
+    const MusicStyle& style;
 
     bool Room() const { return n_ < RhythmTemplateSlots::kWrittenSlots; }
     int Placed() const { return placed_; }
@@ -170,7 +173,7 @@ void Make336(SlotWriter& w) {
 }
 
 void Make384(SlotWriter& w) {
-    if (WorkingStyle.basicBeat == 2 && Chance(2)) {
+    if (w.style.basicBeat == 2 && Chance(2)) {
         w.All(64);
         if (Chance(2)) w.Set(4, 8, 96);
     } else if (Chance(3)) {
@@ -317,7 +320,7 @@ constexpr TemplateRow kTemplates[] = {
 
 // ---- Styles ----
 
-int FigureLength(int kind, int t) {
+int FigureLength(const MusicStyle& style, int kind, int t) {
     const bool firstHalf = t < 192;
     const bool middle = t >= 96 && t <= 288;
     // Whether the long draw applies at this place; kinds 3 and 4 have a
@@ -339,7 +342,7 @@ int FigureLength(int kind, int t) {
         default:
             break;
     }
-    if (TripletRhythm()) {
+    if (TripletRhythm(style)) {
         if (kind < 1 || kind > 4) {
             int e = RandomInRange(1, 5);
             return (e <= 3 ? e : 1) * 32;
@@ -356,33 +359,34 @@ int FigureLength(int kind, int t) {
     return RandomInRange(1, 3) == 2 ? 96 : 48;
 }
 
-const MelodySettings& Settings(int part) {
+const MelodySettings& Settings(const MusicStyle& style, int part) {
     static const MelodySettings kNone{};
-    return part >= 0 && part < kStylePartSlots ? WorkingStyle.melody[part] : kNone;
+    return part >= 0 && part < kStylePartSlots ? style.melody[part] : kNone;
 }
 
 }  // namespace
 
-bool FillRhythmTemplate(RhythmTemplateSlots& slots, int chordLength, bool style9, bool triplet) {
+bool FillRhythmTemplate(const MusicStyle& style, RhythmTemplateSlots& slots, int chordLength,
+                        bool style9, bool triplet) {
     for (const TemplateRow& row : kTemplates) {
         if (row.chordLength != chordLength || row.triplet != triplet) continue;
         if (row.style9Only && !style9) continue;
-        SlotWriter writer(slots);
+        SlotWriter writer(style, slots);
         row.make(writer);
         return true;
     }
     return false;
 }
 
-int RhythmStyleDotted(const RhythmPlace& at) {
-    const bool triplet = TripletRhythm();
+int RhythmStyleDotted(const MusicStyle& style, const RhythmPlace& at) {
+    const bool triplet = TripletRhythm(style);
     if (at.t % 96 != 0) return triplet ? 32 : 24;
     if (Chance(4)) return 96;
     return triplet ? 64 : 72;
 }
 
-int RhythmStyleSix(const RhythmPlace& at) {
-    const bool b3 = TripletRhythm();
+int RhythmStyleSix(const MusicStyle& style, const RhythmPlace& at) {
+    const bool b3 = TripletRhythm(style);
     const int d = RandomInRange(1, 9);
     const int u = b3 ? 32 : 48;
     switch (at.t) {
@@ -416,40 +420,41 @@ int RhythmStyleSix(const RhythmPlace& at) {
     }
 }
 
-int RhythmStyleFigures(ComposerState& s, const RhythmPlace& at) {
+int RhythmStyleFigures(const MusicStyle& style, ComposerState& s, const RhythmPlace& at) {
     if (at.t == 0) {
         int kind = at.chord < 384 ? RandomInRange(0, 2) : RandomInRange(0, 5);
         s.RhythmFigure = kind == 5 ? 0 : kind;
     }
-    return FigureLength(s.RhythmFigure, at.t);
+    return FigureLength(style, s.RhythmFigure, at.t);
 }
 
-int RhythmStyleDefault(ComposerState& s, const RhythmPlace& at, int style, int y) {
+int RhythmStyleDefault(const MusicStyle& style, ComposerState& s, const RhythmPlace& at,
+                       int noteStyle, int y) {
     if (s.TripletRun != 0) {
         if (++s.TripletRun >= 3) s.TripletRun = 0;
-        return style == 3 ? (Chance(3) ? (Chance(3) ? 288 : 192) : 96) : 64;
+        return noteStyle == 3 ? (Chance(3) ? (Chance(3) ? 288 : 192) : 96) : 64;
     }
     int g;
     bool newRun = false;
-    if (style == 5) {
+    if (noteStyle == 5) {
         g = RandomInRange(1, 2) * 2;
     } else if (at.t % 96 != 0) {
         if (at.t % 48 != 0) {
-            g = y == 1 && Chance(2) ? 2 : RandomInRange(style, 2);
-        } else if (style == 4) {
+            g = y == 1 && Chance(2) ? 2 : RandomInRange(noteStyle, 2);
+        } else if (noteStyle == 4) {
             g = RandomInRange(1, 2);
         } else {
-            g = y == 1 && Chance(2) ? 4 : RandomInRange(style, 4);
+            g = y == 1 && Chance(2) ? 4 : RandomInRange(noteStyle, 4);
         }
     } else {
-        if (style == 4) {
+        if (noteStyle == 4) {
             g = RandomInRange(1, 2);
             if (g == 2) g = RandomInRange(1, 2);
         } else {
-            g = RandomInRange(style, 10);
+            g = RandomInRange(noteStyle, 10);
             if (g == 9) g = 2;
             if (g == 10) {
-                if (WorkingStyle.basicBeat == 1) {
+                if (style.basicBeat == 1) {
                     newRun = true;
                 } else {
                     g = 2;
@@ -458,7 +463,7 @@ int RhythmStyleDefault(ComposerState& s, const RhythmPlace& at, int style, int y
         }
         if (!newRun && y == 1 && RandomInRange(1, 3) <= 2) g = 1;
     }
-    // A style of 0 or below would draw classes of 0 or less: no note may be
+    // A note-length style of 0 or below would draw classes of 0 or less: no note may be
     // empty.
     g = std::max(g, 1);
     if (g == 3 || g == 5 || g == 6 || g == 7) g = at.previousClass > 0 ? at.previousClass : 4;
@@ -467,8 +472,8 @@ int RhythmStyleDefault(ComposerState& s, const RhythmPlace& at, int style, int y
         s.TripletRun = 1;
         length = 64;
     }
-    if (TripletRhythm()) {
-        if (style == 5) {
+    if (TripletRhythm(style)) {
+        if (noteStyle == 5) {
             length = Chance(3) ? 96 : RandomInRange(1, 3) * 32;
         } else if (s.SixteenthPending) {
             s.SixteenthPending = false;
@@ -484,15 +489,15 @@ int RhythmStyleDefault(ComposerState& s, const RhythmPlace& at, int style, int y
             length = 64;
         }
     }
-    if (style == 3) length = Chance(3) ? (Chance(3) ? 288 : 192) : 96;
+    if (noteStyle == 3) length = Chance(3) ? (Chance(3) ? 288 : 192) : 96;
     return length;
 }
 
-int RhythmStyleTemplate(ComposerState& state, const RhythmPlace& at) {
+int RhythmStyleTemplate(const MusicStyle& style, ComposerState& state, const RhythmPlace& at) {
     RhythmTemplateSlots& slots = state.RhythmTemplate;
     if (at.t == 0) {
-        if (TripletRhythm()) slots.Fill(RhythmTemplateSlots::kDefaultLength);
-        if (!FillRhythmTemplate(slots, at.chord, true, false)) {
+        if (TripletRhythm(style)) slots.Fill(RhythmTemplateSlots::kDefaultLength);
+        if (!FillRhythmTemplate(style, slots, at.chord, true, false)) {
             slots.Fill(RhythmTemplateSlots::kDefaultLength);
         }
         slots.readIndex = 0;
@@ -500,16 +505,16 @@ int RhythmStyleTemplate(ComposerState& state, const RhythmPlace& at) {
     return slots.Next();
 }
 
-int RhythmStyleBuffered(ComposerState& s, const RhythmPlace& at) {
+int RhythmStyleBuffered(const MusicStyle& style, ComposerState& s, const RhythmPlace& at) {
     RhythmTemplateSlots& slots = s.BufferedRhythmTemplate;
     if (at.t == 0) {
-        const int beat = WorkingStyle.basicBeat;
+        const int beat = style.basicBeat;
         if (beat == 3) {
             slots.Fill(RhythmTemplateSlots::kDefaultLength);
             if (at.chord == 672) {
                 ShowErrorMessage(kCannotCreate78);
             } else {
-                FillRhythmTemplate(slots, at.chord, false, true);
+                FillRhythmTemplate(style, slots, at.chord, false, true);
             }
             s.bufferedChordLength = at.chord;
             s.bufferedBasicBeat = beat;
@@ -517,7 +522,7 @@ int RhythmStyleBuffered(ComposerState& s, const RhythmPlace& at) {
                    (at.previousClass > 3 && Chance(2))) {
             // The beat is remembered too: a template made for the triplet
             // rhythm must not be read out in another one.
-            if (!FillRhythmTemplate(slots, at.chord, false, false)) {
+            if (!FillRhythmTemplate(style, slots, at.chord, false, false)) {
                 slots.Fill(RhythmTemplateSlots::kDefaultLength);
             }
             s.bufferedChordLength = at.chord;
@@ -528,9 +533,9 @@ int RhythmStyleBuffered(ComposerState& s, const RhythmPlace& at) {
     return slots.Next();
 }
 
-int NextNoteLength(ComposerState& state, int part, int t, int phraseLength, int chordLength,
-                   int previousClass) {
-    const MelodySettings& m = Settings(part);
+int NextNoteLength(const MusicStyle& style, ComposerState& state, int part, int t, int phraseLength,
+                   int chordLength, int previousClass) {
+    const MelodySettings& m = Settings(style, part);
     RhythmPlace at{t, phraseLength, chordLength, previousClass};
     int length;
     switch (m.noteLength) {
@@ -540,23 +545,23 @@ int NextNoteLength(ComposerState& state, int part, int t, int phraseLength, int 
                 six.t -= 384;
                 six.chord -= 384;
             }
-            length = RhythmStyleSix(six);
+            length = RhythmStyleSix(style, six);
             break;
         }
         case 7:
-            length = RhythmStyleFigures(state, at);
+            length = RhythmStyleFigures(style, state, at);
             break;
         case 8:
-            length = RhythmStyleBuffered(state, at);
+            length = RhythmStyleBuffered(style, state, at);
             break;
         case 9:
-            length = RhythmStyleTemplate(state, at);
+            length = RhythmStyleTemplate(style, state, at);
             break;
         case 10:
-            length = RhythmStyleDotted(at);
+            length = RhythmStyleDotted(style, at);
             break;
         default:
-            length = RhythmStyleDefault(state, at, m.noteLength, m.syncopation);
+            length = RhythmStyleDefault(style, state, at, m.noteLength, m.syncopation);
             break;
     }
     if (t + length > phraseLength) length = phraseLength - t;

@@ -11,6 +11,7 @@
 #include "core/reporters.h"
 
 struct ComposerState;
+struct MusicStyle;
 struct RhythmTemplateSlots;
 
 constexpr ErrorCode kCannotCreate78 = 0xFF01003C;
@@ -28,18 +29,20 @@ struct RhythmPlace {
 // The length of the next note of a style part (1..9), always at least 1 and
 // cut so that the note ends neither after the phrase nor after the chord (a
 // place already at or past either end gives 1).
-int NextNoteLength(ComposerState& state, int part, int t, int phraseLength, int chordLength,
-                   int previousClass);
+int NextNoteLength(const MusicStyle& style, ComposerState& state, int part, int t, int phraseLength,
+                   int chordLength, int previousClass);
 
 // The styles, uncut. s is the note-length style, y the syncopation.
-int RhythmStyleDotted(const RhythmPlace& at);
-int RhythmStyleSix(const RhythmPlace& at);
-int RhythmStyleFigures(ComposerState& state, const RhythmPlace& at);
-int RhythmStyleDefault(ComposerState& state, const RhythmPlace& at, int s, int y);
-int RhythmStyleTemplate(ComposerState& state, const RhythmPlace& at);
-int RhythmStyleBuffered(ComposerState& state, const RhythmPlace& at);
+int RhythmStyleDotted(const MusicStyle& style, const RhythmPlace& at);
+int RhythmStyleSix(const MusicStyle& style, const RhythmPlace& at);
+int RhythmStyleFigures(const MusicStyle& style, ComposerState& state, const RhythmPlace& at);
+int RhythmStyleDefault(const MusicStyle& style, ComposerState& state, const RhythmPlace& at, int s,
+                       int y);
+int RhythmStyleTemplate(const MusicStyle& style, ComposerState& state, const RhythmPlace& at);
+int RhythmStyleBuffered(const MusicStyle& style, ComposerState& state, const RhythmPlace& at);
 
 // Writes the template of a chord length into the slots; false (slots
 // untouched) for a length without one. style9 admits the lengths only the
 // template style knows; triplet picks the triplet templates (384 and 768).
-bool FillRhythmTemplate(RhythmTemplateSlots& slots, int chordLength, bool style9, bool triplet);
+bool FillRhythmTemplate(const MusicStyle& style, RhythmTemplateSlots& slots, int chordLength,
+                        bool style9, bool triplet);

@@ -35,9 +35,9 @@ bool InConvertMode() {
 constexpr int kMaxAttempts = 1000;
 }  // namespace
 
-int ResolveInstrumentGroup(int code, int part) {
+int ResolveInstrumentGroup(const MusicStyle& style, int code, int part) {
     if (code < kFirstGroupCode) {
-        if (part >= 0 && part < kStylePartSlots) return WorkingStyle.voice[part];
+        if (part >= 0 && part < kStylePartSlots) return style.voice[part];
         return code;
     }
     if (code > kLastGroupCode) return code;
@@ -47,7 +47,7 @@ int ResolveInstrumentGroup(int code, int part) {
 
 bool ComposeMelodyBlocks(Composition& composition, int part, NoteListArray& lists) {
     if (part < 0 || part >= kStylePartSlots) return true;
-    int& repeatMode = WorkingStyle.melody[part].noteLength;
+    int& repeatMode = composition.style.melody[part].noteLength;
     const int saved = repeatMode;
     const int blocks = std::clamp<int>(composition.info.blockCount, 0, kMaxBlocks);
     bool failed = false;
@@ -59,8 +59,8 @@ bool ComposeMelodyBlocks(Composition& composition, int part, NoteListArray& list
         const NoteList& chords = *composition.info.blockChords[i];
         bool written = false;
         for (int attempt = 0; attempt < kMaxAttempts && !written; ++attempt) {
-            written = GenerateMelodyPart(composition.composer, part, chords, *lists[i],
-                                         composition.fixedBassPitch) == 1;
+            written = GenerateMelodyPart(composition.style, composition.composer, part, chords,
+                                         *lists[i], composition.fixedBassPitch) == 1;
             if (written) break;
             if (ComposeStopRequest.load()) break;
             AddProgressDot();
@@ -121,7 +121,7 @@ int JoinBlockNoteLists(Composition& composition, int kind, NoteListArray& lists,
     return last;
 }
 
-void ComposeMelodyEnding(int part, NoteList& out, int lastPitch) {
+void ComposeMelodyEnding(const MusicStyle& style, int part, NoteList& out, int lastPitch) {
     NoteEvent* chord = out.AppendChord(nullptr);
     if (chord) {
         const char tonic[4] = {'C', 'M', 'P', 'S'};
@@ -131,15 +131,15 @@ void ComposeMelodyEnding(int part, NoteList& out, int lastPitch) {
     }
     const int chordIndex = out.Count() - 1;
     if (part < 0 || part >= kStylePartSlots) return;
-    const MelodySettings& s = WorkingStyle.melody[part];
+    const MelodySettings& s = style.melody[part];
     if (lastPitch < 24 || lastPitch > 127) {
-        const int base = TonicPitchClass() % 12;
+        const int base = TonicPitchClass(style) % 12;
         lastPitch = base + (s.lowerLimit + s.upperLimit) / 24 * 12 - 12;
         lastPitch = std::clamp(lastPitch, 0, 127);
     }
-    if (WorkingStyle.chordGenerationMethod == 8) return;
+    if (style.chordGenerationMethod == 8) return;
     const int before = out.Count();
-    WritePartEnding(part, lastPitch, out);
+    WritePartEnding(style, part, lastPitch, out);
     // The closing chord lasts as long as the figure.
     int total = 0;
     for (int i = before; i < out.Count(); ++i)
@@ -148,7 +148,7 @@ void ComposeMelodyEnding(int part, NoteList& out, int lastPitch) {
 }
 
 void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords) {
-    if (WorkingStyle.transpose != 1) return;
+    if (composition.style.transpose != 1) return;
     const int a = composition.keyChanges.shift[0];
     const int b = composition.keyChanges.shift[1];
     if (composition.keyChanges.mark[0] != 0 && composition.keyChanges.blocks[0] != -1) {
@@ -159,15 +159,15 @@ void ApplyKeyChanges(Composition& composition, NoteList& list, bool chords) {
             if (chords && n > 0)
                 down ? TransposeChordsDownFrom(composition.info, n)
                      : TransposeChordsUpFrom(composition.info, n);
-            down ? list.TransposeDownFrom(composition.keyChanges.mark[0])
-                 : list.TransposeUpFrom(composition.keyChanges.mark[0]);
+            down ? list.TransposeDownFrom(composition.style, composition.keyChanges.mark[0])
+                 : list.TransposeUpFrom(composition.style, composition.keyChanges.mark[0]);
         }
     }
     if (composition.keyChanges.mark[1] != 0 && composition.keyChanges.blocks[1] != -1) {
         const int n = KeyChangeFirstChordNumber(composition, 1);
         for (int i = 0; i < b; ++i) {
             if (chords && n > 0) TransposeChordsUpFrom(composition.info, n);
-            list.TransposeUpFrom(composition.keyChanges.mark[1]);
+            list.TransposeUpFrom(composition.style, composition.keyChanges.mark[1]);
         }
     }
 }
@@ -176,7 +176,7 @@ bool ComposePartList(Composition& composition, int part, int kind, NoteList& out
     if (!ComposeMelodyBlocks(composition, part, composition.info.blockMelodies)) return false;
     const int last = JoinBlockNoteLists(composition, kind, composition.info.blockMelodies, out);
     NoteList ending;
-    ComposeMelodyEnding(part, ending, last);
+    ComposeMelodyEnding(composition.style, part, ending, last);
     out.AppendList(ending);
     ApplyKeyChanges(composition, out, false);
     return true;
@@ -231,14 +231,15 @@ int DistanceClass(int a, int b) {
 
 // The second-voice pitch of every note of list into out; chords pass through
 // and set the weights, values pass through.
-void RewriteAsSecondVoice(ComposerState& state, const NoteList& list, NoteList& out, int voicing) {
+void RewriteAsSecondVoice(const MusicStyle& style, ComposerState& state, const NoteList& list,
+                          NoteList& out, int voicing) {
     ScaleString weights{};
-    GetChordScaleWeights("CMPS", weights);
+    GetChordScaleWeights(style, "CMPS", weights);
     for (int i = 0; i < list.Count(); ++i) {
         const NoteEvent& e = *list.Event(i);
         if (e.kind == note_kind::kChord) {
             out.AppendCopy(e);
-            GetChordScaleWeights(e.chordCode, weights);
+            GetChordScaleWeights(style, e.chordCode, weights);
         } else if (e.kind == note_kind::kNote) {
             out.AppendNote(e.length, SecondVoiceOffset(state, e.value, weights, voicing));
         } else {
@@ -251,27 +252,28 @@ void RewriteAsSecondVoice(ComposerState& state, const NoteList& list, NoteList& 
 
 bool ComposeSecondMelodyBlocks(Composition& composition, int part) {
     if (part < 0 || part >= kStylePartSlots) return true;
-    const int voicing = WorkingStyle.melody[part].voicing;
+    const int voicing = composition.style.melody[part].voicing;
     const int blocks = std::clamp<int>(composition.info.blockCount, 0, kMaxBlocks);
     for (int b = 0; b < blocks; ++b) {
         if (ComposeStopRequest.load() == 1) return false;
         if (!composition.info.blockMelodies[b] || !composition.info.blockSecondMelodies[b])
             continue;
         composition.info.blockSecondMelodies[b]->Clear();
-        RewriteAsSecondVoice(composition.composer, *composition.info.blockMelodies[b],
+        RewriteAsSecondVoice(composition.style, composition.composer,
+                             *composition.info.blockMelodies[b],
                              *composition.info.blockSecondMelodies[b], voicing);
     }
     return true;
 }
 
-void DeriveSecondMelodyEnding(ComposerState& state, const NoteList& ending, NoteList& out,
-                              int lastPitch, int part) {
+void DeriveSecondMelodyEnding(const MusicStyle& style, ComposerState& state, const NoteList& ending,
+                              NoteList& out, int lastPitch, int part) {
     (void)lastPitch;
-    if (WorkingStyle.chordGenerationMethod == 8) return;
+    if (style.chordGenerationMethod == 8) return;
     if (part < 0 || part >= kStylePartSlots) return;
     // The ending figure is the melody's, so the second voice follows it note
     // for note whatever the ending method: both parts close together.
-    RewriteAsSecondVoice(state, ending, out, WorkingStyle.melody[part].voicing);
+    RewriteAsSecondVoice(style, state, ending, out, style.melody[part].voicing);
 }
 
 void FitObbligatoToChords(const ComposeInformation& info, NoteList& out, const NoteList& notes) {

@@ -29,7 +29,7 @@ extern const InstrumentGroup kInstrumentGroups[kInstrumentGroupCount];
 
 // A code below 136 gives the part's own instrument; 136..144 a random
 // program of that group; anything else comes back unchanged.
-int ResolveInstrumentGroup(int code, int part);
+int ResolveInstrumentGroup(const MusicStyle& style, int code, int part);
 
 // GenerateMelodyPart for every block of the tune into its list of lists,
 // until each succeeds. False when a stop was requested, or when a block
@@ -40,15 +40,15 @@ bool ComposeMelodyBlocks(Composition& composition, int part, NoteListArray& list
 // note's pitch.
 int JoinBlockNoteLists(Composition& composition, int kind, NoteListArray& lists, NoteList& out);
 // A closing tonic chord and the part's ending figure from the last pitch.
-void ComposeMelodyEnding(int part, NoteList& out, int lastPitch);
+void ComposeMelodyEnding(const MusicStyle& style, int part, NoteList& out, int lastPitch);
 // The second melody of every block from its melody list: chords copied,
 // each note at its second-voice pitch with the same length. False when a
 // stop was requested.
 bool ComposeSecondMelodyBlocks(Composition& composition, int part);
 // The second voice of the melody's ending figure into out; nothing with
 // custom chords ("Chord Generation Method" 8).
-void DeriveSecondMelodyEnding(ComposerState& state, const NoteList& ending, NoteList& out,
-                              int lastPitch, int part);
+void DeriveSecondMelodyEnding(const MusicStyle& style, ComposerState& state, const NoteList& ending,
+                              NoteList& out, int lastPitch, int part);
 // The notes into out (cleared first) along the tune's chord sequence: the
 // first note under each chord moved up to a triad tone of it, kept within two
 // octaves of where it was, pitches 0..127.

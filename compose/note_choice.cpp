@@ -26,8 +26,8 @@ struct Limits {
     int upper;
 };
 
-Limits MelodyLimits() {
-    const MelodySettings& m = WorkingStyle.melody[kPartMelody];
+Limits MelodyLimits(const MusicStyle& style) {
+    const MelodySettings& m = style.melody[kPartMelody];
     int lower = std::clamp(m.lowerLimit, kLowestPitch + 1, 127);
     int upper = std::clamp(m.upperLimit, kLowestPitch + 1, 127);
     if (upper < lower) std::swap(upper, lower);
@@ -62,23 +62,23 @@ private:
     int wraps_ = 0;
 };
 
-int DensityClass(int part) {
-    int density = part >= 0 && part < kStylePartSlots ? WorkingStyle.density[part] : 100;
+int DensityClass(const MusicStyle& style, int part) {
+    int density = part >= 0 && part < kStylePartSlots ? style.density[part] : 100;
     return TempoToClass(density);
 }
 
-int FoldByOctaves(int pitch) {
+int FoldByOctaves(const MusicStyle& style, int pitch) {
     if (pitch <= 0) return 0;
-    Limits r = MelodyLimits();
+    Limits r = MelodyLimits(style);
     FoldPitchIntoRange(pitch, r.lower, r.upper);
     return pitch;
 }
 
 }  // namespace
 
-int StepToWeightEight(const ScaleString& weights, int pitch, int step) {
+int StepToWeightEight(const MusicStyle& style, const ScaleString& weights, int pitch, int step) {
     if (pitch < kLowestPitch) return 0;
-    const Limits r = MelodyLimits();
+    const Limits r = MelodyLimits(style);
     int p = std::min(pitch, 127);
     step = std::clamp(step, -12, 12);
     RangeWalk walk(r, step);
@@ -91,15 +91,15 @@ int StepToWeightEight(const ScaleString& weights, int pitch, int step) {
     return p;
 }
 
-int FirstNoteOfChord(ComposerState& s, const ScaleString& weights, const ChordRecord& chord,
-                     const NoteChoiceInput& in, int pitch) {
-    const MelodySettings& m = WorkingStyle.melody[kPartMelody];
-    const int density = DensityClass(in.part);
+int FirstNoteOfChord(const MusicStyle& style, ComposerState& s, const ScaleString& weights,
+                     const ChordRecord& chord, const NoteChoiceInput& in, int pitch) {
+    const MelodySettings& m = style.melody[kPartMelody];
+    const int density = DensityClass(style, in.part);
     if ((density > 2 && Chance(5)) || (density > 3 && Chance(5))) {
         s.NoteChoiceCount = 0;
         return 0;
     }
-    if (pitch > 11) return StepToWeightEight(weights, pitch - 2, -1);
+    if (pitch > 11) return StepToWeightEight(style, weights, pitch - 2, -1);
     // No note sounds before this one (a new block, a new tune, or rests
     // since): an unresolved note left earlier has nothing to resolve from
     // here, so it is let go and the chord's own tones start afresh. Kept
@@ -129,13 +129,13 @@ int FirstNoteOfChord(ComposerState& s, const ScaleString& weights, const ChordRe
         if (result == 0) result = chord.root;
     }
     if (chord.root == 0) return 0;
-    return FoldByOctaves(result);
+    return FoldByOctaves(style, result);
 }
 
-int StepWithinRange(const ComposerState& s, const ScaleString& weights, const NoteChoiceInput& in,
-                    int pitch) {
-    const MelodySettings& m = WorkingStyle.melody[kPartMelody];
-    const Limits r = MelodyLimits();
+int StepWithinRange(const MusicStyle& style, const ComposerState& s, const ScaleString& weights,
+                    const NoteChoiceInput& in, int pitch) {
+    const MelodySettings& m = style.melody[kPartMelody];
+    const Limits r = MelodyLimits(style);
     int p = std::clamp(pitch, 0, 127);
     int direction;
     if (p >= r.upper) {
@@ -162,43 +162,44 @@ int StepWithinRange(const ComposerState& s, const ScaleString& weights, const No
     return p;
 }
 
-int ChordRootInRange(const ScaleString& weights, const ChordRecord& chord, int pitch) {
-    if (pitch > 11) return StepToWeightEight(weights, Chance(2) ? pitch - 4 : pitch + 1, -1);
+int ChordRootInRange(const MusicStyle& style, const ScaleString& weights, const ChordRecord& chord,
+                     int pitch) {
+    if (pitch > 11) return StepToWeightEight(style, weights, Chance(2) ? pitch - 4 : pitch + 1, -1);
     if (chord.root == 0) return 0;
-    const Limits r = MelodyLimits();
+    const Limits r = MelodyLimits(style);
     int middle = (r.lower + r.upper) / 2;
-    return FoldByOctaves(middle - middle % 12 + chord.root % 12);
+    return FoldByOctaves(style, middle - middle % 12 + chord.root % 12);
 }
 
-int StepDownFromTone(const ScaleString& weights, int pitch) {
-    return StepToWeightEight(weights, Chance(2) ? pitch - 4 : pitch + 1, -1);
+int StepDownFromTone(const MusicStyle& style, const ScaleString& weights, int pitch) {
+    return StepToWeightEight(style, weights, Chance(2) ? pitch - 4 : pitch + 1, -1);
 }
 
-int NoteChoiceFive(ComposerState& s, int previous, const ScaleString& weights, int length,
-                   int position, const ChordRecord& chord, int previousClass, int before,
-                   int chordLength, int part) {
+int NoteChoiceFive(const MusicStyle& style, ComposerState& s, int previous,
+                   const ScaleString& weights, int length, int position, const ChordRecord& chord,
+                   int previousClass, int before, int chordLength, int part) {
     const NoteChoiceInput in{previous, length, position, previousClass, before, chordLength, part};
     int p = previous == 0 ? before : previous;
     ++s.NoteChoiceCount;
     int result;
     if (s.NoteChoiceRun) {
-        result = StepToWeightEight(weights, p, -1);
+        result = StepToWeightEight(style, weights, p, -1);
         s.NoteChoiceRun = false;
         s.NoteChoicePending = false;
     } else if (length >= 96 && p > 11 && !s.NoteChoicePending && Chance(4)) {
-        const Limits r = MelodyLimits();
+        const Limits r = MelodyLimits(style);
         int q = p + (Chance(2) ? 2 : Chance(2) ? 7 : 4);
         while (q > r.upper)
             q -= 4;
-        result = StepToWeightEight(weights, q, 1);
+        result = StepToWeightEight(style, weights, q, 1);
         s.NoteChoiceRun = true;
     } else if (position == 0 || p == 0) {
-        result = FirstNoteOfChord(s, weights, chord, in, p);
+        result = FirstNoteOfChord(style, s, weights, chord, in, p);
     } else if (!s.NoteChoicePending && Chance(2)) {
         result = p;
         s.NoteChoiceRun = false;
     } else {
-        const int density = DensityClass(part);
+        const int density = DensityClass(style, part);
         const bool free = !s.NoteChoicePending;
         const bool rest =
             free && ((length <= 48 && s.NoteChoiceCount >= 4 && density >= 3 && Chance(3)) ||
@@ -209,11 +210,11 @@ int NoteChoiceFive(ComposerState& s, int previous, const ScaleString& weights, i
             s.NoteChoiceCount = 0;
             result = 0;
         } else if (p > 11) {
-            result = StepWithinRange(s, weights, in, p);
+            result = StepWithinRange(style, s, weights, in, p);
         } else if (previousClass <= 2 || s.NoteChoicePending) {
-            result = ChordRootInRange(weights, chord, p);
+            result = ChordRootInRange(style, weights, chord, p);
         } else {
-            result = StepDownFromTone(weights, p);
+            result = StepDownFromTone(style, weights, p);
         }
     }
     // A rest resolves nothing: what is due stays due.

@@ -27,19 +27,20 @@ struct NoteChoiceInput {
 
 // The pitch of the next note, 0 for a rest; the run and pending marks live
 // in state.
-int NoteChoiceFive(ComposerState& state, int previous, const ScaleString& weights, int length,
-                   int position, const ChordRecord& chord, int previousClass, int before,
-                   int chordLength, int part);
+int NoteChoiceFive(const MusicStyle& style, ComposerState& state, int previous,
+                   const ScaleString& weights, int length, int position, const ChordRecord& chord,
+                   int previousClass, int before, int chordLength, int part);
 
 // Steps the pitch until it weighs 8 or more, at most 101 steps; a step past
 // the melody's limits lands 7 inside the other one. A pitch below 12 gives 0.
-int StepToWeightEight(const ScaleString& weights, int pitch, int step);
+int StepToWeightEight(const MusicStyle& style, const ScaleString& weights, int pitch, int step);
 // The first note of a chord, or a note after a rest.
-int FirstNoteOfChord(ComposerState& state, const ScaleString& weights, const ChordRecord& chord,
-                     const NoteChoiceInput& in, int pitch);
+int FirstNoteOfChord(const MusicStyle& style, ComposerState& state, const ScaleString& weights,
+                     const ChordRecord& chord, const NoteChoiceInput& in, int pitch);
 // One step on within the melody's range, then on until the weight the note
 // needs.
-int StepWithinRange(const ComposerState& state, const ScaleString& weights,
+int StepWithinRange(const MusicStyle& style, const ComposerState& state, const ScaleString& weights,
                     const NoteChoiceInput& in, int pitch);
-int ChordRootInRange(const ScaleString& weights, const ChordRecord& chord, int pitch);
-int StepDownFromTone(const ScaleString& weights, int pitch);
+int ChordRootInRange(const MusicStyle& style, const ScaleString& weights, const ChordRecord& chord,
+                     int pitch);
+int StepDownFromTone(const MusicStyle& style, const ScaleString& weights, int pitch);

@@ -108,9 +108,9 @@ int NoteList::CountNotesInWindow(int from, int to) const {
     return notes;
 }
 
-void NoteList::TransposeUpFrom(int index) {
-    if (WorkingStyle.transpose == 0) return;
-    const std::int64_t upper = WorkingStyle.melody[kPartMelody].upperLimit;
+void NoteList::TransposeUpFrom(const MusicStyle& style, int index) {
+    if (style.transpose == 0) return;
+    const std::int64_t upper = style.melody[kPartMelody].upperLimit;
     for (int i = index < 0 ? 0 : index; i < count_; ++i) {
         NoteEvent* e = Slots()[i];
         if (e->kind == note_kind::kNote && e->value > 0) {
@@ -126,9 +126,9 @@ void NoteList::TransposeUpFrom(int index) {
     }
 }
 
-void NoteList::TransposeDownFrom(int index) {
-    if (WorkingStyle.transpose == 0) return;
-    const std::int64_t lower = WorkingStyle.melody[kPartMelody].lowerLimit;
+void NoteList::TransposeDownFrom(const MusicStyle& style, int index) {
+    if (style.transpose == 0) return;
+    const std::int64_t lower = style.melody[kPartMelody].lowerLimit;
     for (int i = index < 0 ? 0 : index; i < count_; ++i) {
         NoteEvent* e = Slots()[i];
         if (e->kind == note_kind::kNote && e->value > 0) {

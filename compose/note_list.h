@@ -14,6 +14,7 @@
 #include "core/utilities.h"
 
 class ChordRecord;
+struct MusicStyle;
 
 // Event kinds of a note list.
 namespace note_kind {
@@ -72,9 +73,9 @@ public:
 
     // One semitone of key change from the index to the end: notes move up or
     // down within the melody part's range, chord events move their root
-    // letter. Nothing happens unless the working style's "Transpose" is set.
-    void TransposeUpFrom(int index);
-    void TransposeDownFrom(int index);
+    // letter. Nothing happens unless the style's "Transpose" is set.
+    void TransposeUpFrom(const MusicStyle& style, int index);
+    void TransposeDownFrom(const MusicStyle& style, int index);
 
 private:
     NoteEvent** Slots() const { return reinterpret_cast<NoteEvent**>(slots_.data()); }

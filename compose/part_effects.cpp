@@ -47,12 +47,12 @@ private:
 
 // The first key from `from` on (by step) whose "Scale Notes" digit is above 5;
 // 0 when none lies within an octave.
-int NextScaleKey(int from, int step) {
+int NextScaleKey(const MusicStyle& style, int from, int step) {
     for (int k = 0; k < 12; ++k) {
         int key = from + k * step;
         if (key < 0 || key > 127) return 0;
         int pc = key % 12;
-        char c = WorkingStyle.scaleNotes[4 + pc];
+        char c = style.scaleNotes[4 + pc];
         if (c > '5' && c <= '9') return key;
     }
     return 0;
@@ -99,7 +99,7 @@ void EffectDoubleAttack(PartTrack& track) {
     });
 }
 
-void EffectScaleTrill(PartTrack& track, int lower, int upper) {
+void EffectScaleTrill(const MusicStyle& style, PartTrack& track, int lower, int upper) {
     NoteWalk(track).ForEach([&](int i) {
         MidiEvent* e = track.Event(i);
         if (e->length <= 71 || !Chance(2)) {
@@ -113,11 +113,11 @@ void EffectScaleTrill(PartTrack& track, int lower, int upper) {
         const int pieces = copies + 1;
         // Pieces counted from 1: the even ones take the scale key a fifth or
         // more above, else the odd ones the one a fifth or more below.
-        int above = NextScaleKey(key + 7, 1);
+        int above = NextScaleKey(style, key + 7, 1);
         int first = 2;
         int trill = above;
         if (above == 0 || above > upper) {
-            trill = NextScaleKey(key - 7, -1);
+            trill = NextScaleKey(style, key - 7, -1);
             first = 1;
             if (trill < std::max(lower, 13)) trill = 0;
         }
@@ -182,9 +182,9 @@ void EffectExpressive(PartTrack& track) {
     track.AddExpressionSwell(48, 4);
 }
 
-void EffectRepeatNotes(PartTrack& track) {
-    const bool triplet = WorkingStyle.basicBeat == 3;
-    const bool slow = WorkingStyle.tempo >= 750000;
+void EffectRepeatNotes(const MusicStyle& style, PartTrack& track) {
+    const bool triplet = style.basicBeat == 3;
+    const bool slow = style.tempo >= 750000;
     const int b = slow ? (triplet ? 16 : 12) : (triplet ? 32 : 24);
     NoteWalk(track).ForEach([&](int i) {
         MidiEvent* e = track.Event(i);
@@ -204,7 +204,7 @@ void EffectRepeatNotes(PartTrack& track) {
     });
 }
 
-void ApplyEffectValue(PartTrack& track, int value, int partKind) {
+void ApplyEffectValue(const MusicStyle& style, PartTrack& track, int value, int partKind) {
     switch (value) {
         case 5:
             EffectWobble(track);
@@ -225,25 +225,24 @@ void ApplyEffectValue(PartTrack& track, int value, int partKind) {
             EffectVibratoRise(track);
             break;
         case 20: {
-            const MelodySettings* m = partKind >= 0 && partKind < kStylePartSlots
-                                          ? &WorkingStyle.melody[partKind]
-                                          : nullptr;
-            EffectScaleTrill(track, m ? m->lowerLimit : 0, m ? m->upperLimit : 127);
+            const MelodySettings* m =
+                partKind >= 0 && partKind < kStylePartSlots ? &style.melody[partKind] : nullptr;
+            EffectScaleTrill(style, track, m ? m->lowerLimit : 0, m ? m->upperLimit : 127);
             break;
         }
         case 21:
             EffectExpressive(track);
             break;
         case 22:
-            EffectRepeatNotes(track);
+            EffectRepeatNotes(style, track);
             break;
         default:
             break;
     }
 }
 
-void ApplyPartEffects(ComposerState& state, PartTrack& track, int partKind) {
-    switch (WorkingStyle.melody[kPartMelody].ornament) {
+void ApplyPartEffects(MusicStyle& style, ComposerState& state, PartTrack& track, int partKind) {
+    switch (style.melody[kPartMelody].ornament) {
         case 5:
             EffectWobble(track);
             break;
@@ -260,14 +259,14 @@ void ApplyPartEffects(ComposerState& state, PartTrack& track, int partKind) {
             break;
     }
     if (partKind >= 0 && partKind < kStylePartSlots)
-        ApplyEffectValue(track, WorkingStyle.melody[partKind].effect, partKind);
-    if (partKind == kPartKindMelody) MelodySpecialEffect(state, track);
+        ApplyEffectValue(style, track, style.melody[partKind].effect, partKind);
+    if (partKind == kPartKindMelody) MelodySpecialEffect(style, state, track);
 }
 
 // ---- Special effects of the melody ----
 
-void MelodySpecialEffect(ComposerState& s, PartTrack& track) {
-    MelodySettings& m = WorkingStyle.melody[kPartMelody];
+void MelodySpecialEffect(MusicStyle& style, ComposerState& s, PartTrack& track) {
+    MelodySettings& m = style.melody[kPartMelody];
     auto special = [](int v) { return v == 9 || v == 12; };
     if (special(m.ornament) || special(m.effect)) {
         if (!s.specialEffectAsked) {

@@ -56,8 +56,8 @@ int StepPitchDownToChordScale(const ScaleString& weights, int pitch) {
     return pitch - 1;
 }
 
-const MelodySettings& MelodyPart() {
-    return WorkingStyle.melody[kPartMelody];
+const MelodySettings& MelodyPart(const MusicStyle& style) {
+    return style.melody[kPartMelody];
 }
 
 // Sets every pan controller of the track to value.
@@ -69,25 +69,29 @@ void SetPans(MidiTrackData& track, int value) {
     }
 }
 
-// Keeps the melody ornament kind over a writer that sets it for its part.
+// Keeps the style's melody ornament kind over a writer that sets it for its
+// part.
 class OrnamentKeeper {
 public:
-    OrnamentKeeper() : saved_(WorkingStyle.melody[kPartMelody].ornament) {
-        if (saved_ == 4) WorkingStyle.melody[kPartMelody].ornament = 0;
+    explicit OrnamentKeeper(MusicStyle& style)
+        : style_(style), saved_(style.melody[kPartMelody].ornament) {
+        if (saved_ == 4) style_.melody[kPartMelody].ornament = 0;
     }
-    ~OrnamentKeeper() { WorkingStyle.melody[kPartMelody].ornament = saved_; }
+    ~OrnamentKeeper() { style_.melody[kPartMelody].ornament = saved_; }
     OrnamentKeeper(const OrnamentKeeper&) = delete;
     OrnamentKeeper& operator=(const OrnamentKeeper&) = delete;
 
 private:
+    MusicStyle& style_;
     int saved_;
 };
 
-void FinishPartTrack(PartTrack* track, int part, int kind, TrackList& tracks, int& count) {
+void FinishPartTrack(const MusicStyle& style, PartTrack* track, int part, int kind,
+                     TrackList& tracks, int& count) {
     (void)kind;
     // Held to ten octaves (every pitch folds the same past them), so a
     // style's shift cannot overflow.
-    const int octave = std::clamp(WorkingStyle.octave[part], -10, 10);
+    const int octave = std::clamp(style.octave[part], -10, 10);
     if (octave != 0) track->Transpose(part, octave * 12);
     tracks.push_back(track);
     ++count;
@@ -111,7 +115,7 @@ int RenderPlainNote(int delta, int pitch, int length, int velocity, OrnamentPlac
 }
 
 int RenderOrnamentClassical(int delta, int pitch, int length, int velocity, OrnamentPlace& place) {
-    if (place.kind != kPartKindMelody || !(WorkingStyle.density[kPartMelody] < 80 || Chance(2)) ||
+    if (place.kind != kPartKindMelody || !(place.style.density[kPartMelody] < 80 || Chance(2)) ||
         length != 96 || place.partTime <= 192 || !place.chord.IsTriadPitch(pitch))
         return RenderPlainNote(delta, pitch, length, velocity, place);
     const int pc = PitchClass(pitch);
@@ -158,7 +162,7 @@ int RenderOrnamentBlues(int delta, int pitch, int length, int velocity, Ornament
         const int dir = r == 1 ? -1 : 1;
         int p = pitch;
         for (int i = 0; i < 3; ++i) {
-            p = StepPitchToC7Scale(p, dir);
+            p = StepPitchToC7Scale(place.style, p, dir);
             figure[2 - i] = p;
         }
         figure[3] = pitch;
@@ -321,11 +325,12 @@ int RenderOrnamentScale(int delta, int pitch, int length, int velocity, Ornament
         for (int k = 0; k < n; ++k) {
             figure[k] = p;
             if (shape == 1) {
-                p = StepPitchToKeyScale(p - 1, -1);
+                p = StepPitchToKeyScale(place.style, p - 1, -1);
             } else if (shape == 2) {
-                p = Chance(4) ? StepPitchToKeyScale(p + 1, 1) : StepPitchToKeyScale(p - 1, -1);
+                p = Chance(4) ? StepPitchToKeyScale(place.style, p + 1, 1)
+                              : StepPitchToKeyScale(place.style, p - 1, -1);
             } else if (shape == 3) {
-                p = StepPitchToKeyScale(p + 1, 1);
+                p = StepPitchToKeyScale(place.style, p + 1, 1);
             } else {
                 p = p + 1;
             }
@@ -386,7 +391,8 @@ OrnamentRenderer RendererOfKind(int ornamentKind) {
 // ---- The writer ----
 
 void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track, int kind) {
-    OrnamentPlace place(composition.composer);
+    MusicStyle& style = composition.style;
+    OrnamentPlace place(composition.composer, style);
     place.ringtoneConversion = RingtoneConversionRunning(composition);
     place.track = &track;
     place.kind = kind;
@@ -394,29 +400,29 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
     switch (kind) {
         case kPartKindMelody:
             composition.melodyProgram =
-                ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody);
-            SetupChannel(track, kind, composition.melodyProgram, WorkingStyle.mix[kPartMelody], 0,
+                ResolveInstrumentGroup(style, style.voice[kPartMelody], kPartMelody);
+            SetupChannel(style, track, kind, composition.melodyProgram, style.mix[kPartMelody], 0,
                          composition.composer.outputType);
-            track.AddControlChange(kind, kPanController, WorkingStyle.mix[kPartMelody].panpot);
+            track.AddControlChange(kind, kPanController, style.mix[kPartMelody].panpot);
             break;
         case kPartKindObbligato:
         case kPartKindSubMelody:
-            SetupChannel(track, kind, ResolveInstrumentGroup(WorkingStyle.voice[kind], kind),
-                         WorkingStyle.mix[kind], 0, composition.composer.outputType);
+            SetupChannel(style, track, kind, ResolveInstrumentGroup(style, style.voice[kind], kind),
+                         style.mix[kind], 0, composition.composer.outputType);
             break;
         case kPartKindSecondMelody:
-            SetupChannel(track, kind,
-                         ResolveInstrumentGroup(WorkingStyle.voice[kPartMelody], kPartMelody),
-                         WorkingStyle.mix[kPartMelody], 0, composition.composer.outputType);
+            SetupChannel(style, track, kind,
+                         ResolveInstrumentGroup(style, style.voice[kPartMelody], kPartMelody),
+                         style.mix[kPartMelody], 0, composition.composer.outputType);
             break;
         default:
             ShowErrorMessage(kTrackInformationError);
             list.Clear();
             return;
     }
-    const int ornament = MelodyPart().ornament;
+    const int ornament = MelodyPart(style).ornament;
     const OrnamentRenderer ornate = RendererOfKind(ornament);
-    int delta = GetLeadInTicks();
+    int delta = GetLeadInTicks(style);
     place.partTime = 0;
     bool lastWasRest = true;
     for (int i = 0; i < list.Count(); ++i) {
@@ -431,8 +437,8 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
                 entry.chord.text[k] = e.chordCode[k];
             place.chord = e.chordCode[0] == '\0'
                               ? ChordRecord()
-                              : ChordRecord(entry, nullptr, composition.fixedBassPitch);
-            if (e.chordCode[0] != '\0') GetChordScaleWeights(e.chordCode, place.weights);
+                              : ChordRecord(style, entry, nullptr, composition.fixedBassPitch);
+            if (e.chordCode[0] != '\0') GetChordScaleWeights(style, e.chordCode, place.weights);
             continue;
         }
         if (e.kind == note_kind::kValue) {
@@ -469,12 +475,12 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
     }
     PadTrackEnd(track);
     if (ornament == 18) track.MakeMonophonic(kNoChannel);
-    if (ornament == 20) track.AddPassingNotes();
-    ApplyPartEffects(composition.composer, track, kind);
+    if (ornament == 20) track.AddPassingNotes(style);
+    ApplyPartEffects(style, composition.composer, track, kind);
     list.Clear();
     if (kind == kPartKindMelody) {
-        if (WorkingStyle.octave[kPartMelody] == 1) track.AddOctaveDouble();
-        const MixBlock& mix = WorkingStyle.mix[kPartMelody];
+        if (style.octave[kPartMelody] == 1) track.AddOctaveDouble();
+        const MixBlock& mix = style.mix[kPartMelody];
         if (mix.delay != 0) SetPans(track, (mix.panpot + 40) % 128);
     }
 }
@@ -482,7 +488,7 @@ void RenderPartTrack(Composition& composition, NoteList& list, PartTrack& track,
 void BuildMelodyTrack(Composition& composition, NoteList& melody, TrackList& tracks, int& count) {
     auto* track = new PartTrack();
     RenderPartTrack(composition, melody, *track, kPartKindMelody);
-    const MixBlock& mix = WorkingStyle.mix[kPartMelody];
+    const MixBlock& mix = composition.style.mix[kPartMelody];
     if (mix.delay != 0) {
         auto* copy = new PartTrack();
         for (int i = 0; i < track->EventCount(); ++i)
@@ -500,36 +506,37 @@ void BuildMelodyTrack(Composition& composition, NoteList& melody, TrackList& tra
 
 void BuildObbligatoTrack(Composition& composition, const NoteList& conductor, TrackList& tracks,
                          int& count) {
-    if (WorkingStyle.voice[kPartObbligato] == kVoiceNotUsed) return;
-    if (WorkingStyle.subMelodyMethod == 6)
-        WorkingStyle.melody[kPartObbligato] = WorkingStyle.melody[kPartMelody];
-    OrnamentKeeper keeper;
+    MusicStyle& style = composition.style;
+    if (style.voice[kPartObbligato] == kVoiceNotUsed) return;
+    if (style.subMelodyMethod == 6) style.melody[kPartObbligato] = style.melody[kPartMelody];
+    OrnamentKeeper keeper(style);
     NoteList list;
     if (!ComposePartList(composition, kPartObbligato, kPartKindObbligato, list)) return;
-    if (WorkingStyle.subMelodyMethod == 8) list.CopyFrom(conductor);
+    if (style.subMelodyMethod == 8) list.CopyFrom(conductor);
     auto* track = new PartTrack();
     RenderPartTrack(composition, list, *track, kPartKindObbligato);
-    FinishPartTrack(track, kPartObbligato, kPartKindObbligato, tracks, count);
+    FinishPartTrack(style, track, kPartObbligato, kPartKindObbligato, tracks, count);
 }
 
 void BuildSubMelodyTrack(Composition& composition, TrackList& tracks, int& count) {
-    if (WorkingStyle.voice[kPartKindSubMelody] == kVoiceNotUsed) return;
-    OrnamentKeeper keeper;
+    MusicStyle& style = composition.style;
+    if (style.voice[kPartKindSubMelody] == kVoiceNotUsed) return;
+    OrnamentKeeper keeper(style);
     NoteList list;
-    if (WorkingStyle.table17544[2] != 0) {
-        RhythmicPulseList(composition.info, list);
+    if (style.table17544[2] != 0) {
+        RhythmicPulseList(style, composition.info, list);
     } else if (!ComposePartList(composition, kPartKindSubMelody, kPartKindSubMelody, list)) {
         return;
     }
     auto* track = new PartTrack();
     RenderPartTrack(composition, list, *track, kPartKindSubMelody);
-    FinishPartTrack(track, kPartKindSubMelody, kPartKindSubMelody, tracks, count);
+    FinishPartTrack(style, track, kPartKindSubMelody, kPartKindSubMelody, tracks, count);
 }
 
-void RhythmicPulseList(const ComposeInformation& info, NoteList& out) {
+void RhythmicPulseList(const MusicStyle& style, const ComposeInformation& info, NoteList& out) {
     static constexpr int kRows[2][16] = {{1, 0, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0},
                                          {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1}};
-    const int piece = WorkingStyle.basicBeat == 3 ? 32 : 48;
+    const int piece = style.basicBeat == 3 ? 32 : 48;
     int step = 0;
     int row = 0;
     const int chords = std::clamp<int>(info.chordCount, 0, kMaxChords);

@@ -22,8 +22,10 @@ constexpr ErrorCode kUnstableFigureError = 0xFF0101CE;    // "Error occured in a
 
 // What an ornament renderer sees besides its note.
 struct OrnamentPlace {
-    explicit OrnamentPlace(ComposerState& composerState) : state(composerState) {}
-    ComposerState& state;  // what the renderers carry from note to note
+    OrnamentPlace(ComposerState& composerState, const MusicStyle& composedStyle)
+        : state(composerState), style(composedStyle) {}
+    ComposerState& state;     // what the renderers carry from note to note
+    const MusicStyle& style;  // the style the part is composed from
     PartTrack* track = nullptr;
     int channel = 0;
     int kind = 1;            // part kind
@@ -76,5 +78,5 @@ void BuildMelodyTrack(Composition& composition, NoteList& melody, TrackList& tra
 void BuildObbligatoTrack(Composition& composition, const NoteList& conductor, TrackList& tracks,
                          int& count);
 void BuildSubMelodyTrack(Composition& composition, TrackList& tracks, int& count);
-// A pulse of pitch 60 along the tune's chords.
-void RhythmicPulseList(const ComposeInformation& info, NoteList& out);
+// A pulse of pitch 60 along the tune's chords, in the style's beat.
+void RhythmicPulseList(const MusicStyle& style, const ComposeInformation& info, NoteList& out);

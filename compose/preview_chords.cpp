@@ -14,5 +14,5 @@ void SetPreviewChords(Composition& composition, std::string_view code, int lengt
     entry.lengthLow = static_cast<std::uint8_t>(held & 0xFF);
     std::memset(entry.chord.text, 0, sizeof entry.chord.text);
     std::memcpy(entry.chord.text, code.data(), std::min(code.size(), sizeof entry.chord.text));
-    composition.info.AddChord(entry, 0, composition.fixedBassPitch);
+    composition.info.AddChord(composition.style, entry, 0, composition.fixedBassPitch);
 }

@@ -79,6 +79,7 @@ bool DisplayTextsWritten(SoundModule module) {
 }  // namespace
 
 void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track) {
+    const MusicStyle& style = composition.style;
     char seed[32];
     const int n = std::snprintf(seed, sizeof seed, "random_seed %d", RandomSeedValue());
     track.AppendMetaEvent(0, meta_type::kText, reinterpret_cast<const std::uint8_t*>(seed), n + 1);
@@ -90,7 +91,7 @@ void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track) 
     else
         track.AppendGmSystemOn();
     track.InsertMasterVolume(127, 0);
-    switch (WorkingStyle.timeSignature) {
+    switch (style.timeSignature) {
         case kMetre34:
             track.AppendTimeSignature(3, 2);
             break;
@@ -101,10 +102,10 @@ void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track) 
             track.AppendTimeSignature(4, 2);
             break;
     }
-    const int key = std::clamp(WorkingStyle.keyOffset, 0, 11);
-    const int minor = WorkingStyle.key == 2 ? 1 : 0;
+    const int key = std::clamp(style.keyOffset, 0, 11);
+    const int minor = style.key == 2 ? 1 : 0;
     track.AppendKeySignature(0, key, minor);
-    track.AppendTempo(WorkingStyle.tempo);
+    track.AppendTempo(style.tempo);
     const bool names = AppSettings.WriteChords != 0;
     if (AppSettings.StartAt2ndBar && names) {
         if (DisplayTextsWritten(module)) AppendDisplayText(track, module, 0, OutputFileName.Get());
@@ -115,7 +116,7 @@ void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track) 
     // the key the chords are in from there on, in the tune's mode.
     int changeAt[2] = {-1, -1};
     int changeKey[2] = {key, key};
-    if (WorkingStyle.transpose == 1) {
+    if (style.transpose == 1) {
         for (int point = 0; point < 2; ++point)
             if (composition.keyChanges.blocks[point] != -1 &&
                 composition.keyChanges.mark[point] != 0)
@@ -126,7 +127,7 @@ void BuildHeaderEvents(const Composition& composition, ComposeTrackData& track) 
         if (changeAt[0] < 0) changeKey[1] = (key + composition.keyChanges.shift[1]) % 12;
     }
 
-    long long delta = GetLeadInTicks();
+    long long delta = GetLeadInTicks(style);
     long long time = 0;
     std::set<long long> markerTimes;
     bool duplicateShown = false;

@@ -19,7 +19,7 @@
 struct AppSettingsRecord {
     // Sound-module type of composed tunes: 0 XG, 1 GS, 2 GM Standard MIDI
     // File. Read by the presets and the drum-kit choice; 0 makes
-    // AdjustWorkingStyleMix adapt the working style before each tune.
+    // AdjustStyleMix adapt the composition's style before each tune.
     std::int32_t ComposeOutputType;  // 0, default 2
     // One bar of lead-in before the parts, and every mix controller is sent
     // even at its default 64.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+struct MusicStyle;
 struct UserFile;
 
 // ---- The panel, as the engine sees it ----
@@ -240,9 +241,9 @@ void DisablePowerSaving();
 // A box "ZAGN%08X text" for a common file-dialog error code.
 void ReportCommonDialogError(std::uint32_t code);
 
-// Defined with the working style: adapts its mix when the sound module is XG,
-// and its beats per bar (4 for 4/4, else 3).
-void AdjustWorkingStyleMix();
+// Defined with the styles: adapts a style's mix when the sound module is XG,
+// and the working style's beats per bar (4 for 4/4, else 3).
+void AdjustStyleMix(MusicStyle& style);
 int BeatsPerBar();
 
 // Defined with the tune model: rewrites an SMF image in a buffer of capacity

@@ -107,7 +107,9 @@ void FuzzChords(Bytes& in) {
         entry.lengthHigh = static_cast<std::uint8_t>(length >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         entry.chord.Set(kCodes[in.Next() % 8]);
-        if (!TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch)) break;
+        if (!TheComposition.info.AddChord(TheComposition.style, entry, 0,
+                                          TheComposition.fixedBassPitch))
+            break;
         ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;
@@ -274,7 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(static_cast<int>(tracks.size()) == count);
     Check(count == (WorkingStyle.voice[kPartDrum] == kVoiceNotUsed ? 0 : 1));
     for (ComposeTrackData* built : tracks) {
-        Check(built->GetTotalTicks() % 96 == 0 || built->GetTotalTicks() == GetLeadInTicks());
+        Check(built->GetTotalTicks() % 96 == 0 ||
+              built->GetTotalTicks() == GetLeadInTicks(TheComposition.style));
         delete built;
     }
     // The backing builders read the input afresh.

@@ -109,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry.lengthLow = static_cast<std::uint8_t>(length & 0xFF);
         const int code = in.Next();
         entry.chord.Set(kCodes[code % 8]);
-        if (!TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch)) break;
+        if (!TheComposition.info.AddChord(TheComposition.style, entry, 0,
+                                          TheComposition.fixedBassPitch))
+            break;
         ChordRecord* c = TheComposition.info.chords[TheComposition.info.chordCount - 1];
         const int missing = in.Next();
         if (missing & 1) c->third = 0;

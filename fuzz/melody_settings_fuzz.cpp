@@ -101,18 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry.lengthHigh = static_cast<std::uint8_t>(kLengths[i] >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(kLengths[i] & 0xFF);
         entry.chord.Set(kCodes[i]);
-        ChordRecord chord(entry, "00", TheComposition.fixedBassPitch);
+        ChordRecord chord(TheComposition.style, entry, "00", TheComposition.fixedBassPitch);
         chords.AppendChord(&chord);
     }
     NoteList out;
-    if (GenerateMelodyPart(TheComposition.composer, part, chords, out,
+    if (GenerateMelodyPart(TheComposition.style, TheComposition.composer, part, chords, out,
                            TheComposition.fixedBassPitch) != 1)
         std::abort();
     int last = 0;
     for (int i = 0; i < out.Count(); ++i)
         if (out.Event(i)->kind == note_kind::kNote) last = out.Event(i)->value;
     NoteList ending;
-    ComposeMelodyEnding(part, ending, last);
+    ComposeMelodyEnding(TheComposition.style, part, ending, last);
     out.AppendList(ending);
     static constexpr int kKinds[3] = {kPartKindMelody, kPartKindObbligato, kPartKindSubMelody};
     PartTrack track;

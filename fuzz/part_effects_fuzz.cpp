@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<int>(std::max<long long>(lastDelta, SoundEnd(track) - last)));
     const long long end = EndTime(track);
 
-    ApplyPartEffects(TheComposition.composer, track, partKind);
+    ApplyPartEffects(TheComposition.style, TheComposition.composer, track, partKind);
     CheckEvents(track);
     if (EndTime(track) != end) std::abort();
 

@@ -60,7 +60,7 @@ void Compose() {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = 3;  // 768 ticks
         entry.chord.Set(i % 2 ? "FMPd" : "CMPS");
-        TheComposition.info.AddChord(entry, 0, TheComposition.fixedBassPitch);
+        TheComposition.info.AddChord(TheComposition.style, entry, 0, TheComposition.fixedBassPitch);
         labels.AppendLabel(768, "AXXX");
     }
     const NoteList melody;

@@ -468,7 +468,7 @@ void GridPreset38(CustomHarmonyBlock& block) {
     ApplyContinueColumns(block);
 }
 
-// ---- Random fills of the working style ----
+// ---- Random fills of a style ----
 
 namespace {
 
@@ -491,13 +491,13 @@ void RandomChordSteps(GridPart& grid) {
 
 }  // namespace
 
-void RandomHarmonyGrid() {
+void RandomHarmonyGrid(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    CustomHarmonyBlock& block = WorkingStyle.customHarmony;
+    CustomHarmonyBlock& block = style.customHarmony;
     GridPart& harmony = block.grid[0][kGridHarmony];
     RandomChordSteps(harmony);
 
-    if (IsGuitarVoice(WorkingStyle.voice[kPartHarmony])) {
+    if (IsGuitarVoice(style.voice[kPartHarmony])) {
         if (RandomInRange(1, 3) == 1) {
             for (int step = 0; step < kGridSteps; ++step) {
                 if (harmony.Cell(kThird, step) == 0) harmony.pnContinuem[step] = 1;
@@ -526,12 +526,12 @@ void RandomHarmonyGrid() {
     ApplyContinueColumns(block);
 }
 
-void RandomSubHarmonyGrid() {
+void RandomSubHarmonyGrid(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    CustomHarmonyBlock& block = WorkingStyle.customHarmony;
+    CustomHarmonyBlock& block = style.customHarmony;
     GridPart& sub = block.grid[0][kGridSubHarmony];
     RandomChordSteps(sub);
-    if (IsGuitarVoice(WorkingStyle.voice[kPartHarmony])) {
+    if (IsGuitarVoice(style.voice[kPartHarmony])) {
         for (int step = 0; step < kGridSteps; ++step) {
             if (RandomInRange(1, 2) == 1 && step % 2 == 0) Continue(sub, {step, step + 1});
         }
@@ -539,9 +539,9 @@ void RandomSubHarmonyGrid() {
     ApplyContinueColumns(block);
 }
 
-void RandomBassGrid() {
+void RandomBassGrid(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    CustomHarmonyBlock& block = WorkingStyle.customHarmony;
+    CustomHarmonyBlock& block = style.customHarmony;
     GridPart& bass = block.grid[0][kGridBass];
     bool rootsOnly = RandomInRange(1, 2) == 1;
     bool firstNote = true;
@@ -561,9 +561,9 @@ void RandomBassGrid() {
     ApplyContinueColumns(block);
 }
 
-void RandomDrumGrid() {
+void RandomDrumGrid(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    CustomHarmonyBlock& block = WorkingStyle.customHarmony;
+    CustomHarmonyBlock& block = style.customHarmony;
     GridPart& drum = block.grid[0][kGridDrum];
     if (RandomInRange(1, 2) == 1) {
         Notes(drum, {kKick}, kEvenSteps);

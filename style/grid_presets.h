@@ -1,6 +1,6 @@
 // Fillers of the custom step grids: the continue-flag pass, the fixed grid
 // presets the built-in styles lay over their grids, and the random fills the
-// random-style generator runs on the working style.
+// random-style generator runs on the style it generates.
 #pragma once
 
 #include "style/music_style.h"
@@ -55,8 +55,8 @@ void GridPreset38(CustomHarmonyBlock& block);
 using GridPresetFunction = void (*)(CustomHarmonyBlock&);
 GridPresetFunction GridPresetByNumber(int number);
 
-// Random fills of grid set 0 of WorkingStyle; they add cells, never clear one.
-void RandomHarmonyGrid();
-void RandomSubHarmonyGrid();
-void RandomBassGrid();
-void RandomDrumGrid();
+// Random fills of grid set 0 of the style; they add cells, never clear one.
+void RandomHarmonyGrid(MusicStyle& style);
+void RandomSubHarmonyGrid(MusicStyle& style);
+void RandomBassGrid(MusicStyle& style);
+void RandomDrumGrid(MusicStyle& style);

@@ -14,6 +14,7 @@
 #include "core/shell_services.h"
 #include "core/utilities.h"
 #include "style/grid_presets.h"
+#include "style/key_setup.h"
 #include "style/preset_data.h"
 #include "style/random_riff.h"
 #include "style/style_file.h"
@@ -313,111 +314,121 @@ constexpr int kRhythmBlues = 9;
 constexpr int kRhythmSwing = 11;
 constexpr int kRhythmXmas = 22;
 
-MelodySettings& MelodyLine() {
-    return WorkingStyle.melody[kPartMelody];
+MelodySettings& MelodyLine(MusicStyle& style) {
+    return style.melody[kPartMelody];
 }
 
-void ChooseInstruments(std::initializer_list<int> parts, int kind) {
+void ChooseInstruments(MusicStyle& style, std::initializer_list<int> parts, int kind) {
     for (int part : parts)
-        ChooseRandomInstrument(part, kind);
+        ChooseRandomInstrument(style, part, kind);
 }
 
 // The random fills of the custom grids of the pops generators.
-void FillRandomGrids() {
-    RandomHarmonyGrid();
-    RandomSubHarmonyGrid();
-    RandomBassGrid();
-    RandomDrumGrid();
+void FillRandomGrids(MusicStyle& style) {
+    RandomHarmonyGrid(style);
+    RandomSubHarmonyGrid(style);
+    RandomBassGrid(style);
+    RandomDrumGrid(style);
 }
 
-// Preset drawn into the catalogue entry, made the working style; the entry
-// becomes its Random entry again and lends the working style its title.
-void StartGenerator(int code, int category, int slot) {
+// Preset drawn into the catalogue entry, copied into the style with its key
+// set up; the entry becomes its Random entry again and lends the style its
+// title.
+void StartGenerator(MusicStyle& style, int code, int category, int slot) {
     PickRandomPreset(code, category, slot);
     auto entry = std::make_unique<MusicStyle>();
     GetStyleEntry(category, slot, *entry);
-    SetWorkingStyle(*entry);
+    {
+        std::lock_guard lock(StyleRecordMutex());
+        style = *entry;
+        SetupKeyOf(style, style.key != 1);
+    }
     RandomStyleEntry(category, *entry);
     SetStyleEntry(category, slot, *entry);
-    SetStyleTitle(WorkingStyle, FieldText(entry->title));
+    SetStyleTitle(style, FieldText(entry->title));
 }
 
-void RunGenerator(int code) {
+void RunGenerator(MusicStyle& style, int code) {
     int kind = kGenerators[code - 1].kind;
     switch (code) {
         case 1:
         case 2:
-            MelodyLine().dissonance = kDissonanceLittle;
-            ChooseRandomKey();
-            ChooseMelodyAlgorithm();
-            ChooseMelodyOrnament();
-            RandomizeMixer();
-            ChooseRandomTempo(kind);
+            MelodyLine(style).dissonance = kDissonanceLittle;
+            ChooseRandomKey(style);
+            ChooseMelodyAlgorithm(style);
+            ChooseMelodyOrnament(style);
+            RandomizeMixer(style);
+            ChooseRandomTempo(style, kind);
             ChooseInstruments(
-                {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass}, kind);
+                style, {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass},
+                kind);
             if (code == 1) {
-                ChooseMelodyNoteLength();
-                FillRandomGrids();
+                ChooseMelodyNoteLength(style);
+                FillRandomGrids(style);
             } else {
-                FillRandomGrids();
-                ChooseMelodyNoteLength();
+                FillRandomGrids(style);
+                ChooseMelodyNoteLength(style);
             }
-            ChooseBassPattern();
-            ChooseChordProgression();
+            ChooseBassPattern(style);
+            ChooseChordProgression(style);
             break;
         case 3:
-            ChooseRandomKey();
-            ChooseMelodyAlgorithm();
-            ChooseMelodyOrnament();
-            ChooseJazzRhythm();
-            ChooseRandomTempo(kind);
+            ChooseRandomKey(style);
+            ChooseMelodyAlgorithm(style);
+            ChooseMelodyOrnament(style);
+            ChooseJazzRhythm(style);
+            ChooseRandomTempo(style, kind);
             // The Bass keeps the preset's instrument.
-            ChooseInstruments({kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony}, kind);
-            ChooseMelodyNoteLength();
+            ChooseInstruments(style, {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony},
+                              kind);
+            ChooseMelodyNoteLength(style);
             break;
         case 4:
-            ChooseRandomKey();
-            ChooseMelodyAlgorithm();
-            MelodyLine().dissonance = kDissonanceProhibit;
-            MelodyLine().ornament = kOrnamentClassical;
-            ChooseRandomTempo(kind);
+            ChooseRandomKey(style);
+            ChooseMelodyAlgorithm(style);
+            MelodyLine(style).dissonance = kDissonanceProhibit;
+            MelodyLine(style).ornament = kOrnamentClassical;
+            ChooseRandomTempo(style, kind);
             ChooseInstruments(
-                {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass}, kind);
-            ChooseMelodyNoteLength();
-            ChooseRandomMetre();
+                style, {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass},
+                kind);
+            ChooseMelodyNoteLength(style);
+            ChooseRandomMetre(style);
             break;
         case 5:
         case 6:
         case 9:
-            ChooseRandomKey();
-            ChooseMelodyAlgorithm();
-            ChooseMelodyOrnament();
-            if (code == 9) RandomizeMixer();
-            ChooseRandomTempo(kind);
+            ChooseRandomKey(style);
+            ChooseMelodyAlgorithm(style);
+            ChooseMelodyOrnament(style);
+            if (code == 9) RandomizeMixer(style);
+            ChooseRandomTempo(style, kind);
             ChooseInstruments(
-                {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass}, kind);
-            ChooseMelodyNoteLength();
+                style, {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass},
+                kind);
+            ChooseMelodyNoteLength(style);
             break;
         case 7:
-            ChooseRandomKey();
-            ChooseMelodyAlgorithm();
-            ChooseMelodyOrnament();
-            RandomizeMixer();
-            ChooseRandomTempo(kind);
+            ChooseRandomKey(style);
+            ChooseMelodyAlgorithm(style);
+            ChooseMelodyOrnament(style);
+            RandomizeMixer(style);
+            ChooseRandomTempo(style, kind);
             ChooseInstruments(
-                {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass}, kind);
-            ChooseMelodyNoteLength();
-            ChooseBassPattern();
+                style, {kPartMelody, kPartObbligato, kPartHarmony, kPartSubHarmony, kPartBass},
+                kind);
+            ChooseMelodyNoteLength(style);
+            ChooseBassPattern(style);
             break;
         case 8:
-            ChooseRandomKey();
-            ChooseMelodyAlgorithm();
-            ChooseMelodyOrnament();
-            ChooseRandomTempo(kind);
-            RandomizeMixer();
-            ChooseHealingParts();
-            ChooseMelodyNoteLength();
-            ChooseBassPattern();
+            ChooseRandomKey(style);
+            ChooseMelodyAlgorithm(style);
+            ChooseMelodyOrnament(style);
+            ChooseRandomTempo(style, kind);
+            RandomizeMixer(style);
+            ChooseHealingParts(style);
+            ChooseMelodyNoteLength(style);
+            ChooseBassPattern(style);
             break;
         default:
             break;
@@ -428,63 +439,63 @@ void RunGenerator(int code) {
 
 // ---- Choosers ----
 
-void ChooseRandomKey() {
+void ChooseRandomKey(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    WorkingStyle.key = RandomInRange(1, 2);
+    style.key = RandomInRange(1, 2);
 }
 
-void ChooseMelodyAlgorithm() {
+void ChooseMelodyAlgorithm(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
     if (RandomInRange(1, 3) <= 2) {
-        MelodyLine().algorithm = kAlgorithmMelodyTable;
+        MelodyLine(style).algorithm = kAlgorithmMelodyTable;
     } else {
-        MelodyLine().algorithm = RandomInRange(1, 5);
+        MelodyLine(style).algorithm = RandomInRange(1, 5);
     }
 }
 
-void ChooseMelodyOrnament() {
+void ChooseMelodyOrnament(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
     switch (RandomInRange(1, 3)) {
         case 1:
-            MelodyLine().ornament = kOrnamentPops;
+            MelodyLine(style).ornament = kOrnamentPops;
             break;
         case 2:
-            MelodyLine().ornament = 0;
+            MelodyLine(style).ornament = 0;
             break;
         default:
-            MelodyLine().effect = kEffectChoking;
+            MelodyLine(style).effect = kEffectChoking;
             break;
     }
 }
 
-void ChooseRandomTempo(int kind) {
+void ChooseRandomTempo(MusicStyle& style, int kind) {
     std::lock_guard lock(StyleRecordMutex());
     switch (kind) {
         case 0:
         case 1:
         case 6:
-            WorkingStyle.tempo = kPopsTempo[RandomInRange(1, 7) - 1];
+            style.tempo = kPopsTempo[RandomInRange(1, 7) - 1];
             break;
         case kKindJazz:
-            WorkingStyle.tempo = kJazzTempo[RandomInRange(1, 3) - 1];
+            style.tempo = kJazzTempo[RandomInRange(1, 3) - 1];
             break;
         case kKindClassic:
         case kKindEthnicEastern:
         case kKindEthnicWestern:
         case kKindHealing:
-            WorkingStyle.tempo = kCalmTempo[RandomInRange(1, 3) - 1];
+            style.tempo = kCalmTempo[RandomInRange(1, 3) - 1];
             break;
         case kKindTechno:
-            WorkingStyle.tempo = kTechnoTempo[RandomInRange(1, 3) - 1];
+            style.tempo = kTechnoTempo[RandomInRange(1, 3) - 1];
             break;
         default:
             break;
     }
 }
 
-void RandomizeMixer() {
+void RandomizeMixer(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    MixBlock* mix = WorkingStyle.mix;
+    MixBlock* mix = style.mix;
     mix[kPartDrum].reverb = static_cast<std::uint8_t>(RandomInRange(64, 127));
     mix[kPartHarmony].reverb = static_cast<std::uint8_t>(RandomInRange(64, 127));
     mix[kPartMelody].reverb = static_cast<std::uint8_t>(RandomInRange(64, 127));
@@ -498,7 +509,7 @@ void RandomizeMixer() {
     }
 }
 
-void ChooseRandomInstrument(int part, int kind) {
+void ChooseRandomInstrument(MusicStyle& style, int part, int kind) {
     int column = AllowColumn(kind, part);
     if (column == kNoKind) {
         ShowErrorMessage(kCategoryInvalid);
@@ -509,7 +520,7 @@ void ChooseRandomInstrument(int part, int kind) {
         return;
     }
     std::lock_guard lock(StyleRecordMutex());
-    if (WorkingStyle.voice[part] == kVoiceNotUsed) return;
+    if (style.voice[part] == kVoiceNotUsed) return;
     const ProgramColumn& allowed = kAllowTable[column];
     int program = -1;
     for (int draw = 0; draw < kInstrumentDrawLimit && program < 0; ++draw) {
@@ -519,9 +530,9 @@ void ChooseRandomInstrument(int part, int kind) {
     if (program < 0) {
         program = static_cast<int>(std::find(allowed.begin(), allowed.end(), 1) - allowed.begin());
     }
-    WorkingStyle.voice[part] = program;
+    style.voice[part] = program;
     if (kind != kKindPops) return;
-    MixBlock* mix = WorkingStyle.mix;
+    MixBlock* mix = style.mix;
     if (part == kPartMelody) {
         int volume = mix[kPartMelody].volume + kAllowTable[kBonusColumn][program];
         mix[kPartMelody].volume = static_cast<std::uint8_t>(ClampByte(volume));
@@ -531,52 +542,52 @@ void ChooseRandomInstrument(int part, int kind) {
     }
 }
 
-void ChooseRandomMetre() {
+void ChooseRandomMetre(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    WorkingStyle.timeSignature = RandomInRange(1, 2) == 1 ? kMetre44 : kMetre34;
+    style.timeSignature = RandomInRange(1, 2) == 1 ? kMetre44 : kMetre34;
 }
 
-void ChooseMelodyNoteLength() {
+void ChooseMelodyNoteLength(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
     if (RandomInRange(1, 3) == 1) {
-        MelodyLine().noteLength = kMixedNoteLength;
-        MelodyLine().syncopation = 0;
+        MelodyLine(style).noteLength = kMixedNoteLength;
+        MelodyLine(style).syncopation = 0;
         return;
     }
     const NoteLengthChoice& choice = kNoteLengthChoices[RandomInRange(1, 8) - 1];
-    MelodyLine().noteLength = choice.noteLength;
-    MelodyLine().syncopation = choice.syncopation;
+    MelodyLine(style).noteLength = choice.noteLength;
+    MelodyLine(style).syncopation = choice.syncopation;
 }
 
-void ChooseChordProgression() {
+void ChooseChordProgression(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    WorkingStyle.chordProgression = RandomInRange(2, 4);
+    style.chordProgression = RandomInRange(2, 4);
 }
 
-void ChooseBassPattern() {
+void ChooseBassPattern(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
     constexpr int kBassPatterns[3] = {9, 5, 19};
-    WorkingStyle.bassPattern = kBassPatterns[RandomInRange(1, 3) - 1];
+    style.bassPattern = kBassPatterns[RandomInRange(1, 3) - 1];
 }
 
-void ChooseJazzRhythm() {
+void ChooseJazzRhythm(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
     int draw = RandomInRange(1, 3);
-    if (draw == 1) WorkingStyle.rhythmPattern = kRhythmBlues;
-    if (draw == 2) WorkingStyle.rhythmPattern = kRhythmSwing;
+    if (draw == 1) style.rhythmPattern = kRhythmBlues;
+    if (draw == 2) style.rhythmPattern = kRhythmSwing;
 }
 
-void ChooseHealingParts() {
+void ChooseHealingParts(MusicStyle& style) {
     std::lock_guard lock(StyleRecordMutex());
-    ChooseRandomInstrument(kPartMelody, kKindHealing);
+    ChooseRandomInstrument(style, kPartMelody, kKindHealing);
     if (RandomInRange(1, 2) == 1) {
-        WorkingStyle.voice[kPartHarmony] = WorkingStyle.voice[kPartMelody];
-        WorkingStyle.voice[kPartBass] = WorkingStyle.voice[kPartMelody];
+        style.voice[kPartHarmony] = style.voice[kPartMelody];
+        style.voice[kPartBass] = style.voice[kPartMelody];
     } else {
-        ChooseRandomInstrument(kPartHarmony, kKindHealing);
+        ChooseRandomInstrument(style, kPartHarmony, kKindHealing);
         // Softer pads under the melody; the volume stops at 0.
         int lower = 0;
-        switch (WorkingStyle.voice[kPartHarmony]) {
+        switch (style.voice[kPartHarmony]) {
             case 3:
             case 8:
                 lower = 15;
@@ -591,15 +602,15 @@ void ChooseHealingParts() {
             default:
                 break;
         }
-        MixBlock& harmony = WorkingStyle.mix[kPartHarmony];
+        MixBlock& harmony = style.mix[kPartHarmony];
         harmony.volume = static_cast<std::uint8_t>(ClampByte(harmony.volume - lower));
     }
-    ChooseRandomInstrument(kPartBass, kKindHealing);
+    ChooseRandomInstrument(style, kPartBass, kKindHealing);
     if (RandomInRange(1, 3) == 1) {
-        WorkingStyle.voice[kPartDrum] = kAcousticSet;
-        WorkingStyle.rhythmPattern = kRhythmXmas;
+        style.voice[kPartDrum] = kAcousticSet;
+        style.rhythmPattern = kRhythmXmas;
     } else {
-        WorkingStyle.voice[kPartDrum] = kVoiceNotUsed;
+        style.voice[kPartDrum] = kVoiceNotUsed;
     }
 }
 
@@ -621,7 +632,7 @@ void PickRandomPreset(int code, int category, int slot) {
     SetStyleEntry(category, slot, *style);
 }
 
-void SaveGeneratedStyle() {
+void SaveGeneratedStyle(MusicStyle& style) {
     int tune = std::clamp(static_cast<int>(AppSettings.TuneNumber), 0, 99);
     std::string name = "style00.dat";
     name[5] = static_cast<char>('0' + tune / 10);
@@ -629,36 +640,36 @@ void SaveGeneratedStyle() {
     auto copy = std::make_unique<MusicStyle>();
     {
         std::lock_guard lock(StyleRecordMutex());
-        WorkingStyle.randomGeneratorCode = 0;
-        if (WorkingStyle.harmonyPattern == kHarmonyLongRiff) {
-            WorkingStyle.harmonyPattern = kHarmonyFixedLongRiff;
+        style.randomGeneratorCode = 0;
+        if (style.harmonyPattern == kHarmonyLongRiff) {
+            style.harmonyPattern = kHarmonyFixedLongRiff;
             int riff[kRiffTableSize];
-            GenerateRandomRiff(riff, WorkingStyle);
+            GenerateRandomRiff(riff, style);
             for (std::size_t i = 0; i < kRiffBytes; ++i) {
-                WorkingStyle.riff[i] = static_cast<std::uint8_t>(riff[i] & 0xFF);
+                style.riff[i] = static_cast<std::uint8_t>(riff[i] & 0xFF);
             }
         }
-        *copy = WorkingStyle;
+        *copy = style;
     }
     if (SaveStyleToFolder(*copy, name) == 0) SavedStyleTuneNumber = tune;
 }
 
-void GenerateRandomStyle(int category, int slot) {
+void GenerateRandomStyle(int category, int slot, MusicStyle& style) {
     auto entry = std::make_unique<MusicStyle>();
     if (!GetStyleEntry(category, slot, *entry)) return;
     int code = entry->randomGeneratorCode;
     if (code >= kFirstRandomGenerator && code <= kLastRandomGenerator) {
-        // Readers of the working style or the catalogue wait until the new
-        // style is whole.
+        // Readers of the style or the catalogue wait until the new style is
+        // whole.
         std::lock_guard lock(StyleRecordMutex());
-        StartGenerator(code, category, slot);
-        RunGenerator(code);
-        SetStyleTitle(WorkingStyle, kGenerators[code - 1].title);
-        SetFieldText(WorkingStyle.description, kGeneratedStyleDescription);
+        StartGenerator(style, code, category, slot);
+        RunGenerator(style, code);
+        SetStyleTitle(style, kGenerators[code - 1].title);
+        SetFieldText(style.description, kGeneratedStyleDescription);
     }
-    if (AppSettings.SaveGeneratedStyles == 1) SaveGeneratedStyle();
+    if (AppSettings.SaveGeneratedStyles == 1) SaveGeneratedStyle(style);
     std::lock_guard lock(StyleRecordMutex());
-    WorkingStyle.randomGeneratorCode = 1;
+    style.randomGeneratorCode = 1;
 }
 
 void ShowSavedStyleStatus() {

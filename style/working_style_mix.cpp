@@ -1,4 +1,5 @@
-// The working style's mix adapted to the sound module before each tune.
+// A style's mix adapted to the sound module before each tune, and the working
+// style's beats per bar.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -19,15 +20,15 @@ static_assert(offsetof(MusicStyle, voice) + 3 * sizeof(std::int32_t) == 12);
 static_assert(offsetof(MusicStyle, mix) + 3 * sizeof(MixBlock) == 112);
 }  // namespace
 
-void AdjustWorkingStyleMix() {
+void AdjustStyleMix(MusicStyle& style) {
     if (FormatOf(AppSettings.ComposeOutputType).module != SoundModule::Xg) return;
     std::lock_guard lock(StyleRecordMutex());
-    MixBlock& drums = WorkingStyle.mix[kDrumSlot];
+    MixBlock& drums = style.mix[kDrumSlot];
     if (drums.volume > 20) drums.volume = static_cast<std::uint8_t>(drums.volume - 20);
     for (int slot : kVoiceSlots)
-        if (WorkingStyle.voice[slot] == 30) WorkingStyle.voice[slot] = 29;
+        if (style.voice[slot] == 30) style.voice[slot] = 29;
     for (int slot : kLouderSlots) {
-        MixBlock& mix = WorkingStyle.mix[slot];
+        MixBlock& mix = style.mix[slot];
         if (mix.volume < 118) mix.volume = static_cast<std::uint8_t>(mix.volume + 10);
     }
 }

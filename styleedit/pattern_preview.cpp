@@ -36,7 +36,7 @@ PatternPreview g_preview;
 // Four chords of the code, each of the preview's length, owned by the list.
 class PreviewChords {
 public:
-    explicit PreviewChords(const char* code) {
+    PreviewChords(const MusicStyle& style, const char* code) {
         HarmonyStructureEntry entry{};
         entry.lengthHigh = static_cast<std::uint8_t>(kPreviewChordTicks >> 8);
         entry.lengthLow = static_cast<std::uint8_t>(kPreviewChordTicks & 0xFF);
@@ -44,7 +44,8 @@ public:
         for (int i = 0; i < kPreviewChordCount; ++i) {
             // A preview belongs to no composition: a fixed bass stands at
             // its default pitch.
-            owned_.push_back(std::make_unique<ChordRecord>(entry, "00", kDefaultFixedBassPitch));
+            owned_.push_back(
+                std::make_unique<ChordRecord>(style, entry, "00", kDefaultFixedBassPitch));
             list_.push_back(owned_.back().get());
         }
     }
@@ -117,25 +118,28 @@ PreviewOutcome StartPatternPreview(int part) {
     MusicStyle style;
     GetWorkingStyle(style);
     const bool harmony = part == kPartHarmony || part == kPartSubHarmony;
-    if (harmony && !LoadKnowledgeBase()) return PreviewOutcome::kNoPreview;
-    const PreviewChords chords("CMPS");
+    if (harmony && !LoadKnowledgeBase(style)) return PreviewOutcome::kNoPreview;
+    const PreviewChords chords(style, "CMPS");
     NoteList labels;
     std::unique_ptr<ComposeTrackData> track;
     if (part == kPartDrum) {
         labels.AppendLabel(kPreviewBarTicks, "xxxx");
-        track = NewTrack(kDrumChannel, ChooseDrumKitProgram(WorkingStyle), style.tempo);
-        GenerateDrumPattern(WorkingStyle, kDrumChannel, labels, *track, style.density[kPartDrum]);
+        track = NewTrack(kDrumChannel, ChooseDrumKitProgram(style), style.tempo);
+        GenerateDrumPattern(style, kDrumChannel, labels, *track, style.density[kPartDrum]);
         return Play(*track);
     }
-    track = NewTrack(part, ProgramForPart(style.voice[part], part), style.tempo);
+    track = NewTrack(part, ProgramForPart(style, style.voice[part], part), style.tempo);
     if (harmony) {
         const int type = part == kPartHarmony ? style.harmonyPattern : style.subHarmonyPattern;
         const NoteList melody;
         // The preview plays over its own chord with no melody: no opening rest.
-        GenerateHarmonyPattern(WorkingStyle, part, *track, type, GetLeadInTicks(), style.density[part], melody,
-                               chords.List(), labels, 0);
+        GenerateHarmonyPattern(style, part, *track, type, GetLeadInTicks(style),
+                               style.density[part], melody, chords.List(), labels, 0);
     } else {
-        GenerateBassPattern(WorkingStyle, part, *track, style.bassPattern, style.density[kPartBass], chords.List());
+        // A long riff the bass draws is written into the style it plays: the
+        // working style keeps it, as it does after a composed tune.
+        GenerateBassPattern(WorkingStyle, part, *track, style.bassPattern,
+                            style.density[kPartBass], chords.List());
     }
     if (style.octave[part] != 0) track->Transpose(part, style.octave[part] * 12);
     if (part == kPartHarmony) {

@@ -13,6 +13,7 @@
 #include "core/reporters.h"
 #include "midi/f1_data.h"
 
+struct MusicStyle;
 struct ScaleString;
 
 constexpr ErrorCode kTooManyChordsError = 0xFF010168;     // "Number of chords are too many!"
@@ -100,9 +101,9 @@ public:
     // Every note of the track starting in [start, end) raised onto a tone of
     // the code's chord (built with the composition's fixed bass pitch).
     void SnapSectionNotes(long long start, long long end, std::string_view code, int track,
-                          int fixedBassPitch);
+                          const MusicStyle& style, int fixedBassPitch);
     // The same over section's ticks for every track on the channel.
-    void SnapChannelToChord(int section, int channel, int fixedBassPitch);
+    void SnapChannelToChord(int section, int channel, const MusicStyle& style, int fixedBassPitch);
     // The sections (this one included) of the same code and length whose
     // notes on the track equal this section's (controls aside); their
     // number.

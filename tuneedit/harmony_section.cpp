@@ -10,6 +10,7 @@
 #include "compose/chord_steps.h"
 #include "compose/compose_info.h"
 #include "compose/compose_track.h"
+#include "compose/composition.h"
 #include "compose/knowledge_base.h"
 #include "compose/preview_chords.h"
 #include "style/style_table.h"
@@ -50,10 +51,10 @@ int RegenerateHarmonySection(Composition& composition, EditedTune& tune, int sec
     }
     const int length = tune.SectionEnd(section) - tune.SectionStart(section);
     SetPreviewChords(composition, tune.SectionCode(section), length);
-    if (!LoadKnowledgeBase()) return 0;
+    if (!LoadKnowledgeBase(composition.style)) return 0;
     ComposeTrackData track(note_mode::kLength, static_cast<int>(WorkBufferSize));
     track.AddProgramChange(kHarmonyChannel,
-                           ProgramForPart(WorkingStyle.voice[kPartHarmony], kPartHarmony));
+                           ProgramForPart(WorkingStyle, WorkingStyle.voice[kPartHarmony], kPartHarmony));
     track.AppendTempo(WorkingStyle.tempo);
     NoteList noMelody;
     NoteList noLabels;

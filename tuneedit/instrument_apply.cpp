@@ -29,21 +29,21 @@ void DeleteChannelIfSounding(EditedTune& tune, int channel) {
 
 }  // namespace
 
-int ProgramOfInstrument(int value, int part) {
+int ProgramOfInstrument(const MusicStyle& style, int value, int part) {
     if (value >= 0 && value <= 127) return value;
-    if (value >= kFirstGroupCode && value <= kLastGroupCode) return ProgramForPart(value, part);
+    if (value >= kFirstGroupCode && value <= kLastGroupCode) return ProgramForPart(style, value, part);
     return -1;
 }
 
 void ApplyToneInstruments(EditedTune& tune, const MusicStyle& style) {
-    const int melody = ProgramOfInstrument(style.voice[kPartMelody], kPartMelody);
+    const int melody = ProgramOfInstrument(style, style.voice[kPartMelody], kPartMelody);
     SetProgramIfAny(tune, 1, melody);
     SetDelayProgramIfAny(tune, kMelodyDelayChannel, melody);
     const int harmony = style.voice[kPartHarmony];
     if (harmony == kVoiceNotUsed) {
         DeleteChannelIfSounding(tune, kPartHarmony);
     } else {
-        const int program = ProgramOfInstrument(harmony, kPartHarmony);
+        const int program = ProgramOfInstrument(style, harmony, kPartHarmony);
         SetProgramIfAny(tune, kPartHarmony, program);
         SetDelayProgramIfAny(tune, kHarmonyDelayChannel, program);
     }
@@ -51,12 +51,12 @@ void ApplyToneInstruments(EditedTune& tune, const MusicStyle& style) {
     for (int part : {kPartObbligato, kPartSubHarmony, kPartBass, kPartEnvironment, kPartSubDrum}) {
         const int value = style.voice[part];
         if (value == kVoiceNotUsed) DeleteChannelIfSounding(tune, part);
-        else SetProgramIfAny(tune, part, ProgramOfInstrument(value, part));
+        else SetProgramIfAny(tune, part, ProgramOfInstrument(style, value, part));
     }
 }
 
 void ApplyWizardInstruments(EditedTune& tune, MusicStyle& style) {
-    const int melody = ProgramOfInstrument(style.voice[kPartMelody], kPartMelody);
+    const int melody = ProgramOfInstrument(style, style.voice[kPartMelody], kPartMelody);
     if (melody < 0) ShowErrorMessage(kSelectMelodyInstrumentError);
     SetProgramIfAny(tune, 1, melody);
     SetDelayProgramIfAny(tune, kMelodyDelayChannel, melody);
@@ -65,7 +65,7 @@ void ApplyWizardInstruments(EditedTune& tune, MusicStyle& style) {
     if (harmony == kVoiceNotUsed) {
         tune.SetChannelVolume(kPartHarmony, 0);
     } else {
-        const int program = ProgramOfInstrument(harmony, kPartHarmony);
+        const int program = ProgramOfInstrument(style, harmony, kPartHarmony);
         if (program < 0) style.voice[kPartHarmony] = 0;
         SetProgramIfAny(tune, kPartHarmony, program < 0 ? 0 : program);
         SetDelayProgramIfAny(tune, kHarmonyDelayChannel, program < 0 ? 0 : program);

@@ -12,7 +12,7 @@ constexpr ErrorCode kSelectMelodyInstrumentError = 0xFF010125;  // "You must sel
 // The program an instrument value gives a part: the value itself in
 // 0..127, a member of the group for a group code, -1 for anything else
 // (no program change).
-int ProgramOfInstrument(int value, int part);
+int ProgramOfInstrument(const MusicStyle& style, int value, int part);
 // After the hub: every part's channels get its program; a part not used
 // (256) loses its tracks when it has notes (the melody excepted).
 void ApplyToneInstruments(EditedTune& tune, const MusicStyle& style);

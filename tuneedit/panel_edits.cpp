@@ -91,12 +91,13 @@ int NoteFrom(const MidiF1TrackData& track, int index) {
 }
 
 // The entry and exit notes of one section moved; the section has notes.
-void ConnectSection(EditedTune& tune, int melody, int section, int fixedBassPitch) {
+void ConnectSection(EditedTune& tune, int melody, int section, const MusicStyle& style,
+                    int fixedBassPitch) {
     MidiF1TrackData& track = *tune.Track(melody);
     const long long start = tune.SectionStart(section);
     const long long end = tune.SectionEnd(section);
-    const ChordRecord chord =
-        ChordOfCode(tune.SectionCode(section), static_cast<int>(end - start), fixedBassPitch);
+    const ChordRecord chord = ChordOfCode(style, tune.SectionCode(section),
+                                          static_cast<int>(end - start), fixedBassPitch);
     const int before = tune.LastNoteBefore(melody, start);
     if (before != 0) {
         const int n = tune.NoteIndexAtOrBefore(melody, start);
@@ -182,7 +183,8 @@ int DeleteDissonantNotes(const Composition& composition, SectionRange range) {
             return 0;
         }
         if (tune.MarkerText(s) == kNoChordMarker) continue;
-        tune.SnapChannelToChord(s, kEditMelodyChannel, composition.fixedBassPitch);
+        tune.SnapChannelToChord(s, kEditMelodyChannel, composition.style,
+                                composition.fixedBassPitch);
     }
     return 1;
 }
@@ -204,7 +206,7 @@ int ConnectSections(const Composition& composition, SectionRange range) {
         if (melody < 0 || RejectPolyphonicTrack(*tune.Track(melody))) return 0;
         if (tune.Track(melody)->CountNotesInRange(tune.SectionStart(s), tune.SectionEnd(s)) == 0)
             continue;
-        ConnectSection(tune, melody, s, composition.fixedBassPitch);
+        ConnectSection(tune, melody, s, composition.style, composition.fixedBassPitch);
         if (!tune.SaveAndReload(edit->Path())) return 0;
     }
     return 1;

@@ -106,10 +106,11 @@ void EditedTune::KeepFirstNoteOfChords(int track) {
 }
 
 void EditedTune::SnapSectionNotes(long long start, long long end, std::string_view code, int track,
-                                  int fixedBassPitch) {
+                                  const MusicStyle& style, int fixedBassPitch) {
     MidiF1TrackData* t = Track(track);
     if (!t) return;
-    const ChordRecord chord = ChordOfCode(code, static_cast<int>(end - start), fixedBassPitch);
+    const ChordRecord chord =
+        ChordOfCode(style, code, static_cast<int>(end - start), fixedBassPitch);
     long long time = 0;
     for (MidiEvent* e : t->Events()) {
         time += e->delta;
@@ -119,12 +120,13 @@ void EditedTune::SnapSectionNotes(long long start, long long end, std::string_vi
     }
 }
 
-void EditedTune::SnapChannelToChord(int section, int channel, int fixedBassPitch) {
+void EditedTune::SnapChannelToChord(int section, int channel, const MusicStyle& style,
+                                    int fixedBassPitch) {
     if (section < 0 || section >= SectionCount()) return;
     for (int t = 1; t < TrackCount(); ++t) {
         if (ChannelOfTrack(t) == channel)
             SnapSectionNotes(SectionStart(section), SectionEnd(section), SectionCode(section), t,
-                             fixedBassPitch);
+                             style, fixedBassPitch);
     }
 }
 
@@ -235,14 +237,15 @@ void AddOctaveNotes(MidiF1TrackData& track) {
     }
 }
 
-ChordRecord ChordOfCode(std::string_view code, int length, int fixedBassPitch) {
+ChordRecord ChordOfCode(const MusicStyle& style, std::string_view code, int length,
+                        int fixedBassPitch) {
     HarmonyStructureEntry entry{};
     const int held = std::clamp(length, 0, 0xFFFF);
     entry.lengthHigh = static_cast<std::uint8_t>(held >> 8);
     entry.lengthLow = static_cast<std::uint8_t>(held & 0xFF);
     std::memset(entry.chord.text, 0, sizeof entry.chord.text);
     std::memcpy(entry.chord.text, code.data(), std::min<std::size_t>(code.size(), 4));
-    return ChordRecord(entry, nullptr, fixedBassPitch);
+    return ChordRecord(style, entry, nullptr, fixedBassPitch);
 }
 
 int SnapUpToChordTone(int key, const ChordRecord& chord) {
@@ -298,11 +301,12 @@ namespace {
 void ComposeSectionMelody(Composition& composition, std::string_view code, int length,
                           NoteList& out) {
     NoteList chords;
-    const ChordRecord chord = ChordOfCode(code, length, composition.fixedBassPitch);
+    const ChordRecord chord =
+        ChordOfCode(composition.style, code, length, composition.fixedBassPitch);
     chords.AppendChord(&chord);
     ResetMelodyTable(WorkingStyle);
     int tries = 0;
-    while (GenerateMelodyPart(composition.composer, kPartMelody, chords, out,
+    while (GenerateMelodyPart(composition.style, composition.composer, kPartMelody, chords, out,
                               composition.fixedBassPitch) != 1) {
         if (++tries > kMaxMelodyTries) {
             ShowErrorMessage(kInfiniteLoopError);
@@ -324,7 +328,7 @@ int RecomposeMelodySection(Composition& composition, EditedTune& tune, int secti
     tune.FindSameSections(melody, section, same);
     if (PanelMode.load() == kPanelModeCompose && WorkingStyle.chordGenerationMethod == 8)
         LoadChordBufferFromStyle(composition);
-    if (!LoadKnowledgeBase()) return 0;
+    if (!LoadKnowledgeBase(composition.style)) return 0;
     if (section > EditedTune::kMaxSections) ShowErrorMessage(kChordsTooManyError);
     if (section < 0 || section + 1 >= tune.SectionCount()) return 0;
     const int length = tune.SectionEnd(section) - tune.SectionStart(section);

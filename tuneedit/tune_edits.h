@@ -13,6 +13,7 @@
 
 class ChordRecord;
 struct Composition;
+struct MusicStyle;
 class EditObject;
 class EditedTune;
 class MidiF1TrackData;
@@ -50,7 +51,8 @@ void AddOctaveNotes(MidiF1TrackData& track);
 int SnapUpToChordTone(int key, const ChordRecord& chord);
 // The chord of a four-letter code, its bass the fixed bass pitch given (the
 // composition's) when the working style's fixed-bass setting is on.
-ChordRecord ChordOfCode(std::string_view code, int length, int fixedBassPitch);
+ChordRecord ChordOfCode(const MusicStyle& style, std::string_view code, int length,
+                        int fixedBassPitch);
 
 // The notes of a composed note list as events of the channel over the ticks
 // [start, end): each starts where the previous list note ended, a rest keeps

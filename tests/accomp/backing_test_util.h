@@ -56,7 +56,8 @@ public:
             Add(code, length);
     }
     ChordRecord& Add(const char* code, int length) {
-        owned_.push_back(std::make_unique<ChordRecord>(compose_test::Entry(code, length), nullptr,
+        owned_.push_back(std::make_unique<ChordRecord>(TheComposition.style,
+                                                       compose_test::Entry(code, length), nullptr,
                                                        TheComposition.fixedBassPitch));
         pointers_.push_back(owned_.back().get());
         return *owned_.back();

@@ -178,7 +178,7 @@ TEST_F(BassTest, UnknownTypeWritesNothingAndNoVoiceNoTrack) {
 TEST_F(BassTest, ChordToneRowsPickToneAndOctaveAndSilenceBadCodes) {
     const ChordRecord c = compose_test::Chord("GMPs");  // G B D F
     ScaleString weights{};
-    GetChordScaleWeights(c.code.text, weights);
+    GetChordScaleWeights(WorkingStyle, c.code.text, weights);
     ChordToneCodes codes{};
     codes.fill(-1);
     codes[0] = 7;    // root

@@ -286,7 +286,7 @@ TEST_F(BrokenChordTest, DissonantArpeggioStepsDownToUsablePitches) {
         if (n.key < previous) {
             EXPECT_GE(n.key, previous - 12) << n.time;
             EXPECT_TRUE(previous - n.key == 12 ||
-                        WeightOf(ChordWeightsOf(c), n.key) >= kUsableWeight)
+                        WeightOf(ChordWeightsOf(WorkingStyle, c), n.key) >= kUsableWeight)
                 << n.time;
         }
         previous = n.key;

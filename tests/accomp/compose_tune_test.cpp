@@ -176,7 +176,7 @@ TEST_F(ComposeTune, RandomEntriesComposeFromTheStyleTheirGeneratorLeaves) {
         auto base = std::make_unique<MusicStyle>();
         ASSERT_TRUE(BuildPresetStyle(category, 1, *base) || BuildPresetStyle(0, 1, *base));
         SetWorkingStyle(*base);
-        GenerateRandomStyle(category, 0);
+        GenerateRandomStyle(category, 0, WorkingStyle);
         const auto style = std::make_unique<MusicStyle>(WorkingStyle);
         const int seed = 500 + category;
         ASSERT_EQ(ComposeSeeded(seed), 1) << category;

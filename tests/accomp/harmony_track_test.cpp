@@ -57,7 +57,7 @@ protected:
     void UseComposeChords(const std::vector<std::pair<const char*, int>>& list) {
         TheComposition.info.ClearChords();
         for (const auto& [code, length] : list)
-            TheComposition.info.AddChord(compose_test::Entry(code, length), 0,
+            TheComposition.info.AddChord(TheComposition.style, compose_test::Entry(code, length), 0,
                                          TheComposition.fixedBassPitch);
     }
 };

@@ -141,7 +141,8 @@ TEST_F(RiffTest, FixedLongRiffPlaysTheStylesRiffToItsEnd) {
     ASSERT_EQ(raised.size(), 2u);
     for (int v = 0; v < 2; ++v) {
         int expected = raw[v];
-        while (!IsPitchUsableOverChord(expected, f.code.text) && expected < raw[v] + 12)
+        while (!IsPitchUsableOverChord(WorkingStyle, expected, f.code.text) &&
+               expected < raw[v] + 12)
             ++expected;
         EXPECT_EQ(raised[static_cast<std::size_t>(v)], expected) << v;
     }
@@ -238,7 +239,8 @@ TEST_F(RiffTest, MelodicAtFullDensityNeverRestsHoweverSoft) {
         for (std::size_t k = 0; k < notes.size(); ++k) {
             EXPECT_GE(notes[k].velocity, 1);
             EXPECT_LE(notes[k].velocity, 44);
-            EXPECT_TRUE(IsPitchUsableOverChord(notes[k].key, chords.List()[0]->code.text));
+            EXPECT_TRUE(
+                IsPitchUsableOverChord(WorkingStyle, notes[k].key, chords.List()[0]->code.text));
             if (k > 0) {
                 EXPECT_EQ(notes[k].time, notes[k - 1].time + notes[k - 1].length + 2);
                 EXPECT_NE(notes[k].key, notes[k - 1].key);

@@ -302,7 +302,7 @@ TEST_F(ReaderFindingsGolden, EveryKnowledgeSeedShowsTheRecordedBoxes) {
         StartAsARun();
         ForgetKnowledgeFileReports();
         SeedRandomWith(1);
-        if (LoadKnowledgeBase() == 1) {
+        if (LoadKnowledgeBase(TheComposition.style) == 1) {
             int chart[kTimeChartSlots];
             ReadLog log;
             ReadTimeChart(chart, TheKnowledgeBase.timeChartText, metre, log);

@@ -121,7 +121,7 @@ TEST_P(ProgressionSweep, EndsWithTableChordsFileCadencesAndFittedLengths) {
             std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
             for (int attempt = 1; attempt <= kComposeAttempts; ++attempt) {
                 testing_support::Sink().Clear();
-                ASSERT_EQ(LoadKnowledgeBase(), 1) << where;
+                ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1) << where;
                 TheComposition.info.Reset();
                 GenerateChordProgression(TheComposition);
                 const int steps = FitAndCountSteps();

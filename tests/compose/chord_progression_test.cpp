@@ -41,7 +41,7 @@ protected:
             SetupMinorKey();
         else
             SetupMajorKey();
-        ASSERT_EQ(LoadKnowledgeBase(), 1);
+        ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
         testing_support::Sink().Clear();
     }
 };
@@ -152,12 +152,12 @@ TEST_F(ChordProgression, PatternSearchWithoutEntriesFromTheChordGivesTheTonicAft
     LoadKnowledgeTexts("DmPsGMPs120|\r\nGMPsCMPS120|\r\n", "", "", "", unheard);
     char out[4];
     SeedRandomWith(77);
-    NextChordFromPatterns("DmPs", out);
+    NextChordFromPatterns(WorkingStyle, "DmPs", out);
     EXPECT_EQ(std::string(out, 4), "GMPs");
 
     // Nothing from EmPs: 4000 tries of two draws each, then the tonic.
     SeedRandomWith(77);
-    NextChordFromPatterns("EmPs", out);
+    NextChordFromPatterns(WorkingStyle, "EmPs", out);
     EXPECT_EQ(std::string(out, 4), "CMPS");
     const int after = RandomInRange(0, 1 << 30);
     SeedRandomWith(77);
@@ -167,7 +167,7 @@ TEST_F(ChordProgression, PatternSearchWithoutEntriesFromTheChordGivesTheTonicAft
 
     // An unknown "Chord Progression" is reported and becomes 3.
     WorkingStyle.chordProgression = 8;
-    NextChordFromPatterns("DmPs", out);
+    NextChordFromPatterns(WorkingStyle, "DmPs", out);
     EXPECT_EQ(CountBoxes("error in chord progression!"), 1);
     EXPECT_EQ(WorkingStyle.chordProgression, 3);
 }
@@ -184,7 +184,7 @@ TEST_F(ChordProgression, OnlyTheFirst30EntriesFromAChordTakePart) {
     char out[4];
     for (int seed = 1; seed <= 200; ++seed) {
         SeedRandomWith(seed);
-        NextChordFromPatterns("CMPS", out);
+        NextChordFromPatterns(WorkingStyle, "CMPS", out);
         ASSERT_EQ(std::string(out, 4), "DmPs") << seed;
     }
 }
@@ -336,9 +336,9 @@ TEST_F(ChordProgression, FitnessWeighsScaleDegreesByKey) {
     for (const Case& c : cases) {
         const ChordRecord chord = compose_test::Chord(c.code);
         WorkingStyle.key = 1;
-        EXPECT_EQ(ChordFitness(chord), c.major) << c.code;
+        EXPECT_EQ(ChordFitness(WorkingStyle, chord), c.major) << c.code;
         WorkingStyle.key = 2;
-        EXPECT_EQ(ChordFitness(chord), c.minor) << c.code;
+        EXPECT_EQ(ChordFitness(WorkingStyle, chord), c.minor) << c.code;
     }
 }
 
@@ -352,14 +352,14 @@ TEST_F(ChordProgression, RuleBasedNextChordsAreTableCodes) {
         ASSERT_TRUE(out[2] != 'd' || out[1] == 'm') << std::string(out, 4);
         for (int cp : {1, 2, 3, 4}) {
             WorkingStyle.chordProgression = cp;
-            NextChordByVoiceLeading("GMPs", out, TheComposition.fixedBassPitch);
+            NextChordByVoiceLeading(WorkingStyle, "GMPs", out, TheComposition.fixedBassPitch);
             ASSERT_GE(ChordTableIndex(out), 0) << std::string(out, 4);
-            NextCadenceChord("GMPs", out, TheComposition.fixedBassPitch);
+            NextCadenceChord(WorkingStyle, "GMPs", out, TheComposition.fixedBassPitch);
             ASSERT_GE(ChordTableIndex(out), 0) << std::string(out, 4);
         }
         NextChordFifthsWalk("DMPs", out);
         ASSERT_EQ(std::string(out + 1, 2), "MP");
-        NextChordDescending("AmPs", out);
+        NextChordDescending(WorkingStyle, "AmPs", out);
         ASSERT_GE(ChordTableIndex(out), 0);
     }
     EXPECT_EQ(testing_support::Sink().Count(), 0u);

@@ -273,12 +273,12 @@ TEST_F(ChordRecords, AdjustToChordToneMovesEveryToneToFullWeight) {
     WorkingStyle.adjustToChordTone = 1;
     ChordRecord g = Chord("GMPd");
     ScaleString w;
-    GetChordScaleWeights("GMPd", w);
+    GetChordScaleWeights(WorkingStyle, "GMPd", w);
     for (int tone : {int(g.root), int(g.bass), int(g.third), int(g.fifth), int(g.seventh)})
         EXPECT_EQ(WeightOf(w, tone), 9) << tone;
     EXPECT_EQ(g.seventh, 2);  // the missing seventh becomes the lowest full pitch, D
-    EXPECT_EQ(g.ScaleWeightOf(g.root), 9);
-    EXPECT_EQ(g.ScaleWeightOf(61), 0);
+    EXPECT_EQ(g.ScaleWeightOf(WorkingStyle, g.root), 9);
+    EXPECT_EQ(g.ScaleWeightOf(WorkingStyle, 61), 0);
 }
 
 TEST_F(ChordRecords, StepsEndOnHostileInput) {

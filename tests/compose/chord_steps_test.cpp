@@ -30,7 +30,7 @@ TEST_F(ChordStepsTest, RowsAreChordDegreesAndSoundOnAChordTone) {
             WorkingStyle.melody[1].dissonance = dissonance;
             for (int seed = 1; seed <= 40; ++seed) {
                 SeedRandomWith(seed);
-                const ChordSteps steps = GenerateRandomChordSteps();
+                const ChordSteps steps = GenerateRandomChordSteps(WorkingStyle);
                 ASSERT_TRUE(std::all_of(steps.begin(), steps.end(), IsChordDegree));
                 const auto first =
                     std::find_if(steps.begin(), steps.end(), [](int s) { return s != 0; });
@@ -52,24 +52,25 @@ NoteList& Fill(NoteList& list, std::initializer_list<std::pair<int, int>> notes)
 
 TEST_F(ChordStepsTest, LeadingRestStopsAtTheFirstNoteOrABar) {
     NoteList list;
-    EXPECT_EQ(LeadingRestLength(list), 0);
-    EXPECT_EQ(LeadingRestLength(Fill(list, {{96, 60}, {96, 0}})), 0);
-    EXPECT_EQ(LeadingRestLength(Fill(list, {{96, 0}, {48, 0}, {96, 62}, {96, 0}})), 144);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, list), 0);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, Fill(list, {{96, 60}, {96, 0}})), 0);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, Fill(list, {{96, 0}, {48, 0}, {96, 62}, {96, 0}})),
+              144);
     // Only rests, 4/4: stops at the first sum of a bar or more.
     WorkingStyle.timeSignature = 0;
-    EXPECT_EQ(LeadingRestLength(Fill(list, {{288, 0}, {192, 0}, {96, 0}})), 480);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, Fill(list, {{288, 0}, {192, 0}, {96, 0}})), 480);
     WorkingStyle.timeSignature = 1;
-    EXPECT_EQ(LeadingRestLength(Fill(list, {{192, 0}, {96, 0}, {96, 0}})), 288);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, Fill(list, {{192, 0}, {96, 0}, {96, 0}})), 288);
     // A rest of any length read from a file: the sum stops at the largest
     // length.
-    EXPECT_EQ(LeadingRestLength(Fill(list, {{96, 0}, {INT_MAX, 0}})), INT_MAX);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, Fill(list, {{96, 0}, {INT_MAX, 0}})), INT_MAX);
     // Values and labels between the rests are passed over.
     list.Clear();
     list.AppendNote(96, 0);
     list.AppendValue(0, 5);
     list.AppendNote(96, 0);
     list.AppendNote(96, 64);
-    EXPECT_EQ(LeadingRestLength(list), 192);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, list), 192);
 }
 
 TEST_F(ChordStepsTest, ShortestLeadingRestTakesTheSmallerList) {

@@ -98,8 +98,8 @@ TEST_F(ChordWeights, WorkedExamples) {
     WorkingStyle.keyOffset = 2;
     EXPECT_EQ(Combined("NoCd"), "xxxx299192991929");
     EXPECT_EQ(Sink().Count(), 0u);
-    EXPECT_TRUE(IsPitchUsableOverChord(62, "DMPS"));
-    EXPECT_FALSE(IsPitchUsableOverChord(63, "DMPS"));
+    EXPECT_TRUE(IsPitchUsableOverChord(WorkingStyle, 62, "DMPS"));
+    EXPECT_FALSE(IsPitchUsableOverChord(WorkingStyle, 63, "DMPS"));
 }
 
 TEST_F(ChordWeights, CodesOutsideTheTableStillWeigh) {
@@ -158,14 +158,14 @@ TEST_F(ChordWeights, RotationsAndTransposition) {
                 "xxxx9z9?99\xff"
                 "90909",
                 16);
-    GetScaleWeights(11, out);
+    GetScaleWeights(WorkingStyle, 11, out);
     EXPECT_EQ(Text(out), "xxxx909099090909");
     WorkingStyle.keyOffset = 3;
     std::memcpy(WorkingStyle.scaleNotes, "REM9009009009009", 16);
-    GetScaleWeights(11, out);
+    GetScaleWeights(WorkingStyle, 11, out);
     EXPECT_EQ(Text(out), "REM9009009009009");
     WorkingStyle.keyOffset = -21;  // (offset + 24) mod 12 = 3
-    GetScaleWeights(2, out);
+    GetScaleWeights(WorkingStyle, 2, out);
     EXPECT_EQ(Text(out), "xxxx009900099090");
 }
 
@@ -199,7 +199,7 @@ std::string CheckChord(const std::string& code, const std::string (&scales)[3], 
         }
     }
     ScaleString w;
-    GetChordScaleWeights(code.c_str(), w);
+    GetChordScaleWeights(WorkingStyle, code.c_str(), w);
     if (std::string(w.text, 4) != code) return "letters";
     for (int pc = 0; pc < 12; ++pc) {
         char d = w.text[4 + pc];
@@ -226,7 +226,7 @@ TEST_F(ChordWeights, AllCodesKeysScalesAndModes) {
                 std::string base = scale == 11 ? "909909099009" : key == 1 ? row.first : row.second;
                 const std::string digits = Rotated(base, k);
                 ScaleString s;
-                GetScaleWeights(scale, s);
+                GetScaleWeights(WorkingStyle, scale, s);
                 ASSERT_EQ(Text(s), "xxxx" + digits) << scale << " " << k << " " << key;
 
                 const std::string scales[3] = {digits, Rotated(digits, 5), Rotated(digits, 7)};
@@ -245,40 +245,40 @@ TEST_F(ChordWeights, StepsToWeights) {
     ChordRecord c7 = Chord("CMPs");
     // Over CMPs in scale 1 only C, E and G weigh 6 or more: each call lands
     // one step past the next of them.
-    EXPECT_EQ(StepPitchToC7Scale(61, 1), 65);
-    EXPECT_EQ(StepPitchToC7Scale(65, 1), 68);
-    EXPECT_EQ(StepPitchToC7Scale(68, 1), 73);
-    EXPECT_EQ(StepPitchToC7Scale(66, -1), 63);
-    EXPECT_EQ(StepPitchToKeyScale(61, 1), 62);
-    EXPECT_EQ(StepPitchToKeyScale(61, -1), 60);
-    EXPECT_EQ(StepPitchToKeyScale(0, 1), 0);
+    EXPECT_EQ(StepPitchToC7Scale(WorkingStyle, 61, 1), 65);
+    EXPECT_EQ(StepPitchToC7Scale(WorkingStyle, 65, 1), 68);
+    EXPECT_EQ(StepPitchToC7Scale(WorkingStyle, 68, 1), 73);
+    EXPECT_EQ(StepPitchToC7Scale(WorkingStyle, 66, -1), 63);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 61, 1), 62);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 61, -1), 60);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 0, 1), 0);
     std::memcpy(WorkingStyle.scaleNotes, "xxxx999999909999", 16);  // no G
-    EXPECT_EQ(StepPitchToKeyScale(127, -1), 126);
-    EXPECT_EQ(StepPitchToKeyScale(127, 1), 127);
-    EXPECT_EQ(StepPitchToKeyScale(7, -2), 5);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 127, -1), 126);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 127, 1), 127);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 7, -2), 5);
     std::memcpy(WorkingStyle.scaleNotes, "xxxx000000000000", 16);
-    EXPECT_EQ(StepPitchToKeyScale(60, -1), 0);
-    EXPECT_EQ(StepPitchToKeyScale(60, 1), 127);
-    EXPECT_EQ(StepPitchToChordWeight(c7, 61, 1, 9), 64);
-    EXPECT_EQ(StepPitchToChordWeight(c7, 61, -1, 5), 60);
-    EXPECT_EQ(StepPitchToChordWeight(c7, 0, 1, 5), 0);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 60, -1), 0);
+    EXPECT_EQ(StepPitchToKeyScale(WorkingStyle, 60, 1), 127);
+    EXPECT_EQ(StepPitchToChordWeight(WorkingStyle, c7, 61, 1, 9), 64);
+    EXPECT_EQ(StepPitchToChordWeight(WorkingStyle, c7, 61, -1, 5), 60);
+    EXPECT_EQ(StepPitchToChordWeight(WorkingStyle, c7, 0, 1, 5), 0);
 
     WorkingStyle.melody[kPartBass].lowerLimit = 30;
     WorkingStyle.melody[kPartBass].upperLimit = 62;
-    EXPECT_EQ(StepPitchToChordWeightInRange(c7, 61, 1, 9, kPartBass), 60);
-    EXPECT_EQ(StepPitchToChordWeightInRange(c7, 59, 1, 9, kPartBass), 60);
-    EXPECT_TRUE(IsInPartRange(0, kPartBass));
-    EXPECT_FALSE(IsInPartRange(63, kPartBass));
+    EXPECT_EQ(StepPitchToChordWeightInRange(WorkingStyle, c7, 61, 1, 9, kPartBass), 60);
+    EXPECT_EQ(StepPitchToChordWeightInRange(WorkingStyle, c7, 59, 1, 9, kPartBass), 60);
+    EXPECT_TRUE(IsInPartRange(WorkingStyle, 0, kPartBass));
+    EXPECT_FALSE(IsInPartRange(WorkingStyle, 63, kPartBass));
     int p = 11;
-    EXPECT_TRUE(ClampToPartRange(p, kPartBass));
+    EXPECT_TRUE(ClampToPartRange(WorkingStyle, p, kPartBass));
     EXPECT_EQ(p, 0);
     p = 29;
-    EXPECT_FALSE(ClampToPartRange(p, kPartBass));
+    EXPECT_FALSE(ClampToPartRange(WorkingStyle, p, kPartBass));
     EXPECT_EQ(p, 29);
 
     SeedRandomWith(5);
     for (int i = 0; i < 50; ++i) {
-        int r = RandomChordScalePitch("CMPs");
+        int r = RandomChordScalePitch(WorkingStyle, "CMPs");
         ASSERT_TRUE(r >= 73 && r <= 84);
         EXPECT_TRUE(r % 12 == 0 || r % 12 == 4 || r % 12 == 7) << r;
         int top = RandomTopWeightPitch(Weights("xxxx515191519151"));
@@ -296,31 +296,34 @@ TEST_F(ChordWeights, StepsAndFoldsEndOnHostileInput) {
         for (int pitch = -1000; pitch <= 1000; pitch += 11) {
             auto inMidi = [&](int r) { return r >= 0 && r <= 127; };
             for (int step : {-3, -1, 0, 1, 2, INT_MIN, INT_MAX}) {
-                ASSERT_TRUE(inMidi(StepPitchToKeyScale(pitch, step))) << pitch << " " << step;
-                ASSERT_TRUE(inMidi(StepPitchToC7Scale(pitch, step))) << pitch << " " << step;
+                ASSERT_TRUE(inMidi(StepPitchToKeyScale(WorkingStyle, pitch, step)))
+                    << pitch << " " << step;
+                ASSERT_TRUE(inMidi(StepPitchToC7Scale(WorkingStyle, pitch, step)))
+                    << pitch << " " << step;
                 for (const ChordRecord& c : chords)
                     for (int threshold : {0, 5, 9, 10}) {
-                        ASSERT_TRUE(inMidi(StepPitchToChordWeight(c, pitch, step, threshold)));
+                        ASSERT_TRUE(inMidi(
+                            StepPitchToChordWeight(WorkingStyle, c, pitch, step, threshold)));
                         for (int part : {int{kPartMelody}, 0, 99, -5})
-                            ASSERT_TRUE(inMidi(
-                                StepPitchToChordWeightInRange(c, pitch, step, threshold, part)));
+                            ASSERT_TRUE(inMidi(StepPitchToChordWeightInRange(
+                                WorkingStyle, c, pitch, step, threshold, part)));
                     }
             }
             for (auto [low, high] : ranges) {
                 WorkingStyle.melody[kPartHarmony].lowerLimit = low;
                 WorkingStyle.melody[kPartHarmony].upperLimit = high;
                 int p = pitch;
-                FoldIntoPartRange(kPartHarmony, p);
+                FoldIntoPartRange(WorkingStyle, kPartHarmony, p);
                 ASSERT_TRUE(pitch < 1 ? p == pitch : inMidi(p))
                     << pitch << " " << low << " " << high;
                 p = pitch;
-                ClampToPartRange(p, kPartHarmony);
+                ClampToPartRange(WorkingStyle, p, kPartHarmony);
                 ASSERT_TRUE(inMidi(p));
             }
         }
     }
     // Zero weights leave the random pickers bounded.
-    int r = RandomChordScalePitch("CMPs");
+    int r = RandomChordScalePitch(WorkingStyle, "CMPs");
     EXPECT_TRUE(r >= 73 && r <= 84);
     EXPECT_EQ(RandomTopWeightPitch(Weights("xxxx000000000000")) >= 0, true);
 }
@@ -330,11 +333,11 @@ TEST_F(ChordWeights, PartRangeFolding) {
     WorkingStyle.melody[kPartMelody].upperLimit = 84;
     for (int pitch = 1; pitch <= 127; ++pitch) {
         int p = pitch;
-        FoldIntoPartRange(kPartMelody, p);
+        FoldIntoPartRange(WorkingStyle, kPartMelody, p);
         ASSERT_TRUE(p >= 48 && p <= 84 && p % 12 == pitch % 12) << pitch;
     }
     int rest = 0;
-    FoldIntoPartRange(kPartMelody, rest);
+    FoldIntoPartRange(WorkingStyle, kPartMelody, rest);
     EXPECT_EQ(rest, 0);
 
     // A narrow range folds by random steps, so the class is not kept.
@@ -344,11 +347,11 @@ TEST_F(ChordWeights, PartRangeFolding) {
     for (int seed = 0; seed < 40; ++seed) {
         SeedRandomWith(seed);
         int p = 30;
-        FoldIntoPartRange(kPartMelody, p);
+        FoldIntoPartRange(WorkingStyle, kPartMelody, p);
         ASSERT_TRUE(p >= 60 && p <= 62) << p;
         classes.insert(p % 12);
         p = 100;
-        FoldIntoPartRange(kPartMelody, p);
+        FoldIntoPartRange(WorkingStyle, kPartMelody, p);
         ASSERT_TRUE(p >= 68 && p <= 70) << p;
     }
     EXPECT_GT(classes.size(), 1u);
@@ -359,24 +362,25 @@ TEST_F(ChordWeights, Tension) {
     ChordRecord triad = Chord("CMPd");
     MelodySettings& part = WorkingStyle.melody[kPartMelody];
     part.tension = 0;
-    EXPECT_EQ(ApplyTension(64, 0, c7, 70, 96, kPartMelody), 64);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 64, 0, c7, 70, 96, kPartMelody), 64);
     part.tension = 2;  // jazz: the ninth, the seventh, the sixth, the first near one
-    EXPECT_EQ(ApplyTension(64, 0, c7, 63, 96, kPartMelody), 62);
-    EXPECT_EQ(ApplyTension(64, 0, c7, 71, 96, kPartMelody), 70);
-    EXPECT_EQ(ApplyTension(64, 0, c7, 66, 96, kPartMelody), 69);
-    EXPECT_EQ(ApplyTension(64, 0, c7, 80, 96, kPartMelody), 64);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 64, 0, c7, 63, 96, kPartMelody), 62);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 64, 0, c7, 71, 96, kPartMelody), 70);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 64, 0, c7, 66, 96, kPartMelody), 69);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 64, 0, c7, 80, 96, kPartMelody), 64);
     part.tension = 1;  // blue notes, only on short notes
     part.dissonance = 1;
-    EXPECT_EQ(ApplyTension(60, 0, triad, 61, 192, kPartMelody), 60);
-    EXPECT_EQ(ApplyTension(60, 0, triad, 61, 96, kPartMelody), 63);
-    EXPECT_EQ(ApplyTension(70, 0, c7, 69, 96, kPartMelody), 70);  // the minor seventh stays
+    EXPECT_EQ(ApplyTension(WorkingStyle, 60, 0, triad, 61, 192, kPartMelody), 60);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 60, 0, triad, 61, 96, kPartMelody), 63);
+    EXPECT_EQ(ApplyTension(WorkingStyle, 70, 0, c7, 69, 96, kPartMelody),
+              70);  // the minor seventh stays
     int lowered = 0;
     SeedRandomWith(3);
     for (int i = 0; i < 200; ++i)
-        lowered += ApplyTension(72, 0, triad, 75, 96, kPartMelody) == 74;
+        lowered += ApplyTension(WorkingStyle, 72, 0, triad, 75, 96, kPartMelody) == 74;
     EXPECT_GT(lowered, 60);
     EXPECT_LT(lowered, 140);
-    EXPECT_EQ(ApplyTension(64, 0, c7, 70, 96, 42), 64);  // no such part
+    EXPECT_EQ(ApplyTension(WorkingStyle, 64, 0, c7, 70, 96, 42), 64);  // no such part
 
     EXPECT_TRUE(IsFlatDegree(63));
     EXPECT_TRUE(IsFlatDegree(10));

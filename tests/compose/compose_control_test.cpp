@@ -379,7 +379,7 @@ TEST_F(ComposeControl, StyleDrawsFollowTheirOrderAndTheRepeatRule) {
     SeedRandomWith(4242);
     std::vector<int> picked;
     for (int i = 0; i < 30; ++i) {
-        ASSERT_EQ(ChooseTuneStyle(), kStylePicked);
+        ASSERT_EQ(ChooseTuneStyle(TheComposition), kStylePicked);
         picked.push_back(ChosenStyleSlot - 1);
     }
     SeedRandomWith(4242);
@@ -401,7 +401,7 @@ TEST_F(ComposeControl, EmptySlotsAreSkippedAndUntitledStylesAreNamed) {
           std::pair{8 * 24 + 10, "Techno 11"}}) {
         ClearStyleSelections();
         ComposeStyleSelection[index] = 1;
-        const int picked = ChooseTuneStyle();
+        const int picked = ChooseTuneStyle(TheComposition);
         EXPECT_EQ(picked == kStylePicked ? DisplayTitle(WorkingStyle) : "(none)", name);
     }
 }

@@ -48,7 +48,7 @@ inline HarmonyStructureEntry Entry(std::string_view code, int length = 384) {
 }
 
 inline ChordRecord Chord(std::string_view code, const char* onChord = nullptr) {
-    return ChordRecord(Entry(code), onChord, TheComposition.fixedBassPitch);
+    return ChordRecord(TheComposition.style, Entry(code), onChord, TheComposition.fixedBassPitch);
 }
 
 inline std::string Text(const ScaleString& s) {
@@ -64,7 +64,7 @@ inline ScaleString Weights(std::string_view text) {
 
 inline std::string Combined(std::string_view code) {
     ScaleString out;
-    GetChordScaleWeights(code.data(), out);
+    GetChordScaleWeights(WorkingStyle, code.data(), out);
     return Text(out);
 }
 

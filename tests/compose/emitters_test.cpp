@@ -82,7 +82,7 @@ TEST_F(Emitters, NotesAndRests) {
 TEST_F(Emitters, ChannelSetupOrder) {
     TheComposition.composer.outputType = 1;
     ComposeTrackData plain(2, 0x6000);
-    SetupChannel(plain, 2, 40, Mix(100, 64), 24, TheComposition.composer.outputType);
+    SetupChannel(WorkingStyle, plain, 2, 40, Mix(100, 64), 24, TheComposition.composer.outputType);
     EXPECT_EQ(Describe(plain),
               "24:CC2/0=0 24:CC2/32=0 24:PC2=40 24:CC2/7=100 24:CC2/101=0 24:CC2/100=0 "
               "24:CC2/6=12");
@@ -102,7 +102,7 @@ TEST_F(Emitters, ChannelSetupOrder) {
     mix.attack = 6;
     mix.decay = 7;
     ComposeTrackData full(2, 0x6000);
-    SetupChannel(full, 3, 0, mix, 0, TheComposition.composer.outputType);
+    SetupChannel(WorkingStyle, full, 3, 0, mix, 0, TheComposition.composer.outputType);
     std::string text = Describe(full);
     EXPECT_EQ(text.substr(0, text.find(" 0:SX")),
               "0:CC3/0=0 0:CC3/32=0 0:PC3=0 0:CC3/7=90 0:CC3/91=1 0:CC3/93=2 0:CC3/74=3 "
@@ -173,14 +173,14 @@ TEST_F(Emitters, ScaleTuningBlocks) {
     ComposeTrackData none(2, 0x6000);
     TheComposition.composer.outputType = 2;
     WorkingStyle.scale = 8;
-    AddStyleScaleTuning(0, none, TheComposition.composer.outputType);
+    AddStyleScaleTuning(WorkingStyle, 0, none, TheComposition.composer.outputType);
     EXPECT_EQ(none.EventCount(), 0);
     TheComposition.composer.outputType = 1;
-    AddStyleScaleTuning(0, none, TheComposition.composer.outputType);
+    AddStyleScaleTuning(WorkingStyle, 0, none, TheComposition.composer.outputType);
     ASSERT_EQ(none.EventCount(), 1);
     EXPECT_EQ(Bytes(none.Event(0))[10], 45 + 64);
     WorkingStyle.scale = 6;
-    AddStyleScaleTuning(0, none, TheComposition.composer.outputType);
+    AddStyleScaleTuning(WorkingStyle, 0, none, TheComposition.composer.outputType);
     EXPECT_EQ(none.EventCount(), 1);
 }
 
@@ -216,14 +216,14 @@ TEST_F(Emitters, DetuneAndTrackEnd) {
 }
 
 TEST_F(Emitters, LeadIn) {
-    EXPECT_EQ(GetLeadInTicks(), 0);
+    EXPECT_EQ(GetLeadInTicks(WorkingStyle), 0);
     AppSettings.StartAt2ndBar = 1;
     WorkingStyle.timeSignature = kMetre44;
-    EXPECT_EQ(GetLeadInTicks(), 384);
+    EXPECT_EQ(GetLeadInTicks(WorkingStyle), 384);
     WorkingStyle.timeSignature = kMetre34;
-    EXPECT_EQ(GetLeadInTicks(), 288);
+    EXPECT_EQ(GetLeadInTicks(WorkingStyle), 288);
     WorkingStyle.timeSignature = kMetre78;
-    EXPECT_EQ(GetLeadInTicks(), 336);
+    EXPECT_EQ(GetLeadInTicks(WorkingStyle), 336);
 }
 
 TEST_F(Emitters, BentNotes) {
@@ -255,7 +255,7 @@ TEST_F(Emitters, PassingNotes) {
             ComposeTrackData track(2, 0x6000);
             track.AddNoteEvent(0, 0, 60, 90, firstLength);
             track.AddNoteEvent(0, secondTime, secondKey, 90, secondLength);
-            track.AddPassingNotes();
+            track.AddPassingNotes(WorkingStyle);
             seen.insert(Describe(track));
         }
         return seen;
@@ -276,6 +276,6 @@ TEST_F(Emitters, PassingNotes) {
                                "0:N0/60/72 72:N0/59/96 200:N0/60/50"}));
 
     ComposeTrackData onOff(1, 0x6000);
-    onOff.AddPassingNotes();
+    onOff.AddPassingNotes(WorkingStyle);
     EXPECT_EQ(Sink().Texts().back(), "M1TK0D000001 Error occured in MidiF1TrackData!");
 }

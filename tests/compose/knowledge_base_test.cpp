@@ -248,7 +248,7 @@ TEST_F(KnowledgeBase, ATimeChartEndsWithinItsSlotsAndHasALength) {
 TEST_F(KnowledgeBase, FilesAreFoundInTheProgramFolderOrByTheirFullPath) {
     WriteAll(folder_);
     UseNames("PATTERN.DB", "RESOLUT.DB");
-    ASSERT_EQ(LoadKnowledgeBase(), 1);
+    ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
     ExpectTexts(kPattern, kCadence, kChart, kCadenceChart);
     EXPECT_EQ(TheKnowledgeBase.transitionCountScale, 15);
 
@@ -272,7 +272,7 @@ TEST_F(KnowledgeBase, FilesAreFoundInTheProgramFolderOrByTheirFullPath) {
     while (big.size() < 20000)
         big += "1|\r\n384|\r\n";
     WriteFileText(folder_ + "/TIMECHT.DB", big);
-    const int loaded = LoadKnowledgeBase();
+    const int loaded = LoadKnowledgeBase(TheComposition.style);
     close(otherFd);
     ASSERT_EQ(loaded, 1);
     ExpectTexts("CMPSFMPS800|", "1|CMPS|", big.substr(0, kKnowledgeTextSize).c_str(),
@@ -284,12 +284,12 @@ TEST_F(KnowledgeBase, FilesAreFoundInTheProgramFolderOrByTheirFullPath) {
 TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
     WriteAll(folder_);
     UseNames("PATTERN.DB", "RESOLUT.DB");
-    ASSERT_EQ(LoadKnowledgeBase(), 1);
+    ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
     TheKnowledgeBase.chordWeights[0] = 'x';  // a rebuild would put 'C' back
 
     UseNames("PATTERN.DB2", "RESOLUT.DB");
     WriteFileText(folder_ + "/RESOLUT.DB", "1|AmPs|");
-    EXPECT_EQ(LoadKnowledgeBase(), 0);
+    EXPECT_EQ(LoadKnowledgeBase(TheComposition.style), 0);
     const auto texts = Sink().Texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("error in pattern file!"), std::string::npos);
@@ -307,7 +307,7 @@ TEST_F(KnowledgeBase, AMissingPatternFileChangesNothing) {
     for (const char* name : {"PATTERN.DB2", ""}) {
         UseNames(name, "RESOLUT.DB");
         Sink().Clear();
-        EXPECT_EQ(LoadKnowledgeBase(), 0) << name;
+        EXPECT_EQ(LoadKnowledgeBase(TheComposition.style), 0) << name;
         ASSERT_EQ(Sink().Count(), 1u) << name;
         const std::string path = *name ? folder_ + "/" + name : folder_ + "/";
         EXPECT_NE(Sink().Texts()[0].find("\n" + path + " can not be read (Is a directory)."),
@@ -327,7 +327,7 @@ TEST_F(KnowledgeBase, OtherMissingFilesAreReportedAndTheLoadGoesOn) {
         WriteAll(folder_);
         std::remove((folder_ + "/" + file).c_str());
         Sink().Clear();
-        ASSERT_EQ(LoadKnowledgeBase(), 1) << file;
+        ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1) << file;
         ASSERT_EQ(Sink().Count(), 1u) << file;
         EXPECT_TRUE(Reported(words)) << file;
         EXPECT_EQ(std::string(TheKnowledgeBase.cadenceText).empty() +
@@ -343,7 +343,7 @@ TEST_F(KnowledgeBase, OtherMissingFilesAreReportedAndTheLoadGoesOn) {
     WriteAll(folder_);
     WriteFileText(folder_ + "/RESTIME.DB", "4|768|");
     Sink().Clear();
-    ASSERT_EQ(LoadKnowledgeBase(), 1);
+    ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
     ASSERT_EQ(Sink().Count(), 1u);
     EXPECT_TRUE(Reported("can't read database file!"));
 }
@@ -368,12 +368,15 @@ TEST_F(KnowledgeBase, ShippedFilesLoadUnderEveryKeySetup) {
     for (const auto& s : setups) {
         WorkingStyle.timeSignature = s.metre;
         UseNames(s.pattern, s.cadence, s.minor);
-        ASSERT_EQ(LoadKnowledgeBase(), 1) << s.pattern << " " << WorkingKeySetup.timeChart;
+        ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1)
+            << s.pattern << " " << WorkingKeySetup.timeChart;
         EXPECT_GE(TheKnowledgeBase.transitionCountScale, 8);
         for (int i = 0; i < 100; ++i) {
             Chart chart;
-            ReadTimeChart(chart.data(), TheKnowledgeBase.timeChartText, g_found);
-            ReadTimeChart(chart.data(), TheKnowledgeBase.cadenceTimeChartText, g_found);
+            ReadTimeChart(chart.data(), TheKnowledgeBase.timeChartText, WorkingStyle.timeSignature,
+                          g_found);
+            ReadTimeChart(chart.data(), TheKnowledgeBase.cadenceTimeChartText,
+                          WorkingStyle.timeSignature, g_found);
             char entry[64];
             int length = 0;
             EXPECT_GE(PickCountedEntry(TheKnowledgeBase.cadenceText, entry, sizeof entry, length),

@@ -12,10 +12,10 @@ TEST_F(LeadingRest, EndsAtTheFirstSoundingNoteOrTheFirstSumOfABar) {
     NoteList list;
     list.AppendNote(96, 60);
     list.AppendNote(96, 0);
-    EXPECT_EQ(LeadingRestLength(list), 0);
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, list), 0);
     list.Clear();
     for (int i = 0; i < 8; ++i)
         list.AppendNote(100, 0);
-    EXPECT_EQ(LeadingRestLength(list), 400);  // 300 < 384 <= 400
+    EXPECT_EQ(LeadingRestLength(WorkingStyle, list), 400);  // 300 < 384 <= 400
     EXPECT_EQ(EighthsPerBar(0) * 48, 384);
 }

@@ -39,7 +39,7 @@ protected:
         WorkingStyle.chordsInBlock = 0;
         WorkingStyle.blockLength = 0;
         SetupMajorKey();
-        ASSERT_EQ(LoadKnowledgeBase(), 1);
+        ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
     }
     static bool Step(int& state) {
         return WorkingStyle.timeSignature == kMetre44 ? FitLengthCommonTime(TheComposition, state)

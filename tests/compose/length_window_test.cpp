@@ -24,7 +24,7 @@ protected:
         WorkingStyle.chordsInBlock = 0;
         WorkingStyle.blockLength = 0;
         SetupMajorKey();
-        ASSERT_EQ(LoadKnowledgeBase(), 1);
+        ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
     }
     std::vector<int> Lengths() const {
         std::vector<int> out;

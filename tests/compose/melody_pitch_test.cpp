@@ -46,7 +46,8 @@ protected:
 void Chords(NoteList& list, const std::vector<std::pair<std::string, int>>& chords) {
     list.Clear();
     for (const auto& [code, length] : chords) {
-        ChordRecord chord(compose_test::Entry(code, length), "00", TheComposition.fixedBassPitch);
+        ChordRecord chord(TheComposition.style, compose_test::Entry(code, length), "00",
+                          TheComposition.fixedBassPitch);
         list.AppendChord(&chord);
     }
 }
@@ -87,8 +88,8 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     Chords(chords, kFourBars);
     Melody().algorithm = 7;
     SeedRandomWith(5);
-    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
-                                 TheComposition.fixedBassPitch),
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords,
+                                 out, TheComposition.fixedBassPitch),
               1);
     Written w = Read(out);
     int sounding = 0;
@@ -103,8 +104,8 @@ TEST_F(MelodyPitch, AlgorithmSevenHoldsTheMiddleAndEightRepeatsWithAReport) {
     // note before it: with a rest first, every note is a rest.
     Melody().algorithm = 8;
     testing_support::Sink().Clear();
-    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
-                                 TheComposition.fixedBassPitch),
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords,
+                                 out, TheComposition.fixedBassPitch),
               1);
     w = Read(out);
     for (int p : w.pitches)
@@ -124,7 +125,8 @@ TEST_F(MelodyPitch, OpenIntervalRowAcceptsTheFirstInRangeCandidate) {
         SeedRandomWith(seed);
         MelodyHistory h{67, 64, 60};
         int length = 384;  // reaches the limit: only the triad snap moves it
-        int p = ChooseMelodyPitch(TheComposition.composer, h, chord, 0, length, 384, kPartMelody);
+        int p = ChooseMelodyPitch(TheComposition.style, TheComposition.composer, h, chord, 0,
+                                  length, 384, kPartMelody);
         if (p == 0) continue;
         EXPECT_GE(p, 55);
         EXPECT_LE(p, 84);
@@ -147,9 +149,10 @@ TEST_F(MelodyPitch, EveryAlgorithmFillsEachChordWithinTheRange) {
                 Melody().syncopation = seed % 2;
                 Melody().algorithmParameter = seed % 2;
                 SeedRandomWith(seed * 31 + algorithm);
-                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
-                                             TheComposition.fixedBassPitch),
-                          1);
+                ASSERT_EQ(
+                    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                       chords, out, TheComposition.fixedBassPitch),
+                    1);
                 Written w = Read(out);
                 // Style 9 lends 48 ticks to the next chord: the block stays whole.
                 if (style == 9) {
@@ -194,9 +197,10 @@ TEST_F(MelodyPitch, HostileSettingsEndWithFilledChords) {
             if (zero) WorkingStyle.scale = 11;
             for (int seed = 1; seed <= 3; ++seed) {
                 SeedRandomWith(seed);
-                ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
-                                             TheComposition.fixedBassPitch),
-                          1);
+                ASSERT_EQ(
+                    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                       chords, out, TheComposition.fixedBassPitch),
+                    1);
                 Written w = Read(out);
                 ASSERT_EQ(w.chordSums, w.chordLengths);
                 for (int p : w.pitches)
@@ -212,12 +216,12 @@ TEST_F(MelodyPitch, AnchorsNeedASpanAndTheCurveStaysAMidiPitch) {
     for (int seed = 1; seed <= 20; ++seed) {
         SeedRandomWith(seed);
         testing_support::Sink().Clear();
-        AnchorPoints a = PickAnchorPoints(w, 0, kPartMelody);
+        AnchorPoints a = PickAnchorPoints(WorkingStyle, w, 0, kPartMelody);
         EXPECT_EQ(a.count, 0);
         EXPECT_EQ(Count("points for melody"), 1);
-        a = PickAnchorPoints(w, 1, kPartMelody);
+        a = PickAnchorPoints(WorkingStyle, w, 1, kPartMelody);
         EXPECT_TRUE(a.count == 0 || a.count == 4);
-        EXPECT_EQ(AnchorPitchAt(AnchorPoints{}, 100, kPartMelody), (55 + 84) / 2);
+        EXPECT_EQ(AnchorPitchAt(WorkingStyle, AnchorPoints{}, 100, kPartMelody), (55 + 84) / 2);
     }
     // Times one tick apart make a steep curve: far from the points it is
     // kept to 0..127, and the writer's folds end.
@@ -227,12 +231,12 @@ TEST_F(MelodyPitch, AnchorsNeedASpanAndTheCurveStaysAMidiPitch) {
     const double pitches[4] = {60, 84, 55, 80};
     for (int i = 0; i < 4; ++i)
         steep.time[i] = times[i], steep.pitch[i] = pitches[i];
-    EXPECT_EQ(AnchorPitchAt(steep, 1, kPartMelody), 84);
+    EXPECT_EQ(AnchorPitchAt(WorkingStyle, steep, 1, kPartMelody), 84);
     for (int t : {100, 5000, 2000000000})
-        EXPECT_EQ(AnchorPitchAt(steep, t, kPartMelody), 127) << t;
+        EXPECT_EQ(AnchorPitchAt(WorkingStyle, steep, t, kPartMelody), 127) << t;
     // A real block: four distinct times, the first at 0, the last at b·c.
     SeedRandomWith(9);
-    AnchorPoints a = PickAnchorPoints(w, 1536, kPartMelody);
+    AnchorPoints a = PickAnchorPoints(WorkingStyle, w, 1536, kPartMelody);
     ASSERT_EQ(a.count, 4);
     EXPECT_EQ(a.time[0], 0);
     EXPECT_EQ(static_cast<int>(a.time[3]) % 1536, 0);
@@ -243,8 +247,8 @@ TEST_F(MelodyPitch, LadderOfAChordOutsideTheScaleAndClampedSteps) {
     // "gMPd" (G flat diminished) in scale 1: none of its tones is in C major,
     // so no pitch weighs 8; the ladder runs over the highest digit instead.
     ScaleString w;
-    GetChordScaleWeights("gMPd", w);
-    auto ladder = BuildScaleLadder(w, kPartMelody);
+    GetChordScaleWeights(WorkingStyle, "gMPd", w);
+    auto ladder = BuildScaleLadder(WorkingStyle, w, kPartMelody);
     for (int i = 0; i < kLadderSize; ++i) {
         ASSERT_GE(ladder[i], 0);
         ASSERT_LE(ladder[i], 127);
@@ -253,15 +257,15 @@ TEST_F(MelodyPitch, LadderOfAChordOutsideTheScaleAndClampedSteps) {
         }
     }
     // An ordinary chord: weight 8 or more on every rung, within the range.
-    GetChordScaleWeights("CMPS", w);
-    ladder = BuildScaleLadder(w, kPartMelody);
+    GetChordScaleWeights(WorkingStyle, "CMPS", w);
+    ladder = BuildScaleLadder(WorkingStyle, w, kPartMelody);
     for (int p : ladder) {
         EXPECT_GE(WeightOf(w, p), 8);
         EXPECT_GE(p, 55);
         EXPECT_LE(p, 84);
     }
-    EXPECT_EQ(ScaleLadderPitch(w, -20, kPartMelody), ladder[0]);
-    EXPECT_EQ(ScaleLadderPitch(w, 99, kPartMelody), ladder[20]);
+    EXPECT_EQ(ScaleLadderPitch(WorkingStyle, w, -20, kPartMelody), ladder[0]);
+    EXPECT_EQ(ScaleLadderPitch(WorkingStyle, w, 99, kPartMelody), ladder[20]);
 }
 
 TEST_F(MelodyPitch, StepSequenceIsTheSumOfSinesWithinTen) {
@@ -299,8 +303,8 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     for (int algorithm : {2, 5, 6}) {
         Melody().algorithm = algorithm;
         SeedRandomWith(algorithm);
-        ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
-                                     TheComposition.fixedBassPitch),
+        ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                     chords, out, TheComposition.fixedBassPitch),
                   1);
         Written w = Read(out);
         ASSERT_EQ(w.chordSums, w.chordLengths);
@@ -311,8 +315,8 @@ TEST_F(MelodyPitch, RepetitionPastTheMemoryAndLongBlocksStayWhole) {
     Melody().algorithm = 7;
     Melody().repeatMelody = 0;
     SeedRandomWith(3);
-    ASSERT_EQ(GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
-                                 TheComposition.fixedBassPitch),
+    ASSERT_EQ(GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords,
+                                 out, TheComposition.fixedBassPitch),
               1);
     std::vector<std::vector<int>> lengths;
     for (int i = 0; i < out.Count(); ++i) {
@@ -331,7 +335,7 @@ TEST_F(MelodyPitch, EveryEndingClosesOnTheTonic) {
     for (int minor : {0, 1}) {
         WorkingStyle.key = minor ? 2 : 1;
         const int tonic = minor ? 9 : 0;
-        EXPECT_EQ(TonicPitchClass(), minor ? 9 : 12);
+        EXPECT_EQ(TonicPitchClass(WorkingStyle), minor ? 9 : 12);
         for (int part : {1, 4, 5}) {
             WorkingStyle.melody[part] = Melody();
             for (int method : {0, 1, 3}) {
@@ -339,7 +343,7 @@ TEST_F(MelodyPitch, EveryEndingClosesOnTheTonic) {
                 for (int seed = 1; seed <= 10; ++seed) {
                     SeedRandomWith(seed);
                     NoteList out;
-                    WritePartEnding(part, 50 + seed * 3, out);
+                    WritePartEnding(WorkingStyle, part, 50 + seed * 3, out);
                     ASSERT_GT(out.Count(), 0);
                     const NoteEvent& last = *out.Event(out.Count() - 1);
                     EXPECT_EQ(last.value % 12, tonic) << part << "/" << method;
@@ -359,7 +363,7 @@ TEST_F(MelodyPitch, EveryEndingClosesOnTheTonic) {
     // in one piece (T - 96: 408 or 432).
     SeedRandomWith(1);
     NoteList out;
-    WriteCadenceFigure(kPartMelody, 60, out);
+    WriteCadenceFigure(WorkingStyle, kPartMelody, 60, out);
     const int last = out.Event(out.Count() - 1)->length;
     EXPECT_TRUE(last == 408 || last == 432) << last;
 }
@@ -371,15 +375,15 @@ TEST_F(MelodyPitch, SameSeedAfterResetGivesTheSameList) {
         Melody().algorithm = algorithm;
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, a,
                            TheComposition.fixedBassPitch);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, a,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, a,
                            TheComposition.fixedBassPitch);
         ResetComposerState(TheComposition);
         SeedRandomWith(1234);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, b,
                            TheComposition.fixedBassPitch);
-        GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, b,
+        GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, b,
                            TheComposition.fixedBassPitch);
         Written wa = Read(a), wb = Read(b);
         EXPECT_EQ(wa.pitches, wb.pitches) << algorithm;
@@ -391,7 +395,7 @@ TEST_F(MelodyPitch, HoldPedalValuesFrameEveryChord) {
     Chords(chords, kFourBars);
     WorkingStyle.mix[kPartMelody].holdPedal = 100;
     SeedRandomWith(2);
-    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, out,
+    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody, chords, out,
                        TheComposition.fixedBassPitch);
     std::vector<int> values;
     for (int i = 0; i < out.Count(); ++i)

@@ -45,8 +45,8 @@ std::vector<Note> WalkChord(int chord, int phrase, int& previousClass) {
     std::vector<Note> notes;
     int p = 0, t = 0;
     while (p < chord && notes.size() < 2000) {
-        int length =
-            NextNoteLength(TheComposition.composer, kPartMelody, t, phrase, chord, previousClass);
+        int length = NextNoteLength(TheComposition.style, TheComposition.composer, kPartMelody, t,
+                                    phrase, chord, previousClass);
         EXPECT_GT(length, 0) << "at " << p << " of " << chord;
         if (length <= 0) break;
         EXPECT_LE(t + length, phrase) << "at " << t << " of the phrase " << phrase;

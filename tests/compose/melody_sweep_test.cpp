@@ -44,7 +44,7 @@ void CheckBlock(const NoteList& list, const MelodySettings& s, int scale, const 
         if (e.kind == note_kind::kChord) {
             chordTotal += e.length;
             chord = compose_test::Chord(std::string(e.chordCode, 4));
-            GetChordScaleWeights(e.chordCode, weights);
+            GetChordScaleWeights(WorkingStyle, e.chordCode, weights);
             chordStart = true;
             hasChord = true;
             continue;
@@ -92,7 +92,7 @@ TEST_F(MelodySweep, EveryPresetFillsItsChordsWithinRangeOnUsablePitches) {
                 SeedRandomWith(seed * 104729 + slot * 31 + category);
                 ResetComposerState(TheComposition);
                 std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
-                ASSERT_EQ(LoadKnowledgeBase(), 1) << where;
+                ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1) << where;
                 TheComposition.info.Reset();
                 GenerateChordProgression(TheComposition);
                 FitAndCountSteps();

@@ -57,14 +57,15 @@ std::vector<Chosen> ChooseOverChords(const std::vector<HarmonyStructureEntry>& c
     int previous = 0, before = 0, previousClass = 0, k = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const HarmonyStructureEntry& entry : chords) {
-            ChordRecord chord(entry, nullptr, TheComposition.fixedBassPitch);
+            ChordRecord chord(TheComposition.style, entry, nullptr, TheComposition.fixedBassPitch);
             ScaleString weights;
-            GetChordScaleWeights(chord.code.text, weights);
+            GetChordScaleWeights(WorkingStyle, chord.code.text, weights);
             const int chordLength = entry.Length();
             for (int p = 0; p < chordLength;) {
                 int length = std::min(kLengths[k++ % 9], chordLength - p);
-                int pitch = NoteChoiceFive(TheComposition.composer, previous, weights, length, p,
-                                           chord, previousClass, before, chordLength, kPartMelody);
+                int pitch = NoteChoiceFive(TheComposition.style, TheComposition.composer, previous,
+                                           weights, length, p, chord, previousClass, before,
+                                           chordLength, kPartMelody);
                 out.push_back(
                     {pitch, pitch > 0 ? WeightOf(weights, pitch) : -1, Resolvable(weights)});
                 if (pitch != previous) {
@@ -129,24 +130,24 @@ TEST_F(NoteChoice, StepToWeightEightWrapsInsideTheLimits) {
     WorkingStyle.melody[kPartMelody].lowerLimit = 60;
     WorkingStyle.melody[kPartMelody].upperLimit = 72;
     ScaleString weights;
-    GetChordScaleWeights("CMPS", weights);  // C, E, G and B weigh 9
-    EXPECT_EQ(StepToWeightEight(weights, 61, 1), 64);
-    EXPECT_EQ(StepToWeightEight(weights, 61, -1), 60);
+    GetChordScaleWeights(WorkingStyle, "CMPS", weights);  // C, E, G and B weigh 9
+    EXPECT_EQ(StepToWeightEight(WorkingStyle, weights, 61, 1), 64);
+    EXPECT_EQ(StepToWeightEight(WorkingStyle, weights, 61, -1), 60);
     // Past the top (73 would be d): 7 below the limit, then on to G.
-    EXPECT_EQ(StepToWeightEight(weights, 72, 1), 67);
-    EXPECT_EQ(StepToWeightEight(weights, 11, 1), 0);
+    EXPECT_EQ(StepToWeightEight(WorkingStyle, weights, 72, 1), 67);
+    EXPECT_EQ(StepToWeightEight(WorkingStyle, weights, 11, 1), 0);
     // Only E flat to G flat weigh 9, and the limits are 55 and 88: stepping
     // down from 61 wraps below 55 to 62, circles down once more and then
     // turns up to 63 rather than circle the eight keys above the limit.
     WorkingStyle.melody[kPartMelody].lowerLimit = 55;
     WorkingStyle.melody[kPartMelody].upperLimit = 88;
     ScaleString middle = compose_test::Weights("xxxx000999900000");
-    EXPECT_EQ(StepToWeightEight(middle, 61, -1), 63);
+    EXPECT_EQ(StepToWeightEight(WorkingStyle, middle, 61, -1), 63);
     WorkingStyle.melody[kPartMelody].lowerLimit = 60;
     WorkingStyle.melody[kPartMelody].upperLimit = 72;
     // No weight of 8 anywhere: the walk gives up within its bound.
     ScaleString flat = compose_test::Weights("xxxx555555555555");
-    int p = StepToWeightEight(flat, 64, 1);
+    int p = StepToWeightEight(WorkingStyle, flat, 64, 1);
     EXPECT_GE(p, 60);
     EXPECT_LE(p, 72);
 }

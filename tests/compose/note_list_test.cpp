@@ -128,23 +128,23 @@ TEST_F(NoteLists, KeyChangeMovesNotesAndChordRootsFromTheIndex) {
     list.AppendLabel(0, "B001");
 
     WorkingStyle.transpose = 0;
-    list.TransposeUpFrom(0);
+    list.TransposeUpFrom(WorkingStyle, 0);
     EXPECT_EQ(Pitches(list), (std::vector<int>{60, 126, 127, 0, 0, 0}));
 
     WorkingStyle.transpose = 1;
     WorkingStyle.melody[kPartMelody].upperLimit = 127;
-    list.TransposeUpFrom(1);
+    list.TransposeUpFrom(WorkingStyle, 1);
     EXPECT_EQ(Pitches(list), (std::vector<int>{60, 127, 116, 0, 0, 0}));
     EXPECT_EQ(list.Event(4)->chordCode[0], 'a');
     EXPECT_EQ(std::string(list.Event(5)->label, 4), "B001");
 
     // A note far above the melody's range drops an octave.
     WorkingStyle.melody[kPartMelody].upperLimit = 84;
-    list.TransposeUpFrom(0);
+    list.TransposeUpFrom(WorkingStyle, 0);
     EXPECT_EQ(Pitches(list), (std::vector<int>{61, 104, 105, 0, 0, 0}));
 
     WorkingStyle.melody[kPartMelody].lowerLimit = 60;
-    list.TransposeDownFrom(0);
+    list.TransposeDownFrom(WorkingStyle, 0);
     EXPECT_EQ(Pitches(list), (std::vector<int>{60, 103, 104, 0, 0, 0}));
     EXPECT_EQ(list.Event(4)->chordCode[0], 'a');  // up twice, down once
     // Far below the range a note rises an octave; the lowest key never turns
@@ -152,7 +152,7 @@ TEST_F(NoteLists, KeyChangeMovesNotesAndChordRootsFromTheIndex) {
     NoteList low;
     low.AppendNote(96, 40);
     low.AppendNote(96, 1);
-    low.TransposeDownFrom(0);
+    low.TransposeDownFrom(WorkingStyle, 0);
     EXPECT_EQ(Pitches(low), (std::vector<int>{51, 24}));
 }
 
@@ -169,10 +169,14 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
             info->TimeChart(b)[i] = 384;
         }
 
-    EXPECT_TRUE(info->AddChord(Entry("CMPS", 384), 7, TheComposition.fixedBassPitch));
-    EXPECT_TRUE(info->AddChord(Entry("GMPs", 192), 0, TheComposition.fixedBassPitch));
-    EXPECT_FALSE(info->AddChord(Entry("FMPS", 96), 100, TheComposition.fixedBassPitch));
-    EXPECT_FALSE(info->AddChord(Entry("FMPS", 96), -1, TheComposition.fixedBassPitch));
+    EXPECT_TRUE(
+        info->AddChord(TheComposition.style, Entry("CMPS", 384), 7, TheComposition.fixedBassPitch));
+    EXPECT_TRUE(
+        info->AddChord(TheComposition.style, Entry("GMPs", 192), 0, TheComposition.fixedBassPitch));
+    EXPECT_FALSE(info->AddChord(TheComposition.style, Entry("FMPS", 96), 100,
+                                TheComposition.fixedBassPitch));
+    EXPECT_FALSE(
+        info->AddChord(TheComposition.style, Entry("FMPS", 96), -1, TheComposition.fixedBassPitch));
     ASSERT_EQ(info->chordCount, 2);
     EXPECT_EQ(std::string(info->chords[0]->onChordText, 2), "07");
     EXPECT_EQ(info->chords[0]->bass, 36 + 7);
@@ -180,9 +184,11 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
     EXPECT_EQ(info->TotalChordLength(), 576);
 
     for (int i = 2; i < kMaxChords; ++i)
-        ASSERT_TRUE(info->AddChord(Entry("aMPd", 96), 99, TheComposition.fixedBassPitch));
+        ASSERT_TRUE(info->AddChord(TheComposition.style, Entry("aMPd", 96), 99,
+                                   TheComposition.fixedBassPitch));
     EXPECT_EQ(Sink().Count(), 0u);
-    EXPECT_FALSE(info->AddChord(Entry("aMPd", 96), 1, TheComposition.fixedBassPitch));
+    EXPECT_FALSE(
+        info->AddChord(TheComposition.style, Entry("aMPd", 96), 1, TheComposition.fixedBassPitch));
     EXPECT_EQ(info->chordCount, kMaxChords);
     EXPECT_EQ(Sink().Texts(), std::vector<std::string>{kComposeInfoErrorText});
     EXPECT_EQ(info->TotalChordLength(), 576 + 96 * (kMaxChords - 2));
@@ -207,9 +213,12 @@ TEST_F(NoteLists, ComposeInformationChordsAndReset) {
 
 TEST_F(NoteLists, ChordSequenceKeyChangeFromTheNthChord) {
     TheComposition.info.ClearChords();
-    TheComposition.info.AddChord(Entry("CMPd"), 0, TheComposition.fixedBassPitch);
-    TheComposition.info.AddChord(Entry("GMPs"), 0, TheComposition.fixedBassPitch);
-    TheComposition.info.AddChord(Entry("NoCd"), 0, TheComposition.fixedBassPitch);
+    TheComposition.info.AddChord(TheComposition.style, Entry("CMPd"), 0,
+                                 TheComposition.fixedBassPitch);
+    TheComposition.info.AddChord(TheComposition.style, Entry("GMPs"), 0,
+                                 TheComposition.fixedBassPitch);
+    TheComposition.info.AddChord(TheComposition.style, Entry("NoCd"), 0,
+                                 TheComposition.fixedBassPitch);
     TransposeChordsUpFrom(TheComposition.info, 2);
     EXPECT_EQ(TheComposition.info.chords[0]->root, 60);
     EXPECT_EQ(TheComposition.info.chords[1]->root, 68);

@@ -200,7 +200,8 @@ TEST_F(PartEffects, EveryEffectKeepsNotesSlotsAndTheEnd) {
                     FillMelody(track, seed * 31 + value, program, seed == 1 ? 13 : 40);
                     const auto before = NoteStarts(track);
                     const long long end = EventTimes(track).back();
-                    ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
+                    ApplyPartEffects(TheComposition.style, TheComposition.composer, track,
+                                     kPartKindMelody);
                     const std::string what = "ornament " + std::to_string(ornament) + " value " +
                                              std::to_string(value) + " program " +
                                              std::to_string(program);
@@ -315,13 +316,13 @@ TEST_F(PartEffects, SpecialEffectAsksOnceAndCancelStopsIt) {
     PartTrack track;
     FillMelody(track, 3, kBendable);
     const std::string original = Describe(track);
-    ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
+    ApplyPartEffects(TheComposition.style, TheComposition.composer, track, kPartKindMelody);
     EXPECT_EQ(Describe(track), original);
     EXPECT_EQ(WorkingStyle.melody[kPartMelody].ornament, 0);
 
     WorkingStyle.melody[kPartMelody].ornament = 9;
     WorkingStyle.melody[kPartMelody].effect = 12;
-    ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
+    ApplyPartEffects(TheComposition.style, TheComposition.composer, track, kPartKindMelody);
     EXPECT_EQ(Describe(track), original);
     ASSERT_EQ(sink.Count(), 1u);
     EXPECT_EQ(sink.Boxes()[0].kind, platform::BoxKind::OkCancel);
@@ -332,7 +333,7 @@ TEST_F(PartEffects, SpecialEffectAsksOnceAndCancelStopsIt) {
     // A new run asks again, and OK lets the effect work.
     ResetComposerState(TheComposition);
     WorkingStyle.melody[kPartMelody].ornament = 9;
-    ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
+    ApplyPartEffects(TheComposition.style, TheComposition.composer, track, kPartKindMelody);
     EXPECT_EQ(sink.Count(), 2u);
     EXPECT_NE(Describe(track), original);
 }
@@ -349,14 +350,15 @@ TEST_F(PartEffects, SameSeedSameMelody) {
         track.AddProgramChange(0, kBendable);
         ChordRecord chord = compose_test::Chord("FMPS");
         ScaleString weights;
-        GetChordScaleWeights(chord.code.text, weights);
+        GetChordScaleWeights(WorkingStyle, chord.code.text, weights);
         int previous = 0, before = 0, previousClass = 0, delta = 0;
         for (int bar = 0; bar < 8; ++bar) {
             for (int t = 0; t < 384;) {
-                int length = NextNoteLength(TheComposition.composer, kPartMelody, t, 384, 384,
-                                            previousClass);
-                int pitch = NoteChoiceFive(TheComposition.composer, previous, weights, length, t,
-                                           chord, previousClass, before, 384, kPartMelody);
+                int length = NextNoteLength(TheComposition.style, TheComposition.composer,
+                                            kPartMelody, t, 384, 384, previousClass);
+                int pitch =
+                    NoteChoiceFive(TheComposition.style, TheComposition.composer, previous, weights,
+                                   length, t, chord, previousClass, before, 384, kPartMelody);
                 track.AddNoteEvent(0, delta, pitch, 64, length - 3);
                 before = previous;
                 previous = pitch;
@@ -366,7 +368,7 @@ TEST_F(PartEffects, SameSeedSameMelody) {
             }
         }
         track.AppendEndOfTrackAt(delta);
-        ApplyPartEffects(TheComposition.composer, track, kPartKindMelody);
+        ApplyPartEffects(TheComposition.style, TheComposition.composer, track, kPartKindMelody);
         return Describe(track);
     };
     SeedRandomWith(1234);

@@ -176,16 +176,16 @@ TEST_F(PartWriter, EveryOrnamentNoteLengthAndBeatWritesValidEventsInsideThePart)
                     chords.Clear();
                     long long total = 0;
                     for (const auto& [code, length] : codes) {
-                        ChordRecord chord(compose_test::Entry(code, length), "00",
-                                          TheComposition.fixedBassPitch);
+                        ChordRecord chord(TheComposition.style, compose_test::Entry(code, length),
+                                          "00", TheComposition.fixedBassPitch);
                         chords.AppendChord(&chord);
                         total += length;
                     }
                     WorkingStyle.melody[kPartMelody].ornament = 0;
                     WorkingStyle.melody[kPartMelody].noteLength = noteLength;
                     SeedRandomWith(seed * 100 + ornament + 7 * noteLength + beat);
-                    GenerateMelodyPart(TheComposition.composer, kPartMelody, chords, melody,
-                                       TheComposition.fixedBassPitch);
+                    GenerateMelodyPart(TheComposition.style, TheComposition.composer, kPartMelody,
+                                       chords, melody, TheComposition.fixedBassPitch);
                     for (int i = 0; i < melody.Count(); ++i) {
                         const NoteEvent& e = *melody.Event(i);
                         shortNotes += e.kind == note_kind::kNote && e.length < 13;
@@ -277,9 +277,9 @@ TEST_F(PartWriter, EveryOrnamentBranchFitsEverySlotLength) {
     DrawPaths paths;
     RandomSource scripted([&](int lo, int hi) { return paths.Pick(lo, hi); });
     ScopedRandomSource steered(scripted);
-    OrnamentPlace place(TheComposition.composer);
+    OrnamentPlace place(TheComposition.composer, TheComposition.style);
     place.chord = compose_test::Chord("CMPS");
-    GetChordScaleWeights("CMPS", place.weights);
+    GetChordScaleWeights(WorkingStyle, "CMPS", place.weights);
     place.partTime = 384;
     place.eventIndex = 60;
     place.afterRest = true;
@@ -355,9 +355,10 @@ void LayOutSmallTune() {
     NoteList& block = *TheComposition.info.blockChords[0];
     block.Clear();
     for (const char* code : {"CMPS", "AmPs", "FMPS", "GMPs"}) {
-        ChordRecord chord(compose_test::Entry(code, 384), "00", TheComposition.fixedBassPitch);
+        ChordRecord chord(TheComposition.style, compose_test::Entry(code, 384), "00",
+                          TheComposition.fixedBassPitch);
         block.AppendChord(&chord);
-        TheComposition.info.AddChord(compose_test::Entry(code, 384), 0,
+        TheComposition.info.AddChord(TheComposition.style, compose_test::Entry(code, 384), 0,
                                      TheComposition.fixedBassPitch);
     }
     TheComposition.info.blockSequence[0] = 1;
@@ -408,11 +409,11 @@ TEST_F(PartWriter, ObbligatoAndSubMelodyKeepTheOrnamentKindAndTheirOwnChannels) 
 TEST_F(PartWriter, RhythmicPulseFillsEveryChordOnItsRows) {
     LayOutSmallTune();
     for (int i = 0; i < 6; ++i)
-        TheComposition.info.AddChord(compose_test::Entry("CMPS", 288), 0,
+        TheComposition.info.AddChord(TheComposition.style, compose_test::Entry("CMPS", 288), 0,
                                      TheComposition.fixedBassPitch);
     NoteList list;
     SeedRandomWith(4);
-    RhythmicPulseList(TheComposition.info, list);
+    RhythmicPulseList(TheComposition.style, TheComposition.info, list);
     std::vector<int> sums, lengths;
     std::vector<int> firstChordRow;
     for (int i = 0; i < list.Count(); ++i) {

@@ -117,7 +117,8 @@ inline void SetBlocks(Composition& composition, const std::vector<std::vector<st
     info.blockCount = static_cast<int>(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b)
         for (const std::string& code : blocks[b]) {
-            ChordRecord record(Entry(code, length), "00", TheComposition.fixedBassPitch);
+            ChordRecord record(TheComposition.style, Entry(code, length), "00",
+                               TheComposition.fixedBassPitch);
             info.blockChords[b]->AppendChord(&record);
         }
     info.blockSequenceLength = static_cast<int>(sequence.size());

@@ -34,8 +34,8 @@ protected:
 void WalkChordInUnits(int unit, int& previousClass, const std::string& at) {
     int t = 0;
     for (int notes = 0; t < 384 && notes < 400; ++notes) {
-        const int length =
-            NextNoteLength(TheComposition.composer, kPartMelody, t, 384, 384, previousClass);
+        const int length = NextNoteLength(TheComposition.style, TheComposition.composer,
+                                          kPartMelody, t, 384, 384, previousClass);
         ASSERT_GT(length, 0) << at;
         if (t + length < 384) {
             ASSERT_EQ(length % unit, 0) << at << ": " << length << " at " << t;

@@ -33,7 +33,8 @@ protected:
     }
     static void Chords(const std::vector<std::pair<const char*, int>>& chords) {
         for (const auto& [code, length] : chords)
-            ASSERT_TRUE(TheComposition.info.AddChord(compose_test::Entry(code, length), 0,
+            ASSERT_TRUE(TheComposition.info.AddChord(TheComposition.style,
+                                                     compose_test::Entry(code, length), 0,
                                                      TheComposition.fixedBassPitch));
     }
     static void Notes(NoteList& list, const std::vector<std::pair<int, int>>& notes) {

@@ -33,7 +33,7 @@ protected:
         TheComposition.info.Reset();
         TheComposition.info.ClearChords();
         for (int c = 0; c < 4; ++c)
-            TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0,
+            TheComposition.info.AddChord(TheComposition.style, compose_test::Entry("CMPS", 384), 0,
                                          TheComposition.fixedBassPitch);
     }
     void TearDown() override {

@@ -109,7 +109,7 @@ TEST_F(TuneHeader, WithoutChordNamesOnlyTheFixedEvents) {
     AppSettings.WriteChords = 0;
     TheComposition.info.Reset();
     TheComposition.info.ClearChords();
-    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0,
+    TheComposition.info.AddChord(TheComposition.style, compose_test::Entry("CMPS", 384), 0,
                                  TheComposition.fixedBassPitch);
     WorkingStyle.timeSignature = kMetre34;
     WorkingStyle.key = 2;
@@ -141,15 +141,15 @@ TEST_F(TuneHeader, MarkersNameEveryChordAtItsTime) {
     AppSettings.StartAt2ndBar = 1;
     TheComposition.info.Reset();
     TheComposition.info.ClearChords();
-    TheComposition.info.AddChord(compose_test::Entry("CMPS", 384), 0,
+    TheComposition.info.AddChord(TheComposition.style, compose_test::Entry("CMPS", 384), 0,
                                  TheComposition.fixedBassPitch);
-    TheComposition.info.AddChord(compose_test::Entry("GMPs", 384), 4,
+    TheComposition.info.AddChord(TheComposition.style, compose_test::Entry("GMPs", 384), 4,
                                  TheComposition.fixedBassPitch);
     // A chord made without an on-chord text.
-    auto* plain =
-        new ChordRecord(compose_test::Entry("AmPs", 192), nullptr, TheComposition.fixedBassPitch);
+    auto* plain = new ChordRecord(TheComposition.style, compose_test::Entry("AmPs", 192), nullptr,
+                                  TheComposition.fixedBassPitch);
     TheComposition.info.chords[TheComposition.info.chordCount++] = plain;
-    TheComposition.info.AddChord(compose_test::Entry("bmds", 192), 0,
+    TheComposition.info.AddChord(TheComposition.style, compose_test::Entry("bmds", 192), 0,
                                  TheComposition.fixedBassPitch);
     ComposeTrackData track(note_mode::kLength, 4096);
     BuildHeaderEvents(TheComposition, track);
@@ -173,7 +173,7 @@ TEST_F(TuneHeader, KeySignaturesNameTheKeyOfTheTransposedChords) {
             WorkingStyle.tuneLength = 40;
             SeedRandomWith(seed);
             std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
-            ASSERT_EQ(LoadKnowledgeBase(), 1);
+            ASSERT_EQ(LoadKnowledgeBase(TheComposition.style), 1);
             TheComposition.info.Reset();
             GenerateChordProgression(TheComposition);
             compose_test::FitAndCountSteps();
@@ -222,7 +222,7 @@ std::string ComposeRoad(int seed) {
     SeedRandomWith(seed);
     std::memcpy(TheComposition.chordBuffer.currentChordCode, "CMPS", 5);
     TheComposition.keyChanges.mark[0] = TheComposition.keyChanges.mark[1] = 0;
-    if (LoadKnowledgeBase() != 1) return "no knowledge base";
+    if (LoadKnowledgeBase(TheComposition.style) != 1) return "no knowledge base";
     TheComposition.info.Reset();
     GenerateChordProgression(TheComposition);
     compose_test::FitAndCountSteps();
@@ -232,7 +232,7 @@ std::string ComposeRoad(int seed) {
     const int last = JoinBlockNoteLists(TheComposition, 1, TheComposition.info.blockMelodies,
                                         TheComposition.info.melody);
     NoteList ending;
-    ComposeMelodyEnding(kPartMelody, ending, last);
+    ComposeMelodyEnding(WorkingStyle, kPartMelody, ending, last);
     TheComposition.info.melody.AppendList(ending);
     ApplyKeyChanges(TheComposition, TheComposition.info.melody, true);
     for (int i = 0; i < TheComposition.info.melody.Count(); ++i) {

@@ -196,10 +196,10 @@ TEST(RandomGrids, FillSetZeroOfTheWorkingStyle) {
         // The fills add to the drum grid; nothing clears a cell there.
         block.grid[0][kGridDrum].Cell(13, 1) = 1;
         SeedRandomWith(seed);
-        RandomHarmonyGrid();
-        RandomSubHarmonyGrid();
-        RandomBassGrid();
-        RandomDrumGrid();
+        RandomHarmonyGrid(WorkingStyle);
+        RandomSubHarmonyGrid(WorkingStyle);
+        RandomBassGrid(WorkingStyle);
+        RandomDrumGrid(WorkingStyle);
         EXPECT_EQ(block.grid[0][kGridDrum].Cell(13, 1), 1);
         for (int part = 0; part < kGridParts; ++part) {
             filled[part] += CountCells(block.grid[0][part]) > 0;
@@ -218,8 +218,8 @@ TEST(RandomGrids, FillSetZeroOfTheWorkingStyle) {
     for (int seed = 1; seed <= 40; ++seed) {
         InitMusicStyle(WorkingStyle);
         SeedRandomWith(seed);
-        RandomHarmonyGrid();
-        RandomDrumGrid();
+        RandomHarmonyGrid(WorkingStyle);
+        RandomDrumGrid(WorkingStyle);
         EXPECT_EQ(WorkingStyle.customHarmony.stroke[kGridHarmony], 0);
         const GridPart& drum = WorkingStyle.customHarmony.grid[0][kGridDrum];
         for (int row = 0; row < kGridRows; ++row) {

@@ -35,7 +35,7 @@ TEST_F(RandomBassPattern, ChooserDrawsFusionShortOrLongRiffAThirdEach) {
     std::map<int, int> drawn;
     for (int seed = 1; seed <= 600; ++seed) {
         SeedRandomWith(seed);
-        ChooseBassPattern();
+        ChooseBassPattern(WorkingStyle);
         auto style = std::make_unique<MusicStyle>();
         GetWorkingStyle(*style);
         ++drawn[style->bassPattern];
@@ -64,7 +64,7 @@ TEST_F(RandomBassPattern, OnlyThePopsGameAndHealingGeneratorsDrawIt) {
             GetStyleEntry(category, 0, *preset);
             SetStyleEntry(category, 0, *random);
             SeedRandomWith(seed);
-            GenerateRandomStyle(category, 0);
+            GenerateRandomStyle(category, 0, WorkingStyle);
             auto style = std::make_unique<MusicStyle>();
             GetWorkingStyle(*style);
             const std::string at = "code " + std::to_string(code) + " seed " + std::to_string(seed);

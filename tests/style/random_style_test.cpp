@@ -168,7 +168,7 @@ TEST_F(RandomStyleTest, EveryGeneratorDrawsWithinItsKindFromItsPresets) {
                 RandomInRange(generator.firstDraw, generator.firstDraw + int(presets.size()) - 1);
             auto preset = CatalogueStyle(presets[draw - generator.firstDraw]);
             SeedRandomWith(seed);
-            GenerateRandomStyle(generator.category, 0);
+            GenerateRandomStyle(generator.category, 0, WorkingStyle);
             auto style = std::make_unique<MusicStyle>();
             GetWorkingStyle(*style);
 
@@ -243,13 +243,13 @@ TEST_F(RandomStyleTest, SameSeedSameStyleOtherSeedOtherStyle) {
         auto again = std::make_unique<MusicStyle>();
         auto other = std::make_unique<MusicStyle>();
         SeedRandomWith(4242);
-        GenerateRandomStyle(category, 0);
+        GenerateRandomStyle(category, 0, WorkingStyle);
         GetWorkingStyle(*first);
         SeedRandomWith(4242);
-        GenerateRandomStyle(category, 0);
+        GenerateRandomStyle(category, 0, WorkingStyle);
         GetWorkingStyle(*again);
         SeedRandomWith(4243);
-        GenerateRandomStyle(category, 0);
+        GenerateRandomStyle(category, 0, WorkingStyle);
         GetWorkingStyle(*other);
         EXPECT_EQ(std::memcmp(first.get(), again.get(), sizeof(MusicStyle)), 0) << category;
         EXPECT_NE(std::memcmp(first.get(), other.get(), sizeof(MusicStyle)), 0) << category;
@@ -264,7 +264,7 @@ TEST_F(RandomStyleTest, SavedStyleLoadsBackAsPlainStyleWithFixedRiff) {
     auto rock = CatalogueStyle("Rock");
     ASSERT_EQ(rock->harmonyPattern, 40);
     SetWorkingStyle(*rock);
-    SaveGeneratedStyle();
+    SaveGeneratedStyle(WorkingStyle);
 
     auto working = std::make_unique<MusicStyle>();
     GetWorkingStyle(*working);
@@ -287,7 +287,7 @@ TEST_F(RandomStyleTest, SavedStyleLoadsBackAsPlainStyleWithFixedRiff) {
     AppSettings.SaveGeneratedStyles = 1;
     AppSettings.TuneNumber = 42;
     SeedRandomWith(99);
-    GenerateRandomStyle(kJazz, 0);
+    GenerateRandomStyle(kJazz, 0, WorkingStyle);
     ASSERT_EQ(LoadAndTellStyleFile(*loaded, ScratchDir() + "/style42.dat"), kStyleLoaded);
     EXPECT_EQ(loaded->randomGeneratorCode, 0);
     EXPECT_EQ(FieldText(loaded->title), "Random Jazz");
@@ -298,7 +298,7 @@ TEST_F(RandomStyleTest, SavedStyleLoadsBackAsPlainStyleWithFixedRiff) {
     SetFieldText(AppSettings.StyleFolder, ScratchDir() + "/no such folder/");
     SavedStyleTuneNumber = -1;
     AppSettings.TuneNumber = 43;
-    GenerateRandomStyle(kJazz, 0);
+    GenerateRandomStyle(kJazz, 0, WorkingStyle);
     EXPECT_EQ(SavedStyleTuneNumber.load(), -1);
     ShowSavedStyleStatus();
     EXPECT_EQ(ResultText.Get(), "");
@@ -318,29 +318,29 @@ TEST_F(RandomStyleTest, MixerBytesStayDataBytesAndBadArgumentsChangeNothing) {
         base->mix[kPartBass].resonance = 0;
         SetWorkingStyle(*base);
         // Pops Melody bonus on 22 and 53, stopped at 127.
-        ChooseRandomInstrument(kPartMelody, kKindPops);
+        ChooseRandomInstrument(WorkingStyle, kPartMelody, kKindPops);
         int voice = WorkingStyle.voice[kPartMelody];
         int volume = WorkingStyle.mix[kPartMelody].volume;
         EXPECT_EQ(volume, voice == 22 || voice == 53 ? 127 : 125);
         if (voice == 22 || voice == 53) bonusVolumes.insert(volume);
         // A Bass resonance that falls below 0 stays at 0.
-        RandomizeMixer();
+        RandomizeMixer(WorkingStyle);
         EXPECT_LE(WorkingStyle.mix[kPartBass].resonance, 26);
         // Raised by up to 30 for programs 38 and 39, stopped at 127.
         WorkingStyle.mix[kPartBass].resonance = 120;
-        ChooseRandomInstrument(kPartBass, kKindPops);
+        ChooseRandomInstrument(WorkingStyle, kPartBass, kKindPops);
         EXPECT_LE(WorkingStyle.mix[kPartBass].resonance, 127);
         // Healing harmony volume lowered by up to 20, stopped at 0.
-        ChooseHealingParts();
+        ChooseHealingParts(WorkingStyle);
         EXPECT_LE(WorkingStyle.mix[kPartHarmony].volume, 10);
     }
     EXPECT_FALSE(bonusVolumes.empty());
 
     SetWorkingStyle(*base);
     Sink().Clear();
-    ChooseRandomInstrument(kPartMelody, 6);
-    ChooseRandomInstrument(kPartBass, kKindJazz);
-    ChooseRandomInstrument(kPartSubDrum, kKindPops);
+    ChooseRandomInstrument(WorkingStyle, kPartMelody, 6);
+    ChooseRandomInstrument(WorkingStyle, kPartBass, kKindJazz);
+    ChooseRandomInstrument(WorkingStyle, kPartSubDrum, kKindPops);
     EXPECT_EQ(Sink().Texts(), (std::vector<std::string>{"ZAWCFF010178 Music Category is invalid!",
                                                         "ZAWCFF010177 Channel is invalid!",
                                                         "ZAWCFF010177 Channel is invalid!"}));

@@ -575,7 +575,7 @@ TEST(StyleFile, GeneratedStylesLoadBackUnchanged) {
     for (int category = 0; category < kStyleCategories; ++category) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
             SeedRandomWith(seed);
-            GenerateRandomStyle(category, 0);
+            GenerateRandomStyle(category, 0, WorkingStyle);
             GetWorkingStyle(*style);
             ASSERT_EQ(SaveStyleFile(*style, path), 0);
             auto loaded = Poisoned();

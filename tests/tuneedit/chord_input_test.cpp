@@ -150,7 +150,7 @@ TEST_F(ChordInput, InstrumentsFollowTheStyle) {
     EXPECT_EQ(tune.FindTrackByChannel(4), -1);
     const int harmony = tune.GetChannelProgram(3);
     EXPECT_TRUE(harmony >= 0 && harmony <= 127);
-    EXPECT_EQ(ProgramOfInstrument(200, kPartBass), -1);
+    EXPECT_EQ(ProgramOfInstrument(WorkingStyle, 200, kPartBass), -1);
 
     testing_support::Sink().Clear();
     ApplyWizardInstruments(tune, style);

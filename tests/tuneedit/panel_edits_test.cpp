@@ -76,17 +76,22 @@ protected:
 TEST(ChordToneRaise, WorkedExamplesAndTheTopOfTheRange) {
     MusicStyle saved = WorkingStyle;
     InitMusicStyle(WorkingStyle);
-    const ChordRecord cmps = ChordOfCode("CMPS", 384, TheComposition.fixedBassPitch);
+    const ChordRecord cmps =
+        ChordOfCode(TheComposition.style, "CMPS", 384, TheComposition.fixedBassPitch);
     EXPECT_EQ(SnapUpToChordTone(61, cmps), 64);  // C#4 through D4, D#4 to E4
     EXPECT_EQ(SnapUpToChordTone(57, cmps), 59);  // A3 to B3
-    const ChordRecord cmin = ChordOfCode("CmPs", 384, TheComposition.fixedBassPitch);
+    const ChordRecord cmin =
+        ChordOfCode(TheComposition.style, "CmPs", 384, TheComposition.fixedBassPitch);
     EXPECT_EQ(SnapUpToChordTone(59, cmin), 60);  // B3 rises to the root
     EXPECT_EQ(SnapUpToChordTone(60, cmin), 60);
     // F9 under A major climbs to A past 127 and comes down an octave.
-    EXPECT_EQ(SnapUpToChordTone(125, ChordOfCode("AMPd", 384, TheComposition.fixedBassPitch)), 117);
+    EXPECT_EQ(SnapUpToChordTone(125, ChordOfCode(TheComposition.style, "AMPd", 384,
+                                                 TheComposition.fixedBassPitch)),
+              117);
     // Every key ends on a tone of the chord, inside the range.
     for (const char* code : {"CMPS", "dmPs", "gmds", "AMAd", "BoCd"}) {
-        const ChordRecord chord = ChordOfCode(code, 384, TheComposition.fixedBassPitch);
+        const ChordRecord chord =
+            ChordOfCode(TheComposition.style, code, 384, TheComposition.fixedBassPitch);
         for (int key = 0; key < 128; ++key) {
             const int moved = SnapUpToChordTone(key, chord);
             ASSERT_GE(moved, 0);
@@ -305,7 +310,8 @@ TEST_F(PanelEditsTest, SameSectionsShareCodeLengthAndEvents) {
 
 TEST(ComposedRhythm, NotesFollowTheListAndNothingStartsAtTheEnd) {
     NoteList notes;
-    ChordRecord chord = ChordOfCode("CMPd", 288, TheComposition.fixedBassPitch);
+    ChordRecord chord =
+        ChordOfCode(TheComposition.style, "CMPd", 288, TheComposition.fixedBassPitch);
     notes.AppendChord(&chord);
     notes.AppendNote(96, 60);
     notes.AppendNote(96, 0);
