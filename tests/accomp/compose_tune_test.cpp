@@ -28,6 +28,7 @@
 #include "core/utilities.h"
 #include "midi/f1_data.h"
 #include "platform/paths.h"
+#include "style/key_setup.h"
 #include "style/presets.h"
 #include "style/random_style.h"
 #include "style/style_table.h"
@@ -164,6 +165,17 @@ TEST_F(ComposeTune, EveryPresetComposesAValidTuneSavedUnderItsNumber) {
                 EXPECT_EQ(FileBytes(Temp()), first) << at;
                 ASSERT_EQ(Compose(*style, seed + 1), 1) << at;
                 EXPECT_NE(FileBytes(Temp()), first) << at;
+                // A composition of its own composes the same tune from its
+                // own style while the working style holds another one (the
+                // key set-up, still the program's, stays the tune's).
+                auto own = std::make_unique<MusicStyle>(*style);
+                SetupKeyOf(*own, own->key != 1);
+                ASSERT_TRUE(BuildPresetStyle((category + 4) % kStyleCategories, 1, WorkingStyle));
+                auto composition = std::make_unique<Composition>(*own);
+                composition->composer.outputType = 2;
+                composition->random.SeedWith(seed);
+                ASSERT_EQ(ComposeOneTune(*composition, buffer_.data(), &length_), 1) << at;
+                EXPECT_EQ(FileBytes(Temp()), first) << at;
             }
         }
     }
