@@ -2,6 +2,7 @@
 // layers of the run; the tables come from kDrumStyleData. Every per-span
 // variation works on a copy of a table.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 
@@ -482,23 +483,35 @@ void Create(DrumRun& run) {
     });
 }
 
+// A key the custom grid strikes at a step, and its velocity.
+struct GridStrike {
+    int key = 0;
+    int velocity = 0;
+};
+
 void Custom(DrumRun& run) {
-    const GridPart grid = run.Style().customHarmony.grid[0][kGridDrum];
+    const GridPart& grid = run.Style().customHarmony.grid[0][kGridDrum];
     const int step = StraightOrTriplet(run, 24, 32);
     const int columns = StraightOrTriplet(run, 16, 12);
+    // The keys of each column, top row first, read from the grid once: a row
+    // strikes where its cell is set and its key is a MIDI key.
+    std::array<std::array<GridStrike, kGridRows>, kGridSteps> strikes{};
+    std::array<int, kGridSteps> strikeCount{};
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < kGridRows; ++row) {
+            const int code = grid.pnInterval[row];
+            if (grid.Cell(row, column) != 1 || code < 0 || code > 127 - 35) continue;
+            const int key = code + 35;
+            strikes[column][strikeCount[column]++] = {key, key == 42 || key == 46 ? 49 : 64};
+        }
+    }
     run.ForEachSpan([&](const DrumSpan& s) {
         const int count = s.length / step;
         for (int i = 0; i < count; ++i) {
             const int column = i % columns;
-            bool any = false;
-            for (int row = 0; row < kGridRows; ++row) {
-                const int code = grid.pnInterval[row];
-                if (grid.Cell(row, column) != 1 || code < 0 || code > 127 - 35) continue;
-                const int key = code + 35;
-                run.Note(key, key == 42 || key == 46 ? 49 : 64, step - 1);
-                any = true;
-            }
-            if (!any) run.Note(0, 0, step - 1);
+            for (int k = 0; k < strikeCount[column]; ++k)
+                run.Note(strikes[column][k].key, strikes[column][k].velocity, step - 1);
+            if (strikeCount[column] == 0) run.Note(0, 0, step - 1);
             run.Advance(step);
         }
     });
